@@ -1,0 +1,60 @@
+// Every collector: appends its lines to the report and traps its own errors.
+// Helpers without a trap (their errors end the calling collector) sit beside
+// the collector that uses them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "report/report.h"
+
+namespace veyrant {
+
+// [General]
+void Get_DateTime(Collector& c);
+void Get_ComputerName(Collector& c);
+void Get_UserName(Collector& c);
+
+// [System]
+void Get_OperatingSystem(Collector& c);
+void Get_LastBootState(Collector& c);
+
+// [Directories]
+void Get_SysDirectory(Collector& c);
+void Get_SpecialFolder(Collector& c);
+std::string Get_SpecialFolderPath(Collector& c, int32_t csidl);
+
+// [Environment], [Region Locale]
+void Get_Environment(Collector& c);
+void Get_RegionLocale(Collector& c);
+std::string Get_LocaleItem(Collector& c, int32_t lctype);
+
+// [Resources], [CPU], [Memory]
+void Get_FreeResources(Collector& c);
+void Get_SystemInfo(Collector& c);
+void Get_TotalMemory(Collector& c);
+
+// [Drives]
+void Get_DriveInfo(Collector& c);
+
+// [Screen], [Sound]
+void Get_Screen(Collector& c);
+void Get_SoundDevice(Collector& c);
+
+// [Ports]
+void Get_Ports(Collector& c);
+int32_t Get_PortList(Collector& c, std::string_view serverName);
+std::string PtrToString(Collector& c, const char* address);
+
+// [Network]
+void Get_Networked(Collector& c);
+void Get_IPAddress(Collector& c);
+void Get_NetUserName(Collector& c);
+std::string Get_HostIP(Collector& c);
+std::string Get_HostName(Collector& c);
+
+// [Printers]
+void Get_Printers(Collector& c);
+
+}  // namespace veyrant

@@ -1,0 +1,53 @@
+// [General]: date, time, computer and user.
+#include "collectors/collectors.h"
+#include "platform/platform.h"
+#include "report/ansi_buffer.h"
+#include "report/text_rules.h"
+
+namespace veyrant {
+
+namespace {
+
+constexpr std::size_t kNameBuffer = 255;
+
+// Date and time come back with their NUL counted, like locale items.
+std::string DateText(Platform& os) {
+  AnsiBuffer buffer(256, '\0');
+  return buffer.TextOfCountWithNul(os, os.GetDateFormatA(buffer.Span()));
+}
+
+std::string TimeText(Platform& os) {
+  AnsiBuffer buffer(256, '\0');
+  return buffer.TextOfCountWithNul(os, os.GetTimeFormatA(buffer.Span()));
+}
+
+}  // namespace
+
+void Get_DateTime(Collector& c) {
+  Collect(c, "Get_DateTime", [&] {
+    c.Append(Line("Date = ", DateText(c.os)));
+    c.Append(Line("Time = ", TimeText(c.os)));
+  });
+}
+
+void Get_ComputerName(Collector& c) {
+  Collect(c, "Get_ComputerName", [&] {
+    AnsiBuffer buffer(kNameBuffer);
+    uint32_t size = buffer.Size();
+    c.os.GetComputerNameA(buffer.Span(), size);  // a failed call leaves the blanks
+    const std::string name = buffer.TrimNullText(c.os);
+    c.Append(Line("Computer Name = ", name));
+    c.state.LastComputerName = name;
+  });
+}
+
+void Get_UserName(Collector& c) {
+  Collect(c, "Get_UserName", [&] {
+    AnsiBuffer buffer(kNameBuffer);
+    uint32_t size = buffer.Size();
+    c.os.GetUserNameA(buffer.Span(), size);
+    c.Append(Line("User Name = ", buffer.TrimNullText(c.os)));
+  });
+}
+
+}  // namespace veyrant

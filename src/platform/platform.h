@@ -1,0 +1,254 @@
+// The platform seam: every operating-system call the collectors make, shaped
+// after the Win32 call it stands for. Buffers are the caller's, in the
+// system's ANSI code page, and a call writes into them exactly as the real
+// call would (a NUL-terminated string at the start, the rest left as it was).
+//
+// Never include <windows.h> before this header in a file that uses the
+// collector constants: several Win32 names are macros there.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veyrant {
+
+// The one run-time error of the program. Collectors trap it (and any other
+// exception) and write their error line; everything else lets it pass.
+class RuntimeError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// Raised by a backend for an operation it does not offer.
+[[noreturn]] void NotOffered(std::string_view operation);
+
+// ---- records (only the fields the program reads or sets) ----
+
+// The Part of the record that GetVersionExA fills. A backend that is not
+// Windows sets dwPlatformId to kPlatformNotWindows and names itself in
+// systemName.
+inline constexpr int32_t kPlatformNotWindows = 0x7E57;
+
+struct OsVersionInfo {
+  uint32_t dwOSVersionInfoSize = 0;
+  int32_t dwMajorVersion = 0;
+  int32_t dwMinorVersion = 0;
+  int32_t dwBuildNumber = 0;
+  int32_t dwPlatformId = 0;
+  std::array<char, 128> szCSDVersion{};
+  std::string systemName;  // converted text; only with kPlatformNotWindows
+};
+
+struct SystemInfo {
+  int32_t dwNumberOfProcessors = 0;
+  int32_t dwProcessorType = 0;
+};
+
+// Byte counts in 64 bits: a 32-bit record is wrong on any machine past 4 GiB.
+struct MemoryStatus {
+  uint64_t ullTotalPhys = 0;
+  uint64_t ullAvailPhys = 0;
+  uint64_t ullTotalPageFile = 0;
+  uint64_t ullAvailPageFile = 0;
+  uint64_t ullTotalVirtual = 0;
+  uint64_t ullAvailVirtual = 0;
+};
+
+struct DisplayDevice {
+  uint32_t cb = 0;
+  std::array<char, 32> DeviceName{};
+  std::array<char, 128> DeviceString{};
+  uint32_t StateFlags = 0;
+  std::array<char, 128> DeviceID{};
+  std::array<char, 128> DeviceKey{};
+};
+
+struct DevMode {
+  uint16_t dmSize = 0;
+  uint16_t dmDriverExtra = 0;
+  uint32_t dmBitsPerPel = 0;
+  uint32_t dmPelsWidth = 0;
+  uint32_t dmPelsHeight = 0;
+};
+
+// Same layout as the spooler's PORT_INFO_2A: records at the start of the
+// buffer, their strings behind them in the same buffer.
+struct PortInfo2 {
+  const char* pPortName = nullptr;
+  const char* pMonitorName = nullptr;
+  const char* pDescription = nullptr;
+  uint32_t fPortType = 0;
+  uint32_t Reserved = 0;
+};
+
+struct WsaData {
+  std::array<std::byte, 400> bytes{};
+};
+
+struct HostEnt {
+  const char* h_name = nullptr;
+  char** h_aliases = nullptr;
+  int16_t h_addrtype = 0;
+  int16_t h_length = 0;
+  char** h_addr_list = nullptr;
+};
+
+// A shell item list; the backend's deleter releases it.
+using ItemIdList = std::shared_ptr<void>;
+
+// One drive of the file system component. Every property asks the system
+// anew and raises RuntimeError when it cannot be read.
+class Drive {
+public:
+  virtual ~Drive() = default;
+  virtual int32_t DriveType() = 0;  // 0 unknown .. 5 RAM disk
+  virtual bool IsReady() = 0;
+  virtual std::string DriveLetter() = 0;
+  virtual std::string FileSystem() = 0;
+  virtual int32_t SerialNumber() = 0;
+  virtual double TotalSize() = 0;  // bytes
+  virtual double FreeSpace() = 0;  // bytes, all free bytes of the volume
+};
+
+// One installed printer; the two descriptive texts the report shows.
+class Printer {
+public:
+  virtual ~Printer() = default;
+  virtual std::string DeviceName() = 0;  // shown after "= "
+  virtual std::string DriverName() = 0;  // shown in the parentheses
+};
+
+// ---- the seam ----
+
+class Platform {
+public:
+  virtual ~Platform() = default;
+
+  // Text conversion at every boundary: ANSI bytes <-> the program's UTF-8.
+  virtual std::string FromAnsi(std::string_view bytes) = 0;
+  virtual std::string ToAnsi(std::string_view text) = 0;
+
+  // General. Results are BOOLs; the buffer size is the span's.
+  virtual int32_t GetComputerNameA(std::span<char> buffer, uint32_t& size) = 0;
+  virtual int32_t GetUserNameA(std::span<char> buffer, uint32_t& size) = 0;
+  // Current local date (short format) and time in the user's formats.
+  // Return the bytes written including the NUL, 0 on failure.
+  virtual int32_t GetDateFormatA(std::span<char> buffer) = 0;
+  virtual int32_t GetTimeFormatA(std::span<char> buffer) = 0;
+
+  // Operating system and boot.
+  virtual int32_t GetVersionExA(OsVersionInfo& info) = 0;
+  virtual int32_t GetSystemMetrics(int32_t index) = 0;
+  virtual uint64_t GetTickCount64() = 0;  // milliseconds since start
+
+  // Directories. Return the length without NUL, 0 on failure, more than
+  // the buffer when the path does not fit.
+  virtual uint32_t GetWindowsDirectoryA(std::span<char> buffer) = 0;
+  virtual uint32_t GetSystemDirectoryA(std::span<char> buffer) = 0;
+  virtual uint32_t GetTempPathA(std::span<char> buffer) = 0;
+  virtual int32_t SHGetSpecialFolderLocation(int32_t csidl, ItemIdList& list) = 0;
+  virtual int32_t SHGetPathFromIDListA(const ItemIdList& list, std::span<char> buffer) = 0;
+
+  // Environment and locale. Strings counted from 1; empty past the last.
+  virtual std::string GetEnvironmentString(int32_t index) = 0;
+  virtual std::string GetEnvironmentValue(std::string_view name) = 0;  // empty if unset
+  virtual uint16_t GetSystemDefaultLangID() = 0;
+  // Returns the bytes written including the NUL; 0 when there is no text.
+  virtual int32_t GetLocaleInfoA(uint32_t locale, int32_t lctype, std::span<char> buffer) = 0;
+
+  // Resources, processor, memory.
+  virtual int32_t MyGetFreeSystemResources32(int32_t selector) = 0;
+  virtual void GetSystemInfo(SystemInfo& info) = 0;
+  virtual void GlobalMemoryStatusEx(MemoryStatus& status) = 0;
+
+  // Drives, in the file system component's own order.
+  virtual std::vector<std::unique_ptr<Drive>> Drives() = 0;
+
+  // Screen and sound.
+  virtual int32_t EnumDisplayDevicesA(const char* device, uint32_t index, DisplayDevice& dd,
+                                      uint32_t flags) = 0;
+  virtual int32_t EnumDisplaySettingsA(const char* device, uint32_t mode, DevMode& dm) = 0;
+  virtual uint32_t waveOutGetNumDevs() = 0;
+  virtual uint32_t waveInGetNumDevs() = 0;
+
+  // Ports: the spooler's two-call protocol over a buffer from the process
+  // heap.
+  virtual int32_t EnumPortsA(const char* name, uint32_t level, std::byte* ports, uint32_t cbBuf,
+                             uint32_t& cbNeeded, uint32_t& cReturned) = 0;
+  virtual std::byte* HeapAlloc(std::size_t bytes) = 0;
+  virtual void HeapFree(std::byte* block) = 0;
+
+  // Network.
+  virtual int32_t WNetGetUserA(const char* name, std::span<char> buffer, uint32_t& length) = 0;
+  virtual int32_t WSAStartup(uint16_t version, WsaData& data) = 0;
+  virtual int32_t WSACleanup() = 0;
+  virtual int32_t gethostname(std::span<char> buffer) = 0;  // -1 on failure
+  // The record stays valid until the next call on this platform.
+  virtual const HostEnt* gethostbyname(const char* name) = 0;
+
+  // Printers, in the collection's own order. Raises when it cannot be walked.
+  virtual std::vector<std::unique_ptr<Printer>> Printers() = 0;
+
+  // Whole files, for Save and Open. Paths are program text. A write goes
+  // to a temporary file in the same folder that replaces the target only
+  // when complete. Both raise RuntimeError naming the file and the reason.
+  virtual std::string ReadWholeFile(const std::string& path) = 0;
+  virtual void WriteWholeFile(const std::string& path, std::string_view bytes) = 0;
+};
+
+// A backend that offers nothing: every operation raises "not offered".
+// Real backends derive from it and answer what they can.
+class UnofferedPlatform : public Platform {
+public:
+  std::string FromAnsi(std::string_view bytes) override;
+  std::string ToAnsi(std::string_view text) override;
+  int32_t GetComputerNameA(std::span<char> buffer, uint32_t& size) override;
+  int32_t GetUserNameA(std::span<char> buffer, uint32_t& size) override;
+  int32_t GetDateFormatA(std::span<char> buffer) override;
+  int32_t GetTimeFormatA(std::span<char> buffer) override;
+  int32_t GetVersionExA(OsVersionInfo& info) override;
+  int32_t GetSystemMetrics(int32_t index) override;
+  uint64_t GetTickCount64() override;
+  uint32_t GetWindowsDirectoryA(std::span<char> buffer) override;
+  uint32_t GetSystemDirectoryA(std::span<char> buffer) override;
+  uint32_t GetTempPathA(std::span<char> buffer) override;
+  int32_t SHGetSpecialFolderLocation(int32_t csidl, ItemIdList& list) override;
+  int32_t SHGetPathFromIDListA(const ItemIdList& list, std::span<char> buffer) override;
+  std::string GetEnvironmentString(int32_t index) override;
+  std::string GetEnvironmentValue(std::string_view name) override;
+  uint16_t GetSystemDefaultLangID() override;
+  int32_t GetLocaleInfoA(uint32_t locale, int32_t lctype, std::span<char> buffer) override;
+  int32_t MyGetFreeSystemResources32(int32_t selector) override;
+  void GetSystemInfo(SystemInfo& info) override;
+  void GlobalMemoryStatusEx(MemoryStatus& status) override;
+  std::vector<std::unique_ptr<Drive>> Drives() override;
+  int32_t EnumDisplayDevicesA(const char* device, uint32_t index, DisplayDevice& dd,
+                              uint32_t flags) override;
+  int32_t EnumDisplaySettingsA(const char* device, uint32_t mode, DevMode& dm) override;
+  uint32_t waveOutGetNumDevs() override;
+  uint32_t waveInGetNumDevs() override;
+  int32_t EnumPortsA(const char* name, uint32_t level, std::byte* ports, uint32_t cbBuf,
+                     uint32_t& cbNeeded, uint32_t& cReturned) override;
+  std::byte* HeapAlloc(std::size_t bytes) override;
+  void HeapFree(std::byte* block) override;
+  int32_t WNetGetUserA(const char* name, std::span<char> buffer, uint32_t& length) override;
+  int32_t WSAStartup(uint16_t version, WsaData& data) override;
+  int32_t WSACleanup() override;
+  int32_t gethostname(std::span<char> buffer) override;
+  const HostEnt* gethostbyname(const char* name) override;
+  std::vector<std::unique_ptr<Printer>> Printers() override;
+  std::string ReadWholeFile(const std::string& path) override;
+  void WriteWholeFile(const std::string& path, std::string_view bytes) override;
+};
+
+// The backend of the machine the program runs on.
+std::unique_ptr<Platform> MakeHostPlatform();
+
+}  // namespace veyrant

@@ -1,0 +1,45 @@
+// The report run: fourteen sections in a fixed order, each filled by its
+// collectors, every collector behind the same error trap.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veyrant {
+
+class Platform;
+
+struct PortEntry {
+  std::string Name;
+  std::string Monitor;
+  std::string Description;
+  uint32_t Type = 0;
+};
+
+// What lives as long as the main window (or one headless run).
+struct ReportState {
+  std::string ReportText;
+  std::string LastComputerName;
+  std::vector<PortEntry> PortTable;
+};
+
+// What a collector works on.
+struct Collector {
+  Platform& os;
+  ReportState& state;
+
+  void Append(std::string_view text) { state.ReportText.append(text); }
+};
+
+// The collector error trap: runs body; on any exception appends
+// "Error <name>" and CR LF after whatever body already appended.
+void Collect(Collector& c, std::string_view name, const std::function<void()>& body);
+
+// Empties ReportText, writes every section and leaves the finished report
+// in ReportText, which it also returns.
+const std::string& BuildReport(Platform& os, ReportState& state);
+
+}  // namespace veyrant

@@ -1,0 +1,15 @@
+#include "ui/report_file.h"
+
+#include "platform/platform.h"
+#include "report/text_rules.h"
+
+namespace veyrant {
+
+// The CR LF is added even after a report's own closing CR LF.
+std::string ReportFileBytes(Platform& os, std::string_view text) {
+  return os.ToAnsi(text).append(kCrLf);
+}
+
+std::string TextOfFileBytes(Platform& os, std::string_view bytes) { return os.FromAnsi(bytes); }
+
+}  // namespace veyrant
