@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages a build needs: deps.sh [build|test]...
+# Installs the Debian packages a build needs: deps.sh [build|test|win32]...
 # Quick when everything is already there.
 set -euo pipefail
 
@@ -10,12 +10,16 @@ build=(cmake ninja-build g++ pkg-config
 # What the tests add: GoogleTest, and the real services they talk to.
 test=(googletest libgtest-dev libgmock-dev cups cups-client xvfb x11-utils xauth
       locales util-linux iproute2)
+# The Windows build and its tests under Wine (32-bit Wine needs i386;
+# libcups2:i386 lets Wine's spooler see CUPS printers).
+win32=(g++-mingw-w64-i686 wine wine32:i386 libcups2:i386)
 
 want=()
 for group in "${@:-build}"; do
   case "$group" in
     build) want+=("${build[@]}") ;;
     test) want+=("${build[@]}" "${test[@]}") ;;
+    win32) want+=("${win32[@]}") ;;
     *) echo "deps.sh: unknown group $group" >&2; exit 2 ;;
   esac
 done
@@ -28,6 +32,10 @@ done
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+case " ${missing[*]} " in
+  *:i386\ *) dpkg --print-foreign-architectures | grep -qx i386 ||
+                "${sudo[@]}" dpkg --add-architecture i386 ;;
+esac
 echo "Installing: ${missing[*]}" >&2
 "${sudo[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,27 @@
+# Tests of the cross build: GoogleTest from Debian's sources (the googletest
+# package), and every test program run whole under Wine, one start each,
+# inside a fixture that makes a fresh Wine prefix for the run.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+# GoogleTest's hook for a port: ours stands in for std::mutex, which this
+# GCC's win32-threads library lacks.
+target_include_directories(gtest BEFORE PUBLIC ${PROJECT_SOURCE_DIR}/tests/win32/gtest_port)
+
+set(VEYRANT_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+# No Mono or Gecko download prompts, no desktop menu entries, no debug noise.
+set(VEYRANT_WINE_ENV
+    "WINEPREFIX=${VEYRANT_WINEPREFIX}"
+    "WINEDEBUG=-all"
+    "WINEDLLOVERRIDES=mscoree,mshtml=\\;winemenubuilder.exe=d")
+
+add_test(NAME wine_prefix_start COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/wine_prefix.sh start)
+add_test(NAME wine_prefix_stop COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/wine_prefix.sh stop)
+set_tests_properties(wine_prefix_start PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${VEYRANT_WINE_ENV}")
+set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine ENVIRONMENT "${VEYRANT_WINE_ENV}")
+
+# Runs a GoogleTest program under Wine (the cross build's emulator).
+function(veyrant_add_gtests target)
+  add_test(NAME ${target} COMMAND ${target})
+  set_tests_properties(${target} PROPERTIES FIXTURES_REQUIRED wine
+                                             ENVIRONMENT "${VEYRANT_WINE_ENV}")
+endfunction()

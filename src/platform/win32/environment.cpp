@@ -1,0 +1,54 @@
+// [Environment], [Region Locale] and the environment lookups of [Network].
+#include "platform/platform.h"
+// After platform.h: <windows.h> turns several names into macros.
+#include <windows.h>
+
+#include <cwchar>
+#include <vector>
+
+#include "platform/win32/win32_internal.h"
+#include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_text.h"
+
+namespace veyrant {
+
+// Read in UTF-16, so no string is bent by the ANSI code page. The hidden
+// "=C:=C:\..." strings, cmd's per-drive folders, are no variables and are
+// left out.
+std::string Win32Platform::GetEnvironmentString(int32_t index) {
+  if (index < 1) return {};
+  wchar_t* block = GetEnvironmentStringsW();
+  if (block == nullptr) return {};
+  std::string found;
+  int32_t n = 0;
+  for (const wchar_t* s = block; *s != L'\0'; s += std::wcslen(s) + 1) {
+    if (*s == L'=') continue;
+    if (++n == index) {
+      found = win32::Narrow(s);
+      break;
+    }
+  }
+  FreeEnvironmentStringsW(block);
+  return found;
+}
+
+std::string Win32Platform::GetEnvironmentValue(std::string_view name) {
+  const std::wstring wideName = win32::Widen(name);
+  std::vector<wchar_t> value(256);
+  for (;;) {
+    const DWORD n =
+        GetEnvironmentVariableW(wideName.c_str(), value.data(), static_cast<DWORD>(value.size()));
+    if (n == 0) return {};  // not set, or set to the empty text
+    if (n < value.size()) return win32::Narrow(std::wstring_view(value.data(), n));
+    value.resize(n);  // n is the size needed, NUL included
+  }
+}
+
+uint16_t Win32Platform::GetSystemDefaultLangID() { return ::GetSystemDefaultLangID(); }
+
+int32_t Win32Platform::GetLocaleInfoA(uint32_t locale, int32_t lctype, std::span<char> buffer) {
+  return ::GetLocaleInfoA(locale, static_cast<LCTYPE>(lctype), buffer.data(),
+                          win32::IntSize(buffer));
+}
+
+}  // namespace veyrant

@@ -1,0 +1,114 @@
+// Whole-file reads and crash-safe writes for Save, Open and --report FILE.
+#include "platform/platform.h"
+// After platform.h: <windows.h> turns several names into macros.
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/win32/win32_internal.h"
+#include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_text.h"
+
+namespace veyrant {
+
+namespace win32 {
+
+void FailOnFile(const char* what, const std::string& path, DWORD error) {
+  throw RuntimeError(std::string(what) + " \"" + path + "\": " + SystemMessage(error));
+}
+
+}  // namespace win32
+
+namespace {
+
+class File {
+public:
+  explicit File(HANDLE handle) : handle_(handle) {}
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File() { Close(); }
+  bool Open() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE Get() const { return handle_; }
+  BOOL Close() {
+    if (!Open()) return TRUE;
+    const BOOL ok = CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    return ok;
+  }
+
+private:
+  HANDLE handle_;
+};
+
+// The absolute form of a path: the temporary file goes beside the target.
+std::wstring FullPath(const std::wstring& path) {
+  std::vector<wchar_t> full(MAX_PATH);
+  for (;;) {
+    const DWORD n =
+        GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n == 0) return path;
+    if (n < full.size()) return std::wstring(full.data(), n);
+    full.resize(n);
+  }
+}
+
+std::wstring FolderOf(const std::wstring& fullPath) {
+  const auto slash = fullPath.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring(L".") : fullPath.substr(0, slash + 1);
+}
+
+}  // namespace
+
+std::string Win32Platform::ReadWholeFile(const std::string& path) {
+  File file(CreateFileW(win32::Widen(path).c_str(), GENERIC_READ,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Open()) win32::FailOnFile("Cannot open", path, GetLastError());
+  std::string bytes;
+  std::vector<char> chunk(65536);
+  for (;;) {
+    DWORD n = 0;
+    if (ReadFile(file.Get(), chunk.data(), static_cast<DWORD>(chunk.size()), &n, nullptr) == 0)
+      win32::FailOnFile("Cannot read", path, GetLastError());
+    if (n == 0) break;
+    bytes.append(chunk.data(), n);
+  }
+  return bytes;
+}
+
+void Win32Platform::WriteWholeFile(const std::string& path, std::string_view bytes) {
+  const std::wstring target = FullPath(win32::Widen(path));
+  // Windows refuses to replace a read-only file, Wine does not: asked
+  // first, a read-only target stays as it is on both.
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+    win32::FailOnFile("Cannot write", path, ERROR_ACCESS_DENIED);
+  std::vector<wchar_t> temp(MAX_PATH + 1);
+  // Makes an empty file of a name no other file has.
+  if (GetTempFileNameW(FolderOf(target).c_str(), L"vey", 0, temp.data()) == 0)
+    win32::FailOnFile("Cannot write", path, GetLastError());
+  auto failAndRemove = [&](DWORD error) {
+    DeleteFileW(temp.data());
+    win32::FailOnFile("Cannot write", path, error);
+  };
+  File file(CreateFileW(temp.data(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Open()) failAndRemove(GetLastError());
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 20));
+    DWORD written = 0;
+    if (WriteFile(file.Get(), data, chunk, &written, nullptr) == 0) failAndRemove(GetLastError());
+    data += written;
+    left -= written;
+  }
+  if (FlushFileBuffers(file.Get()) == 0) failAndRemove(GetLastError());
+  if (file.Close() == 0) failAndRemove(GetLastError());
+  // Replaces the old file only now that the new one is whole.
+  if (MoveFileExW(temp.data(), target.c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
+    failAndRemove(GetLastError());
+}
+
+}  // namespace veyrant

@@ -1,0 +1,55 @@
+// [Printers]: the spooler's local and connected printers.
+#include "platform/platform.h"
+// After platform.h: <windows.h> turns several names into macros.
+#include <windows.h>
+#include <winspool.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_text.h"
+
+namespace veyrant {
+
+namespace {
+
+class Win32Printer : public Printer {
+public:
+  Win32Printer(std::string device, std::string driver)
+      : device_(std::move(device)), driver_(std::move(driver)) {}
+  std::string DeviceName() override { return device_; }
+  std::string DriverName() override { return driver_; }
+
+private:
+  std::string device_;
+  std::string driver_;
+};
+
+}  // namespace
+
+std::vector<std::unique_ptr<Printer>> Win32Platform::Printers() {
+  constexpr DWORD kWhich = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
+  std::vector<BYTE> buffer;
+  DWORD needed = 0;
+  DWORD returned = 0;
+  // The list may grow between the two calls; then ask again.
+  while (EnumPrintersA(kWhich, nullptr, 2, buffer.data(), static_cast<DWORD>(buffer.size()),
+                       &needed, &returned) == 0) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_INSUFFICIENT_BUFFER || needed <= buffer.size())
+      throw RuntimeError("EnumPrinters: " + win32::SystemMessage(error));
+    buffer.resize(needed);
+  }
+  std::vector<std::unique_ptr<Printer>> printers;
+  for (DWORD i = 0; i < returned; ++i) {
+    PRINTER_INFO_2A info;
+    std::memcpy(&info, buffer.data() + i * sizeof info, sizeof info);
+    auto text = [this](const char* s) { return s == nullptr ? std::string() : FromAnsi(s); };
+    printers.push_back(
+        std::make_unique<Win32Printer>(text(info.pPrinterName), text(info.pDriverName)));
+  }
+  return printers;
+}
+
+}  // namespace veyrant

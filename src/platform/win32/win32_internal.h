@@ -1,0 +1,37 @@
+// What the backend's own files share.
+#pragma once
+
+#include <windows.h>
+
+#include <bit>
+#include <climits>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace veyrant::win32 {
+
+// An entry point that an older Windows may lack, looked up at run time so
+// the program still starts there; null when the DLL or the entry is absent.
+template <typename Function>
+Function* FindEntry(const wchar_t* module, const char* name) {
+  HMODULE handle = GetModuleHandleW(module);
+  if (handle == nullptr) return nullptr;
+  // GetProcAddress hands every entry back as one generic function pointer.
+  return std::bit_cast<Function*>(GetProcAddress(handle, name));
+}
+
+// Buffer sizes as the calls take them; our buffers are far below the limits.
+inline DWORD DwordSize(std::span<char> buffer) { return static_cast<DWORD>(buffer.size()); }
+inline int IntSize(std::span<char> buffer) {
+  return buffer.size() > static_cast<std::size_t>(INT_MAX) ? INT_MAX
+                                                           : static_cast<int>(buffer.size());
+}
+
+// Windows' unsigned fields, read as the signed 32-bit numbers the seam holds.
+inline int32_t Signed(DWORD value) { return static_cast<int32_t>(value); }
+
+// "<what> "<path>": <the system's message for error>" as RuntimeError.
+[[noreturn]] void FailOnFile(const char* what, const std::string& path, DWORD error);
+
+}  // namespace veyrant::win32

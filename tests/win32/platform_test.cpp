@@ -1,0 +1,446 @@
+// The Win32 backend under Wine, each operation against what Wine shows by
+// other means: its registry, its environment, the Linux host behind Z:.
+#include <gtest/gtest.h>
+
+#include "platform/win32/win32_platform.h"
+// After platform.h: <windows.h> turns several names into macros.
+#include <windows.h>
+#include <winsock.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <sstream>
+
+#include "platform/win32/win32_text.h"
+#include "report/ansi_buffer.h"
+#include "wine_host.h"
+
+namespace veyrant {
+namespace {
+
+using win32::Narrow;
+
+const wchar_t* const kCurrentVersion = L"Software\\Microsoft\\Windows NT\\CurrentVersion";
+const wchar_t* const kInternational = L"Control Panel\\International";
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string FirstLine(const std::string& text) {
+  return text.substr(0, text.find_first_of("\r\n"));
+}
+
+// "MemTotal:  24680640 kB" and the like of /proc/meminfo, in bytes.
+uint64_t HostMemInfo(const std::string& field) {
+  std::istringstream in(wine::FileBytes(wine::HostPath("/proc/meminfo")));
+  std::string name;
+  uint64_t kilobytes = 0;
+  std::string unit;
+  while (in >> name >> kilobytes >> unit)
+    if (name == field + ":") return kilobytes * 1024;
+  return 0;
+}
+
+class Win32PlatformTest : public ::testing::Test {
+protected:
+  Win32Platform os;
+};
+
+TEST_F(Win32PlatformTest, HostPlatformIsThisBackend) {
+  EXPECT_NE(dynamic_cast<Win32Platform*>(MakeHostPlatform().get()), nullptr);
+}
+
+TEST_F(Win32PlatformTest, TextPassesThroughTheAnsiCodePage) {
+  ASSERT_EQ(GetACP(), 1252u) << "the prefix's code page for a C locale";
+  struct Case {
+    std::string text;
+    std::string ansi;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"Report", "Report", "ASCII stays"},
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e",
+       "Gr\xFC\xDF"
+       "e",
+       "Latin letters in one byte each"},
+      {"\xE2\x82\xAC", "\x80", "the euro sign is 0x80 in 1252, not Latin-1"},
+      {"\xD0\x96", "?", "a Cyrillic letter is not in 1252: the default character"},
+      {std::string("a\0b", 3), std::string("a\0b", 3), "a NUL is kept, as buffers hold them"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(os.ToAnsi(c.text), c.ansi) << c.why;
+    if (c.ansi != "?") EXPECT_EQ(os.FromAnsi(c.ansi), c.text) << c.why;
+  }
+}
+
+TEST_F(Win32PlatformTest, ComputerAndUserNamesAreWines) {
+  AnsiBuffer computer(255);
+  uint32_t size = 255;
+  EXPECT_NE(os.GetComputerNameA(computer.Span(), size), 0);
+  const std::string name = computer.TrimNullText(os);
+  EXPECT_EQ(name, wine::Environment(L"COMPUTERNAME"));
+  EXPECT_EQ(size, name.size()) << "the length without NUL is written back";
+  const std::string host = FirstLine(wine::FileBytes(wine::HostPath("/proc/sys/kernel/hostname")));
+  EXPECT_TRUE(Upper(host).starts_with(name)) << "Wine's name is the host's, upper case: " << host;
+
+  AnsiBuffer user(255);
+  size = 255;
+  EXPECT_NE(os.GetUserNameA(user.Span(), size), 0);
+  EXPECT_EQ(user.TrimNullText(os), wine::Environment(L"USERNAME"));
+
+  AnsiBuffer tiny(1);
+  size = 1;
+  EXPECT_EQ(os.GetComputerNameA(tiny.Span(), size), 0) << "a name does not fit one byte";
+}
+
+TEST_F(Win32PlatformTest, DateAndTimeInTheUsersFormats) {
+  // cmd's DATE /T and TIME /T print the same short formats.
+  const std::string before = wine::RunProgram(L"cmd /c date /t").out;
+  AnsiBuffer date(64);
+  const int32_t n = os.GetDateFormatA(date.Span());
+  const std::string after = wine::RunProgram(L"cmd /c date /t").out;
+  const std::string text = date.TextOfCountWithNul(os, n);
+  EXPECT_TRUE(before.find(text) != std::string::npos || after.find(text) != std::string::npos)
+      << text << " vs " << before;
+  EXPECT_EQ(n, static_cast<int32_t>(text.size() + 1)) << "the count includes the NUL";
+
+  AnsiBuffer time(64);
+  const std::string timeText = time.TextOfCountWithNul(os, os.GetTimeFormatA(time.Span()));
+  const std::wstring format =
+      wine::RegistryText(HKEY_CURRENT_USER, kInternational, L"sTimeFormat").value_or(L"");
+  EXPECT_EQ(format, L"h:mm:ss tt")
+      << "the prefix's time format, to which the check below is fitted";
+  EXPECT_TRUE(timeText.ends_with(" AM") || timeText.ends_with(" PM")) << timeText;
+  EXPECT_EQ(std::count(timeText.begin(), timeText.end(), ':'), 2) << timeText;
+}
+
+TEST_F(Win32PlatformTest, VersionIsThePrefixsWindows) {
+  OsVersionInfo info;
+  info.dwOSVersionInfoSize = 148;
+  ASSERT_NE(os.GetVersionExA(info), 0);
+  // This program carries the manifest of veyrant.exe: Wine then tells the
+  // version it emulates, as Windows does, instead of 6.2.
+  EXPECT_EQ(info.dwMajorVersion,
+            static_cast<int32_t>(*wine::RegistryNumber(HKEY_LOCAL_MACHINE, kCurrentVersion,
+                                                       L"CurrentMajorVersionNumber")));
+  EXPECT_EQ(info.dwMinorVersion,
+            static_cast<int32_t>(*wine::RegistryNumber(HKEY_LOCAL_MACHINE, kCurrentVersion,
+                                                       L"CurrentMinorVersionNumber")));
+  EXPECT_EQ(std::to_wstring(info.dwBuildNumber),
+            wine::RegistryText(HKEY_LOCAL_MACHINE, kCurrentVersion, L"CurrentBuildNumber"));
+  EXPECT_EQ(info.dwPlatformId, VER_PLATFORM_WIN32_NT);
+  const std::string servicePack(info.szCSDVersion.data());
+  EXPECT_EQ(
+      servicePack,
+      Narrow(wine::RegistryText(HKEY_LOCAL_MACHINE, kCurrentVersion, L"CSDVersion").value_or(L"")));
+
+  const std::string ver = wine::RunProgram(L"cmd /c ver").out;
+  std::ostringstream dotted;
+  dotted << info.dwMajorVersion << '.' << info.dwMinorVersion << '.' << info.dwBuildNumber;
+  EXPECT_NE(ver.find(dotted.str()), std::string::npos) << ver;
+
+  OsVersionInfo unsized;  // dwOSVersionInfoSize 0
+  EXPECT_EQ(os.GetVersionExA(unsized), 0) << "a record without its size is refused";
+}
+
+TEST_F(Win32PlatformTest, MetricsAndUptime) {
+  EXPECT_EQ(os.GetSystemMetrics(SM_CLEANBOOT), 0) << "a normal start";
+  EXPECT_NE(os.GetSystemMetrics(SM_NETWORK), 0);
+  // Wine counts from the host's boot: /proc/uptime's seconds, read between
+  // two counts.
+  const uint64_t first = os.GetTickCount64();
+  std::istringstream uptime(wine::FileBytes(wine::HostPath("/proc/uptime")));
+  double seconds = 0;
+  uptime >> seconds;
+  const uint64_t second = os.GetTickCount64();
+  EXPECT_LE(first, second);
+  EXPECT_LE(first / 1000, static_cast<uint64_t>(seconds) + 1);
+  EXPECT_GE(second / 1000 + 1, static_cast<uint64_t>(seconds));
+}
+
+TEST_F(Win32PlatformTest, DirectoriesAsWineLaysThemOut) {
+  AnsiBuffer windows(255);
+  const uint32_t n = os.GetWindowsDirectoryA(windows.Span());
+  EXPECT_EQ(windows.TextOfLength(os, n), wine::Environment(L"windir"));
+  AnsiBuffer system(255);
+  EXPECT_EQ(system.TextOfLength(os, os.GetSystemDirectoryA(system.Span())),
+            wine::Environment(L"windir") + "\\system32");
+  AnsiBuffer temp(255);
+  EXPECT_EQ(temp.TextOfLength(os, os.GetTempPathA(temp.Span())), wine::Environment(L"TEMP") + "\\");
+
+  AnsiBuffer tooSmall(4);
+  EXPECT_EQ(os.GetWindowsDirectoryA(tooSmall.Span()), wine::Environment(L"windir").size() + 1)
+      << "a path that does not fit gives the size it needs";
+  EXPECT_EQ(std::string(tooSmall.Data(), 4), "    ") << "and the buffer is left as it was";
+}
+
+TEST_F(Win32PlatformTest, SpecialFoldersThroughTheShell) {
+  struct Case {
+    int32_t csidl;
+    std::string path;
+  };
+  const std::string profile = wine::Environment(L"USERPROFILE");
+  const Case cases[] = {
+      {38, wine::Environment(L"ProgramFiles")},        // CSIDL_PROGRAM_FILES
+      {43, wine::Environment(L"CommonProgramFiles")},  // CSIDL_PROGRAM_FILES_COMMON
+      {20, wine::Environment(L"windir") + "\\Fonts"},  // CSIDL_FONTS
+      {40, profile},                                   // CSIDL_PROFILE
+      {26, wine::Environment(L"APPDATA")},             // CSIDL_APPDATA
+      {16, profile + "\\Desktop"},                     // CSIDL_DESKTOPDIRECTORY
+  };
+  for (const auto& c : cases) {
+    ItemIdList list;
+    ASSERT_EQ(os.SHGetSpecialFolderLocation(c.csidl, list), 0) << c.csidl;
+    ASSERT_NE(list, nullptr);
+    AnsiBuffer path(260);
+    os.SHGetPathFromIDListA(list, path.Span());
+    EXPECT_EQ(path.TextBeforeNul(os), c.path) << c.csidl;
+  }
+  ItemIdList none;
+  EXPECT_NE(os.SHGetSpecialFolderLocation(0x7F, none), 0) << "no such folder";
+  EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(Win32PlatformTest, EnvironmentInUtf8WithoutDriveFolders) {
+  // A value outside the ANSI code page survives: the block is read wide.
+  SetEnvironmentVariableW(L"VEYRANT_PROBE", L"Gr\u00FC\u00DFe \u0416");
+  const std::string probe =
+      "VEYRANT_PROBE=Gr\xC3\xBC\xC3\x9F"
+      "e \xD0\x96";
+  std::vector<std::string> strings;
+  for (int32_t i = 1;; ++i) {
+    std::string s = os.GetEnvironmentString(i);
+    if (s.empty()) break;
+    strings.push_back(std::move(s));
+  }
+  EXPECT_NE(std::find(strings.begin(), strings.end(), probe), strings.end());
+  EXPECT_TRUE(std::none_of(strings.begin(), strings.end(),
+                           [](const std::string& s) { return s[0] == '='; }));
+  EXPECT_EQ(os.GetEnvironmentString(0), "");
+  EXPECT_EQ(os.GetEnvironmentValue("VEYRANT_PROBE"), probe.substr(14));
+  EXPECT_EQ(os.GetEnvironmentValue("VEYRANT_NOT_SET"), "");
+  SetEnvironmentVariableW(L"VEYRANT_PROBE", nullptr);
+}
+
+TEST_F(Win32PlatformTest, LocaleItemsMatchThePrefixsRegistry) {
+  struct Case {
+    int32_t lctype;
+    const wchar_t* value;  // under HKCU\Control Panel\International
+  };
+  const Case cases[] = {
+      {31, L"sShortDate"}, {4099, L"sTimeFormat"}, {15, L"sThousand"}, {14, L"sDecimal"},
+      {20, L"sCurrency"},  {81, L"sNegativeSign"}, {6, L"sCountry"},
+  };
+  for (const auto& c : cases) {
+    AnsiBuffer buffer(256, '\0');
+    const int32_t count = os.GetLocaleInfoA(LOCALE_USER_DEFAULT, c.lctype, buffer.Span());
+    EXPECT_EQ(buffer.TextOfCountWithNul(os, count),
+              Narrow(wine::RegistryText(HKEY_CURRENT_USER, kInternational, c.value).value_or(L"?")))
+        << Narrow(c.value);
+  }
+  const std::wstring locale =
+      wine::RegistryText(HKEY_CURRENT_USER, kInternational, L"Locale").value_or(L"");
+  EXPECT_EQ(os.GetSystemDefaultLangID(), LANGIDFROMLCID(std::wcstoul(locale.c_str(), nullptr, 16)));
+  AnsiBuffer tiny(2, '\0');
+  EXPECT_EQ(os.GetLocaleInfoA(LOCALE_USER_DEFAULT, 4098, tiny.Span()), 0)
+      << "a country name in two bytes";
+}
+
+TEST_F(Win32PlatformTest, NoResourceMeterOnNtWindows) {
+  EXPECT_THROW(os.MyGetFreeSystemResources32(0), RuntimeError);
+}
+
+TEST_F(Win32PlatformTest, ProcessorsAndMemoryOfTheHost) {
+  SystemInfo info;
+  os.GetSystemInfo(info);
+  EXPECT_EQ(info.dwProcessorType, 586) << "PROCESSOR_INTEL_PENTIUM, for every x86";
+  EXPECT_EQ(std::to_string(info.dwNumberOfProcessors), wine::Environment(L"NUMBER_OF_PROCESSORS"));
+
+  MemoryStatus memory;
+  os.GlobalMemoryStatusEx(memory);
+  // Wine counts whole pages; the host's figure past 4 GiB arrives whole.
+  const uint64_t host = HostMemInfo("MemTotal");
+  EXPECT_LE(std::max(memory.ullTotalPhys, host) - std::min(memory.ullTotalPhys, host), 64u << 10)
+      << memory.ullTotalPhys << " vs " << host;
+  EXPECT_LE(memory.ullAvailPhys, memory.ullTotalPhys);
+  EXPECT_LE(memory.ullTotalVirtual, 4ull << 30) << "a 32-bit process";
+  EXPECT_LE(memory.ullAvailVirtual, memory.ullTotalVirtual);
+  EXPECT_GE(memory.ullTotalPageFile, memory.ullAvailPageFile);
+}
+
+TEST_F(Win32PlatformTest, DrivesAreThePrefixsDosDevices) {
+  // Wine's drives are the letter links in the prefix's dosdevices folder.
+  std::set<std::string> expected;
+  WIN32_FIND_DATAW found;
+  const std::wstring devices =
+      wine::HostPath(wine::Environment(L"WINEPREFIX")) + L"\\dosdevices\\*";
+  HANDLE search = FindFirstFileW(devices.c_str(), &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  do {
+    const std::wstring name = found.cFileName;
+    if (name.size() == 2 && name[1] == L':') expected.insert(Upper(Narrow(name.substr(0, 1))));
+  } while (FindNextFileW(search, &found) != 0);
+  FindClose(search);
+  ASSERT_TRUE(expected.contains("C") && expected.contains("Z")) << "Wine's own two";
+
+  std::set<std::string> letters;
+  for (const auto& drive : os.Drives()) {
+    const std::string letter = drive->DriveLetter();
+    letters.insert(letter);
+    if (letter != "C" && letter != "Z") continue;
+    EXPECT_EQ(drive->DriveType(), 2) << letter << ": a folder of the host is a fixed disk";
+    ASSERT_TRUE(drive->IsReady()) << letter;
+    EXPECT_FALSE(drive->FileSystem().empty()) << letter;
+    EXPECT_GT(drive->TotalSize(), 0.0) << letter;
+    EXPECT_LE(drive->FreeSpace(), drive->TotalSize()) << letter;
+    DWORD serial = 0;
+    GetVolumeInformationW(win32::Widen(letter + ":\\").c_str(), nullptr, 0, &serial, nullptr,
+                          nullptr, nullptr, 0);
+    EXPECT_EQ(static_cast<uint32_t>(drive->SerialNumber()), serial) << letter;
+  }
+  EXPECT_EQ(letters, expected);
+}
+
+TEST_F(Win32PlatformTest, MissingDriveIsNotReadyAndItsPropertiesRaise) {
+  // A drive letter whose folder is gone: Wine keeps the letter, the volume
+  // cannot be read. No prompt may stop the test here.
+  const std::string prefix = wine::Environment(L"WINEPREFIX");
+  const std::wstring link = wine::HostPath(prefix) + L"\\dosdevices\\q:";
+  ASSERT_NE(DefineDosDeviceW(0, L"Q:", L"\\??\\Z:\\nonexistent-veyrant-folder"), 0);
+  bool seen = false;
+  for (const auto& drive : os.Drives()) {
+    if (drive->DriveLetter() != "Q") continue;
+    seen = true;
+    EXPECT_FALSE(drive->IsReady());
+    EXPECT_THROW(drive->FileSystem(), RuntimeError);
+    EXPECT_THROW(drive->TotalSize(), RuntimeError);
+  }
+  DefineDosDeviceW(DDD_REMOVE_DEFINITION, L"Q:", nullptr);
+  EXPECT_TRUE(seen);
+}
+
+TEST_F(Win32PlatformTest, DisplayAgreesWithTheScreenMetrics) {
+  DisplayDevice device;
+  device.cb = 424;
+  ASSERT_NE(os.EnumDisplayDevicesA(nullptr, 0, device, 0), 0);
+  EXPECT_NE(device.DeviceString[0], '\0');
+  DevMode mode;
+  mode.dmSize = 124;
+  EXPECT_NE(os.EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, mode), 0);
+  EXPECT_EQ(mode.dmPelsWidth, static_cast<uint32_t>(GetSystemMetrics(SM_CXSCREEN)));
+  EXPECT_EQ(mode.dmPelsHeight, static_cast<uint32_t>(GetSystemMetrics(SM_CYSCREEN)));
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(mode.dmBitsPerPel, static_cast<uint32_t>(GetDeviceCaps(screen, BITSPIXEL)));
+  ReleaseDC(nullptr, screen);
+}
+
+TEST_F(Win32PlatformTest, PortsAreTheSpoolersInAHeapBuffer) {
+  uint32_t needed = 0;
+  uint32_t returned = 0;
+  os.EnumPortsA("", 2, nullptr, 0, needed, returned);
+  ASSERT_GT(needed, 0u);
+  std::byte* buffer = os.HeapAlloc(needed);
+  ASSERT_NE(buffer, nullptr);
+  ASSERT_NE(os.EnumPortsA("", 2, buffer, needed, needed, returned), 0);
+  std::set<std::string> names;
+  for (uint32_t i = 0; i < returned; ++i) {
+    PortInfo2 port;
+    std::memcpy(&port, buffer + i * sizeof port, sizeof port);
+    names.insert(port.pPortName);
+  }
+  os.HeapFree(buffer);
+  // The spooler lists the ports its registry key names, and its own.
+  for (const auto& name : wine::RegistryValueNames(
+           HKEY_LOCAL_MACHINE, (std::wstring(kCurrentVersion) + L"\\Ports").c_str()))
+    EXPECT_TRUE(names.contains(Narrow(name))) << Narrow(name);
+  EXPECT_EQ(returned, names.size());
+}
+
+TEST_F(Win32PlatformTest, NetworkIdentity) {
+  AnsiBuffer user(256);
+  uint32_t length = 255;
+  EXPECT_EQ(os.WNetGetUserA(nullptr, user.Span(), length), 0);
+  EXPECT_EQ(user.TrimNullText(os), wine::Environment(L"USERNAME"));
+
+  WsaData data;
+  ASSERT_EQ(os.WSAStartup(0x101, data), 0);
+  WSADATA record;
+  std::memcpy(&record, data.bytes.data(), sizeof record);
+  EXPECT_EQ(record.wVersion, 0x101);
+  AnsiBuffer name(257, '\0');
+  ASSERT_NE(os.gethostname(name.Span().first(256)), SOCKET_ERROR);
+  const std::string host = *name.TextBeforeNul(os);
+  EXPECT_EQ(host, FirstLine(wine::FileBytes(wine::HostPath("/proc/sys/kernel/hostname"))));
+  const HostEnt* entry = os.gethostbyname(host.c_str());
+  EXPECT_EQ(os.gethostbyname("no-such-host.invalid"), nullptr);
+  EXPECT_EQ(os.WSACleanup(), 0);
+  // The host names itself in /etc/hosts here; the record outlives cleanup.
+  ASSERT_NE(entry, nullptr) << host;
+  EXPECT_EQ(entry->h_length, 4);
+  ASSERT_NE(entry->h_addr_list[0], nullptr);
+  EXPECT_NE(std::string(entry->h_name), "");
+}
+
+TEST_F(Win32PlatformTest, PrintersCanBeWalked) {
+  for (const auto& printer : os.Printers()) {
+    EXPECT_FALSE(printer->DeviceName().empty());
+    EXPECT_FALSE(printer->DriverName().empty());
+  }
+}
+
+TEST_F(Win32PlatformTest, FilesRoundTripAndReplaceWhole) {
+  wine::ScratchFolder folder;
+  // A name outside the ANSI code page: paths go through the wide calls.
+  const std::string path = Narrow(folder / L"\u041E\u0442\u0447\u0451\u0442.txt");
+  os.WriteWholeFile(path, std::string("first\r\n\0\xFF", 9));
+  EXPECT_EQ(os.ReadWholeFile(path), std::string("first\r\n\0\xFF", 9));
+  os.WriteWholeFile(path, "second");
+  EXPECT_EQ(os.ReadWholeFile(path), "second");
+  EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"\u041E\u0442\u0447\u0451\u0442.txt"})
+      << "no temporary file left";
+  const std::string big(3 << 20, 'x');
+  os.WriteWholeFile(path, big);
+  EXPECT_EQ(os.ReadWholeFile(path), big);
+}
+
+TEST_F(Win32PlatformTest, FailedFileCallsNameTheFileAndLeaveNoTrace) {
+  wine::ScratchFolder folder;
+  const std::wstring readOnly = folder / L"kept.txt";
+  const std::string readOnlyPath = Narrow(readOnly);
+  os.WriteWholeFile(readOnlyPath, "old report");
+  SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+
+  struct Case {
+    std::function<void()> call;
+    std::string path;
+    const char* why;
+  };
+  const std::string missingFolder = Narrow(folder / L"no\\such\\folder.txt");
+  const std::string missingFile = Narrow(folder / L"missing.txt");
+  const Case cases[] = {
+      {[&] { os.WriteWholeFile(readOnlyPath, "new"); }, readOnlyPath, "a read-only file"},
+      {[&] { os.WriteWholeFile(missingFolder, "new"); }, missingFolder,
+       "a folder that is not there"},
+      {[&] { os.ReadWholeFile(missingFile); }, missingFile, "a file that is not there"},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << c.why << ": no error";
+    } catch (const RuntimeError& e) {
+      const std::string message = e.what();
+      EXPECT_NE(message.find("\"" + c.path + "\": "), std::string::npos)
+          << c.why << ": " << message;
+      EXPECT_GT(message.size(), message.find("\": ") + 3) << c.why << ": the system's reason";
+    }
+  }
+  EXPECT_EQ(os.ReadWholeFile(readOnlyPath), "old report");
+  EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"kept.txt"}) << "no temporary file left";
+}
+
+}  // namespace
+}  // namespace veyrant
