@@ -8,7 +8,7 @@ build=(cmake ninja-build g++ pkg-config
        qt6-base-dev libcups2-dev libblkid-dev libicu-dev libasound2-dev
        libx11-dev libxrandr-dev libpci-dev)
 # What the tests add: GoogleTest, and the real services they talk to.
-test=(googletest libgtest-dev libgmock-dev cups cups-client xvfb x11-utils xauth
+test=(googletest libgtest-dev libgmock-dev libbenchmark-dev cups cups-client xvfb x11-utils xauth
       locales util-linux iproute2)
 # The Windows build and its tests under Wine (32-bit Wine needs i386;
 # libcups2:i386 lets Wine's spooler see CUPS printers).

@@ -59,9 +59,10 @@ std::vector<std::unique_ptr<Printer>> FakePlatform::Printers() {
 
 // Lays the ports out as the spooler does: the records first, then their
 // strings, all inside the caller's buffer.
-int32_t FakePlatform::EnumPortsA(const char*, uint32_t, std::byte* buffer, uint32_t cbBuf,
+int32_t FakePlatform::EnumPortsA(const char* name, uint32_t, std::byte* buffer, uint32_t cbBuf,
                                  uint32_t& cbNeeded, uint32_t& cReturned) {
   Log("EnumPortsA");
+  portServers.emplace_back(name == nullptr ? std::nullopt : std::optional<std::string>(name));
   std::size_t needed = ports.size() * sizeof(PortInfo2);
   for (const auto& p : ports)
     needed += p.name.size() + p.monitor.size() + p.description.size() + 3;
@@ -111,6 +112,9 @@ std::string FromDoubleByteAnsi(std::string_view bytes) {
     } else if (i + 1 < bytes.size() && b == 0x81 && bytes[i + 1] == 0x41) {
       text += "\xC3\x84";
       ++i;
+    } else if (i + 1 < bytes.size() && b == 0x82 && bytes[i + 1] == '\xA0') {
+      text += "\xE3\x81\x82";
+      ++i;
     } else {
       text += "\xEF\xBF\xBD";
       if (i + 1 < bytes.size()) ++i;
@@ -125,6 +129,9 @@ std::string ToDoubleByteAnsi(std::string_view text) {
     if (text.substr(i, 2) == "\xC3\x84") {
       bytes += "\x81\x41";
       ++i;
+    } else if (text.substr(i, 3) == "\xE3\x81\x82") {
+      bytes += "\x82\xA0";
+      i += 2;
     } else {
       bytes += text[i];
     }

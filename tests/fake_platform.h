@@ -168,6 +168,7 @@ public:
   std::vector<FakePort> ports = {{"LPT1:", "Local Port", "Local Port", 1},
                                  {"COM1:", "Local Port", "Local Port", 1}};
   bool portsSecondCallFails = false;
+  std::vector<std::optional<std::string>> portServers;  // the name of each call, none if null
   int32_t heapBlocksLive = 0;
 
   BufferCall netUser = Writes("Administrator");
@@ -331,9 +332,6 @@ private:
   std::vector<char*> hostAddressList_;
 };
 
-// A scripted code page in which every byte from 0x80 up starts a two-byte
-// character: 0x81 0x41 is U+00C4 ("Ä"), any other pair is U+FFFD. Shows that
-// a cut by a byte count comes before the conversion.
 // Runs one collector on an emptied ReportText and returns what it wrote.
 inline std::string RunCollector(FakePlatform& os, ReportState& state,
                                 void (*collector)(Collector&)) {
@@ -343,6 +341,10 @@ inline std::string RunCollector(FakePlatform& os, ReportState& state,
   return state.ReportText;
 }
 
+// A scripted code page in which every byte from 0x80 up starts a two-byte
+// character: 0x81 0x41 is U+00C4 ("Ä"), 0x82 0xA0 is U+3042 ("あ", three
+// bytes in UTF-8), any other pair is U+FFFD. Shows that a cut by a byte
+// count comes before the conversion.
 std::string FromDoubleByteAnsi(std::string_view bytes);
 std::string ToDoubleByteAnsi(std::string_view text);
 

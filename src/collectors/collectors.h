@@ -57,4 +57,19 @@ std::string Get_HostName(Collector& c);
 // [Printers]
 void Get_Printers(Collector& c);
 
+// Runs body, then release, also when body raises: what a call took is given
+// back on every path. An error of release itself still reaches the trap.
+template <typename Body, typename Release>
+auto ThenRelease(Body body, Release release) -> decltype(body()) {
+  decltype(body()) result;
+  try {
+    result = body();
+  } catch (...) {
+    release();
+    throw;
+  }
+  release();
+  return result;
+}
+
 }  // namespace veyrant

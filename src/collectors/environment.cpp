@@ -1,21 +1,122 @@
 // [Environment] and [Region Locale].
+#include <string_view>
+
 #include "collectors/collectors.h"
 #include "platform/platform.h"
+#include "report/ansi_buffer.h"
 #include "report/text_rules.h"
 
 namespace veyrant {
 
+namespace {
+
+// A saved report is often mailed to others: values of variables named like
+// these never reach it. Compared without regard to case.
+constexpr std::string_view kSecretWords[] = {"PASSWORD",   "PASSWD",     "PASSPHRASE", "SECRET",
+                                             "TOKEN",      "CREDENTIAL", "API_KEY",    "APIKEY",
+                                             "ACCESS_KEY", "PRIVATE_KEY"};
+constexpr std::string_view kSecretEndings[] = {"_KEY", "_PAT"};
+constexpr std::string_view kHidden = "<hidden>";
+
+std::string UpperAscii(std::string_view text) {
+  std::string upper(text);
+  for (char& ch : upper)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  return upper;
+}
+
+bool IsSecretName(std::string_view name) {
+  const std::string upper = UpperAscii(name);
+  for (std::string_view word : kSecretWords)
+    if (upper.find(word) != std::string::npos) return true;
+  for (std::string_view ending : kSecretEndings)
+    if (upper.ends_with(ending)) return true;
+  return false;
+}
+
+// The string as stored, or its name with the value hidden. The name ends at
+// the first "=" after its first character: "=C:=C:\" is named "=C:".
+std::string Shown(const std::string& entry) {
+  const auto equals = entry.find('=', 1);
+  if (equals == std::string::npos || !IsSecretName(entry.substr(0, equals))) return entry;
+  return entry.substr(0, equals + 1) + std::string(kHidden);
+}
+
+constexpr uint32_t kLocaleUserDefault = 1024;
+constexpr std::size_t kLocaleBuffer = 256;
+
+constexpr int32_t kLocaleSNativeLangName = 4;
+constexpr int32_t kLocaleSNativeCtryName = 8;
+constexpr int32_t kLocaleSDecimal = 14;
+constexpr int32_t kLocaleSThousand = 15;
+constexpr int32_t kLocaleSCurrency = 20;
+constexpr int32_t kLocaleSShortDate = 31;
+constexpr int32_t kLocaleSDayName1 = 42;
+constexpr int32_t kLocaleSAbbrevDayName1 = 49;
+constexpr int32_t kLocaleSMonthName1 = 56;
+constexpr int32_t kLocaleSAbbrevMonthName1 = 68;
+constexpr int32_t kLocaleSPositiveSign = 80;
+constexpr int32_t kLocaleSNegativeSign = 81;
+constexpr int32_t kLocaleSEngLanguage = 4097;
+constexpr int32_t kLocaleSEngCountry = 4098;
+constexpr int32_t kLocaleSTimeFormat = 4099;
+
+// One line per item, the value asked before anything is appended.
+void ItemLine(Collector& c, std::string_view label, int32_t lctype) {
+  const std::string value = Get_LocaleItem(c, lctype);
+  c.Append(Line(label, value));
+}
+
+// Abbreviated name, TAB, full name: months and days alike.
+void NameLines(Collector& c, std::string_view header, int32_t firstAbbrev, int32_t firstFull,
+               int32_t count) {
+  c.Append(kCrLf);
+  c.Append(Line(header, ""));
+  for (int32_t i = 0; i < count; ++i) {
+    const std::string abbrev = Get_LocaleItem(c, firstAbbrev + i);
+    const std::string full = Get_LocaleItem(c, firstFull + i);
+    c.Append(Line(abbrev + "\t", full));
+  }
+}
+
+}  // namespace
+
 void Get_Environment(Collector& c) {
   Collect(c, "Get_Environment", [&] {
     // The list ends with the first empty string, written as the blank line
-    // above [Region Locale].
+    // above [Region Locale]. The index is as wide as the platform's.
     for (int32_t n = 1;; ++n) {
       const std::string entry = c.os.GetEnvironmentString(n);
-      c.Append(entry);
-      c.Append(kCrLf);
+      c.Append(Line(Shown(entry), ""));
       if (entry.empty()) break;
     }
   });
+}
+
+void Get_RegionLocale(Collector& c) {
+  Collect(c, "Get_RegionLocale", [&] {
+    ItemLine(c, "Country Name =  ", kLocaleSEngCountry);
+    ItemLine(c, "Country Native Name = ", kLocaleSNativeCtryName);
+    c.Append(Line("Language ID = ", PlainDecimal(c.os.GetSystemDefaultLangID())));
+    ItemLine(c, "Language Name = ", kLocaleSEngLanguage);
+    ItemLine(c, "Language Native Name = ", kLocaleSNativeLangName);
+    ItemLine(c, "Date Format = ", kLocaleSShortDate);
+    ItemLine(c, "Time Format = ", kLocaleSTimeFormat);
+    ItemLine(c, "Thousand Specifier = ", kLocaleSThousand);
+    ItemLine(c, "Decimal Specifier = ", kLocaleSDecimal);
+    ItemLine(c, "Currency Specifier = ", kLocaleSCurrency);
+    ItemLine(c, "Positive Sign = ", kLocaleSPositiveSign);
+    ItemLine(c, "Negative Sign =  ", kLocaleSNegativeSign);
+    NameLines(c, "[Months]", kLocaleSAbbrevMonthName1, kLocaleSMonthName1, 12);
+    // Day 1 of these items is Monday.
+    NameLines(c, "[Days]", kLocaleSAbbrevDayName1, kLocaleSDayName1, 7);
+  });
+}
+
+std::string Get_LocaleItem(Collector& c, int32_t lctype) {
+  AnsiBuffer buffer(kLocaleBuffer, '\0');
+  const int32_t count = c.os.GetLocaleInfoA(kLocaleUserDefault, lctype, buffer.Span());
+  return buffer.TextOfCountWithNul(c.os, count);
 }
 
 }  // namespace veyrant

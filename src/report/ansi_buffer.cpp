@@ -18,6 +18,10 @@ std::optional<std::string> AnsiBuffer::TextBeforeNul(Platform& os) const {
   return text.substr(0, nul);
 }
 
+std::string AnsiBuffer::CutAtNullText(Platform& os) const {
+  return CutAtNull(os.FromAnsi({bytes_.data(), bytes_.size()}));
+}
+
 std::string AnsiBuffer::TextOfLength(Platform& os, uint32_t length) const {
   const std::size_t n = length > bytes_.size() ? bytes_.size() : length;
   return os.FromAnsi({bytes_.data(), n});

@@ -15,6 +15,8 @@ class Platform;
 class AnsiBuffer {
 public:
   explicit AnsiBuffer(std::size_t size, char fill = ' ') : bytes_(size, fill) {}
+  // A fixed-width text field of a record, as the call left it.
+  explicit AnsiBuffer(std::span<const char> field) : bytes_(field.begin(), field.end()) {}
 
   std::span<char> Span() { return bytes_; }
   char* Data() { return bytes_.data(); }
@@ -25,6 +27,8 @@ public:
   // The whole buffer converted and cut before the first NUL; nothing when
   // the buffer holds no NUL.
   std::optional<std::string> TextBeforeNul(Platform& os) const;
+  // The whole buffer converted and cut by CutAtNull: all of it without a NUL.
+  std::string CutAtNullText(Platform& os) const;
   // A returned length counts ANSI bytes, so the cut comes before the
   // conversion: 0 is empty, more than the buffer takes the whole buffer.
   std::string TextOfLength(Platform& os, uint32_t length) const;

@@ -73,6 +73,8 @@ std::string FormatPattern(double value, std::string_view pattern) {
 int32_t RoundToInt32(double value) { return RoundHalfEven<int32_t>(value); }
 int64_t RoundToInt64(double value) { return RoundHalfEven<int64_t>(value); }
 
+double Megabytes(double bytes) { return bytes / 1024.0 / 1024.0; }
+
 std::string Line(std::string_view label, std::string_view value) {
   std::string line;
   line.reserve(label.size() + value.size() + kCrLf.size());

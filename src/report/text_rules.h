@@ -40,6 +40,9 @@ std::string FormatPattern(double value, std::string_view pattern);
 int32_t RoundToInt32(double value);
 int64_t RoundToInt64(double value);
 
+// Bytes in megabytes of 1,048,576: divided by 1024 twice, no rounding between.
+double Megabytes(double bytes);
+
 // "Label", value, CR LF as one piece.
 std::string Line(std::string_view label, std::string_view value);
 

@@ -1,0 +1,91 @@
+// [Directories]: Windows, system and temporary directories, shell folders.
+#include <string_view>
+
+#include "collectors/collectors.h"
+#include "platform/platform.h"
+#include "report/ansi_buffer.h"
+#include "report/text_rules.h"
+
+namespace veyrant {
+
+namespace {
+
+constexpr std::size_t kDirectoryBuffer = 255;
+constexpr std::size_t kFolderPathBuffer = 260;  // MAX_PATH
+
+struct Folder {
+  std::string_view label;
+  int32_t csidl;
+};
+
+constexpr int32_t kCsidlPrograms = 2;
+constexpr int32_t kCsidlPersonal = 5;
+constexpr int32_t kCsidlFavorites = 6;
+constexpr int32_t kCsidlStartup = 7;
+constexpr int32_t kCsidlRecent = 8;
+constexpr int32_t kCsidlSendTo = 9;
+constexpr int32_t kCsidlStartMenu = 11;
+constexpr int32_t kCsidlDesktopDirectory = 16;
+constexpr int32_t kCsidlFonts = 20;
+constexpr int32_t kCsidlTemplates = 21;
+constexpr int32_t kCsidlAppData = 26;
+constexpr int32_t kCsidlProgramFiles = 38;
+constexpr int32_t kCsidlProfile = 40;
+constexpr int32_t kCsidlProgramFilesCommon = 43;
+
+constexpr Folder kFolders[] = {
+    {"PROGRAM FILES Directory = ", kCsidlProgramFiles},
+    {"COMMON FILES Directory = ", kCsidlProgramFilesCommon},
+    {"FONTS Folder = ", kCsidlFonts},
+    {"User PROFILE Directory = ", kCsidlProfile},
+    {"User START MENU Directory = ", kCsidlStartMenu},
+    {"User PROGRAM GROUPS Directory = ", kCsidlPrograms},
+    {"User STARTUP Directory = ", kCsidlStartup},
+    {"User DESKTOP Directory = ", kCsidlDesktopDirectory},
+    {"User DOCUMENTS Directory = ", kCsidlPersonal},
+    {"User Document TEMPLATES Directory = ", kCsidlTemplates},
+    {"User RECENTLY used documents Directory = ", kCsidlRecent},
+    {"User SEND TO menu items Directory = ", kCsidlSendTo},
+    {"User APPLICATION DATA Directory = ", kCsidlAppData},
+    {"User FAVORITES Directory = ", kCsidlFavorites},
+};
+
+// The returned length counts ANSI bytes; more than the buffer takes it all.
+std::string DirectoryPath(Platform& os, uint32_t (Platform::*call)(std::span<char>)) {
+  AnsiBuffer buffer(kDirectoryBuffer);
+  const uint32_t length = (os.*call)(buffer.Span());
+  return buffer.TextOfLength(os, length);
+}
+
+}  // namespace
+
+void Get_SysDirectory(Collector& c) {
+  Collect(c, "Get_SysDirectory", [&] {
+    c.Append(Line("WINDOWS Directory = ", DirectoryPath(c.os, &Platform::GetWindowsDirectoryA)));
+    c.Append(Line("SYSTEM Directory = ", DirectoryPath(c.os, &Platform::GetSystemDirectoryA)));
+    std::string temp = DirectoryPath(c.os, &Platform::GetTempPathA);
+    if (temp.ends_with('\\')) temp.pop_back();  // one only: "C:\" becomes "C:"
+    c.Append(Line("TEMP Directory = ", temp));
+  });
+}
+
+void Get_SpecialFolder(Collector& c) {
+  Collect(c, "Get_SpecialFolder", [&] {
+    for (const Folder& folder : kFolders) {
+      const std::string path = Get_SpecialFolderPath(c, folder.csidl);
+      c.Append(Line(folder.label, path));
+    }
+  });
+}
+
+std::string Get_SpecialFolderPath(Collector& c, int32_t csidl) {
+  ItemIdList list;  // released when it goes out of scope
+  if (c.os.SHGetSpecialFolderLocation(csidl, list) != 0) return {};
+  AnsiBuffer buffer(kFolderPathBuffer);
+  c.os.SHGetPathFromIDListA(list, buffer.Span());
+  std::optional<std::string> path = buffer.TextBeforeNul(c.os);
+  if (!path) throw RuntimeError("The shell left no NUL in the folder path");
+  return *path;
+}
+
+}  // namespace veyrant

@@ -1,0 +1,94 @@
+// [Network]: presence, address and host name, user, domain, logon server.
+#include <span>
+
+#include "collectors/collectors.h"
+#include "platform/platform.h"
+#include "report/ansi_buffer.h"
+#include "report/text_rules.h"
+
+namespace veyrant {
+
+namespace {
+
+constexpr int32_t kSmNetwork = 63;
+constexpr uint16_t kWinsock11 = 0x101;
+constexpr int32_t kSocketError = -1;
+constexpr std::size_t kHostNameLength = 256;  // and one more byte for its NUL
+constexpr uint32_t kNetUserLength = 255;      // and one more byte for its NUL
+
+// Starts Windows Sockets, runs body on the local host name (nothing when
+// gethostname fails) and cleans up on every path, but only after a start
+// that succeeded.
+template <typename Body>
+std::string WithHostName(Platform& os, Body body) {
+  WsaData data;
+  const bool started = os.WSAStartup(kWinsock11, data) == 0;
+  return ThenRelease(
+      [&]() -> std::string {
+        AnsiBuffer name(kHostNameLength + 1, '\0');
+        if (os.gethostname(name.Span().first(kHostNameLength)) == kSocketError) return {};
+        return body(name);
+      },
+      [&] {
+        if (started) os.WSACleanup();
+      });
+}
+
+std::string DottedAddress(const HostEnt& host) {
+  if (host.h_addr_list == nullptr || host.h_addr_list[0] == nullptr) return {};
+  const char* first = host.h_addr_list[0];
+  std::string text;
+  for (int32_t i = 0; i < host.h_length; ++i) {
+    if (i > 0) text += '.';
+    text += PlainDecimal(static_cast<unsigned char>(first[i]));
+  }
+  return text;
+}
+
+}  // namespace
+
+void Get_Networked(Collector& c) {
+  Collect(c, "Get_Networked", [&] {
+    if (c.os.GetSystemMetrics(kSmNetwork) == 0) {
+      c.Append(Line("Network present = No", ""));
+      return;
+    }
+    c.Append(Line("Network present = Yes", ""));
+    Get_IPAddress(c);
+    Get_NetUserName(c);
+    c.Append(Line("User Domain = ", c.os.GetEnvironmentValue("USERDOMAIN")));
+    c.Append(Line("Logon Server = ", c.os.GetEnvironmentValue("LOGONSERVER")));
+  });
+}
+
+void Get_IPAddress(Collector& c) {
+  Collect(c, "Get_IPAddress", [&] {
+    c.Append(Line("IP Addres = ", Get_HostIP(c)));
+    c.Append(Line("IP Host Name = ", Get_HostName(c)));
+  });
+}
+
+void Get_NetUserName(Collector& c) {
+  Collect(c, "Get_NetUserName", [&] {
+    AnsiBuffer buffer(kNetUserLength + 1);
+    buffer.Span().back() = '\0';
+    uint32_t length = kNetUserLength;
+    c.os.WNetGetUserA(nullptr, buffer.Span(), length);  // its result is not looked at
+    c.Append(Line("Net User Name = ", buffer.TrimNullText(c.os)));
+  });
+}
+
+std::string Get_HostIP(Collector& c) {
+  return WithHostName(c.os, [&](AnsiBuffer& name) -> std::string {
+    const HostEnt* host = c.os.gethostbyname(name.Data());
+    return host == nullptr ? std::string() : DottedAddress(*host);
+  });
+}
+
+std::string Get_HostName(Collector& c) {
+  return WithHostName(c.os, [&](const AnsiBuffer& name) {
+    return name.TextBeforeNul(c.os).value_or(std::string());
+  });
+}
+
+}  // namespace veyrant

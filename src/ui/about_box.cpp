@@ -1,0 +1,34 @@
+#include "ui/about_box.h"
+
+#include "platform/platform.h"
+#include "report/application.h"
+#include "report/text_rules.h"
+
+namespace veyrant {
+
+std::string Show_TotalMemory(Platform& os) {
+  MemoryStatus status;
+  os.GlobalMemoryStatusEx(status);
+  const double kilobytes = static_cast<double>(status.ullTotalPhys) / 1024.0;
+  return "Total physical memory: " + FormatPattern(kilobytes, kPatternMillions) + " Kb";
+}
+
+std::string MailToUrl(std::string_view address) { return "mailto:" + std::string(address); }
+
+AboutTexts MakeAboutTexts(Platform& os, std::string_view exeName, std::string_view extension) {
+  AboutTexts t;
+  t.caption = "About \"" + std::string(kApplication.title) + "\"";
+  t.title = kApplication.title;
+  t.version = std::string(exeName) + std::string(extension) + "  Version " +
+              PlainDecimal(kApplication.major) + "." + PlainDecimal(kApplication.minor) + "." +
+              PlainDecimal(kApplication.revision);
+  t.notice = "Free software: use it, share it, change it.";
+  t.mailLabel = "E-mail:";
+  t.address = kApplication.contactAddress;
+  t.memory = Show_TotalMemory(os);
+  t.button = "\xD0\x9E\xD0\x9A";  // "OK" in Cyrillic capitals, U+041E U+041A
+  t.mailToolTip = "Send message";
+  return t;
+}
+
+}  // namespace veyrant

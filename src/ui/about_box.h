@@ -1,0 +1,54 @@
+// The About box's texts and layout, shared by every front end.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace veyrant {
+
+class Platform;
+
+struct AboutTexts {
+  std::string caption;       // About "Veyrant"
+  std::string title;         // Label1
+  std::string version;       // Label4
+  std::string notice;        // Label3
+  std::string mailLabel;     // Label2
+  std::string address;       // LabelMailTo
+  std::string memory;        // LabelMemory
+  std::string button;        // Command1
+  std::string mailToolTip;
+};
+
+// exeName and extension as the running program has them (".exe" on
+// Windows, none on Linux).
+AboutTexts MakeAboutTexts(Platform& os, std::string_view exeName, std::string_view extension);
+
+// "Total physical memory: " and the kilobytes, read now.
+std::string Show_TotalMemory(Platform& os);
+
+// What the mail link hands to the desktop's mail handler.
+std::string MailToUrl(std::string_view address);
+
+// Positions and sizes in twips, left, top, width, height.
+struct TwipsRect {
+  int left, top, width, height;
+};
+namespace about_layout {
+inline constexpr TwipsRect kForm{1275, 1620, 3990, 3045};
+inline constexpr TwipsRect kPicture1{240, 240, 540, 540};
+inline constexpr TwipsRect kLabel1{1020, 240, 2910, 240};
+inline constexpr TwipsRect kLabel4{1020, 840, 2895, 195};
+inline constexpr TwipsRect kLabel3{1020, 1140, 2895, 195};
+inline constexpr TwipsRect kLabel2{1020, 1440, 555, 255};
+inline constexpr TwipsRect kLabelMailTo{1620, 1440, 1095, 195};
+inline constexpr TwipsRect kLabelMemory{1020, 2160, 2955, 195};
+inline constexpr TwipsRect kCommand1{2400, 2580, 1455, 315};
+// Line1 (2 pixels, button shadow) and Line2 (1 pixel, 3-D highlight) on one row.
+inline constexpr int kLineLeft = 1020, kLineRight = 3840, kLineTop = 1920;
+inline constexpr double kTitlePoints = 9.75;  // "MS Sans Serif", bold, Cyrillic set
+inline constexpr double kMailPoints = 8.25;   // "MS Sans Serif", underlined, Cyrillic set
+inline constexpr int kHandHotSpotX = 12, kHandHotSpotY = 6;
+}  // namespace about_layout
+
+}  // namespace veyrant

@@ -1,0 +1,112 @@
+#include "ui/main_window.h"
+
+#include <cmath>
+
+#include "platform/platform.h"
+#include "ui/report_file.h"
+
+namespace veyrant {
+
+namespace {
+
+// The busy pointer for as long as a command works, whatever way it ends.
+class Busy {
+public:
+  explicit Busy(UiHost& host) : host_(host) { host_.SetBusy(true); }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+  ~Busy() { host_.SetBusy(false); }
+
+private:
+  UiHost& host_;
+};
+
+}  // namespace
+
+const std::vector<Menu>& MainMenus() {
+  static const std::vector<Menu> menus = {
+      {"MnuFile",
+       "File",
+       {{"MnuFileVeyrant", "Veyrant", Command::Report},
+        {"MnuFile0", "", Command::None},
+        {"MnuFileOpen", "Open...", Command::Open},
+        {"MnuFileSave", "Save...", Command::Save},
+        {"MnuFile1", "", Command::None},
+        {"MnuFileExit", "Exit", Command::Exit}}},
+      {"MnuHelp", "Help", {{"MnuHelpAbout", "About", Command::About}}},
+  };
+  return menus;
+}
+
+int TwipsToPixels(double twips, double dotsPerInch) {
+  return static_cast<int>(std::lround(twips * dotsPerInch / 1440.0));
+}
+
+std::optional<Size> TextBoxSize(Size inner) {
+  // Single precision, as the window's own measures are.
+  const float width = static_cast<float>(inner.width) - 2.0F * kTextMargin;
+  const float height = static_cast<float>(inner.height) - 2.0F * kTextMargin;
+  if (width <= 0 || height <= 0) return std::nullopt;
+  return Size{width, height};
+}
+
+std::string WithTxtExtension(std::string path) {
+  if (!path.ends_with(".txt")) path += ".txt";
+  return path;
+}
+
+MainWindow::MainWindow(Platform& os, UiHost& host) : os_(os), host_(host) {}
+
+void MainWindow::BuildReport() {
+  Busy busy(host_);
+  tag_.clear();
+  host_.SetText({});
+  veyrant::BuildReport(os_, state_);
+  host_.SetText(state_.ReportText);
+}
+
+std::string MainWindow::DefaultFileName() const {
+  if (!tag_.empty()) return tag_;
+  if (!state_.LastComputerName.empty()) return state_.LastComputerName + ".txt";
+  return "Computer.txt";
+}
+
+void MainWindow::SaveReportAs() {
+  // The whole default is offered: a cut one would save to another file.
+  const auto chosen = host_.AskSavePath(DefaultFileName());
+  if (!chosen) return;
+  WriteReport(WithTxtExtension(*chosen));
+}
+
+void MainWindow::WriteReport(const std::string& path) {
+  Busy busy(host_);
+  try {
+    os_.WriteWholeFile(path, ReportFileBytes(os_, host_.Text()));
+  } catch (const RuntimeError& e) {
+    host_.ShowError(e.what());  // the old file and Tag stay as they were
+    return;
+  }
+  tag_ = path;
+}
+
+void MainWindow::OpenReport() {
+  const auto chosen = host_.AskOpenPath();
+  if (!chosen) return;
+  ReadReport(*chosen);
+}
+
+void MainWindow::ReadReport(const std::string& path) {
+  Busy busy(host_);
+  std::string text;
+  try {
+    // The whole file first: a failed read leaves the text box as it was.
+    text = TextOfFileBytes(os_, os_.ReadWholeFile(path));
+  } catch (const RuntimeError& e) {
+    host_.ShowError(e.what());
+    return;
+  }
+  host_.SetText(text);
+  tag_ = path;
+}
+
+}  // namespace veyrant

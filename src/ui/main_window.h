@@ -1,0 +1,91 @@
+// The main window without a toolkit: its state, its commands and the rules
+// they follow. A front end draws, forwards the user's commands here and
+// answers the UiHost calls.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/report.h"
+
+namespace veyrant {
+
+class Platform;
+
+// What the shell asks of the front end.
+class UiHost {
+public:
+  virtual ~UiHost() = default;
+  virtual std::string Text() = 0;  // what Text1 holds now, edits included
+  virtual void SetText(const std::string& text) = 0;
+  virtual void SetBusy(bool busy) = 0;  // the hourglass, or the default pointer
+  // The file dialogs; nothing on Cancel. Save offers defaultName and asks
+  // before overwriting; both insist on an existing folder, Open on an
+  // existing file. Filter "Text files (*.txt)".
+  virtual std::optional<std::string> AskSavePath(const std::string& defaultName) = 0;
+  virtual std::optional<std::string> AskOpenPath() = 0;
+  virtual void ShowError(const std::string& message) = 0;
+};
+
+// The menus, in order; an empty caption is a separator.
+enum class Command { Report, Open, Save, Exit, About, None };
+struct MenuItem {
+  std::string_view name;
+  std::string_view caption;
+  Command command;
+};
+struct Menu {
+  std::string_view name;
+  std::string_view caption;
+  std::vector<MenuItem> items;
+};
+const std::vector<Menu>& MainMenus();
+
+inline constexpr std::string_view kMainCaption = "Veyrant";
+inline constexpr std::string_view kFileFilterName = "Text files (*.txt)";
+inline constexpr std::string_view kFileFilterPattern = "*.txt";
+
+// Layout in twips; 1440 make an inch, 15 a pixel at 96 dots per inch.
+inline constexpr int kFormClientWidth = 7650;
+inline constexpr int kFormClientHeight = 4485;
+inline constexpr int kTextMargin = 60;
+int TwipsToPixels(double twips, double dotsPerInch);
+
+struct Size {
+  double width;
+  double height;
+};
+// The text box keeps the margin on all four sides; nothing when the inner
+// area is too small for a positive size (the box then stays as it was).
+std::optional<Size> TextBoxSize(Size inner);
+
+// ".txt" is appended unless the path ends in exactly ".txt".
+std::string WithTxtExtension(std::string path);
+
+class MainWindow {
+public:
+  MainWindow(Platform& os, UiHost& host);
+
+  void BuildReport();
+  void SaveReportAs();
+  void WriteReport(const std::string& path);
+  void OpenReport();
+  void ReadReport(const std::string& path);
+
+  // Tag, else the last computer name and ".txt", else "Computer.txt".
+  std::string DefaultFileName() const;
+
+  const std::string& Tag() const { return tag_; }
+  const ReportState& State() const { return state_; }
+  Platform& Os() { return os_; }
+
+private:
+  Platform& os_;
+  UiHost& host_;
+  ReportState state_;
+  std::string tag_;
+};
+
+}  // namespace veyrant

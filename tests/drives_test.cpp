@@ -1,0 +1,162 @@
+// [Drives] through the fake.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "collectors/collectors.h"
+#include "fake_platform.h"
+
+namespace veyrant {
+namespace {
+
+using testing::FakeDriveData;
+using testing::FakePlatform;
+
+constexpr double kMb = 1048576.0;
+
+std::string Totals(const std::string& size, const std::string& used, const std::string& free) {
+  return "\r\n[Hard Disk]\r\nHDD Total Size = " + size + " Mb\r\nHDD Used Space = " + used +
+         " Mb\r\nHDD Free Space = " + free + " Mb\r\n";
+}
+
+FakeDriveData Drive(std::string letter, int32_t type, bool ready, double total = 0,
+                    double free = 0) {
+  FakeDriveData d;
+  d.letter = std::move(letter);
+  d.type = type;
+  d.ready = ready;
+  d.totalSize = total;
+  d.freeSpace = free;
+  return d;
+}
+
+TEST(GetDriveInfo, BlocksThenHardDiskTotals) {
+  struct Case {
+    std::vector<FakeDriveData> drives;
+    std::string expected;
+    std::string why;
+  };
+  FakeDriveData serial = Drive("D", 2, true, 1457664, 0);
+  serial.serial = static_cast<int32_t>(0xD4E83A1Bu);
+  serial.fileSystem = "FAT";
+  const Case cases[] = {
+      {{}, Totals("  0", "  0", "  0"), "no drives: totals of two blanks and 0"},
+      {{FakeDriveData{}},
+       "Drive C:\r\n\tDrive Type = Hard Disk\r\n\tFile System Type = NTFS\r\n"
+       "\tFile Serial Number = 305441741\r\n\tTotal Space =  40 960 Mb\r\n"
+       "\tUsed Space =  35 840 Mb\r\n\tFree Space =  5 120 Mb\r\n" +
+           Totals(" 40 960", " 35 840", " 5 120"),
+       "a 40 GiB disk: sizes untrimmed"},
+      {{Drive("A", 1, false), Drive("E", 2, false, 100 * kMb, 50 * kMb)},
+       "Drive A:\r\n\tDrive Type = Floppy Disk\r\n\tDrive is not ready\r\n"
+       "Drive E:\r\n\tDrive Type = Hard Disk\r\n\tDrive is not ready\r\n" +
+           Totals("  0", "  0", "  0"),
+       "not ready: three lines, nothing counted"},
+      {{Drive("A", 1, true, 1457664, 0)},
+       "Drive A:\r\n\tDrive Type = Floppy Disk\r\n\tFile System Type = NTFS\r\n"
+       "\tFile Serial Number = 305441741\r\n\tTotal Space =   1 Mb\r\n"
+       "\tUsed Space =   1 Mb\r\n\tFree Space =   0 Mb\r\n" +
+           Totals("  0", "  0", "  0"),
+       "a ready floppy is listed but not counted"},
+      {{serial},
+       "Drive D:\r\n\tDrive Type = Hard Disk\r\n\tFile System Type = FAT\r\n"
+       "\tFile Serial Number = -722978277\r\n\tTotal Space =   1 Mb\r\n"
+       "\tUsed Space =   1 Mb\r\n\tFree Space =   0 Mb\r\n" +
+           Totals("  1", "  1", "  0"),
+       "serial D4E83A1B keeps its sign"},
+      {{Drive("F", 4, false), Drive("G", 9, false), Drive("H", -1, false)},
+       "Drive F:\r\n\tDrive Type = CD-ROM\r\n\tDrive is not ready\r\n"
+       "Drive G:\r\n\tDrive Type = Unknown\r\n\tDrive is not ready\r\n"
+       "Drive H:\r\n\tDrive Type = Unknown\r\n\tDrive is not ready\r\n" +
+           Totals("  0", "  0", "  0"),
+       "an unknown code never shows the type of the drive before"},
+      {{Drive("N", 3, false), Drive("R", 5, false), Drive("U", 0, false)},
+       "Drive N:\r\n\tDrive Type = Network Disk\r\n\tDrive is not ready\r\n"
+       "Drive R:\r\n\tDrive Type = RAM Disk\r\n\tDrive is not ready\r\n"
+       "Drive U:\r\n\tDrive Type = Unknown\r\n\tDrive is not ready\r\n" +
+           Totals("  0", "  0", "  0"),
+       "network, RAM disk, unknown"},
+  };
+  for (const auto& test : cases) {
+    FakePlatform os;
+    os.drives = test.drives;
+    ReportState state;
+    EXPECT_EQ(testing::RunCollector(os, state, Get_DriveInfo), test.expected) << test.why;
+  }
+}
+
+TEST(GetDriveInfo, TotalsRoundTheRunningSumAtEveryDrive) {
+  struct Case {
+    std::vector<FakeDriveData> drives;
+    std::string totals;
+    std::string why;
+  };
+  const Case cases[] = {
+      {{Drive("C", 2, true, 10 * kMb, 1.5 * kMb), Drive("D", 2, true, 10 * kMb, 1.5 * kMb)},
+       Totals("  20", "  16", "  4"),
+       "free 1.5 gives 2, then 3.5 gives 4; used 8.5 gives 8, 16.5 16"},
+      {{Drive("C", 2, true, 1 * kMb, 0.5 * kMb), Drive("D", 2, true, 1 * kMb, 0.5 * kMb)},
+       Totals("  2", "  0", "  0"),
+       "0.5 gives 0, and 0.5 again gives 0"},
+      {{Drive("C", 2, true, 10 * kMb, 1 * kMb), Drive("D", 2, true, 10 * kMb, 0.5 * kMb)},
+       Totals("  20", "  18", "  2"),
+       "the sum 1.5 rounds, not the drive's own 0.5"},
+      {{Drive("C", 2, true, 2.5 * kMb, 1.5 * kMb)},
+       Totals("  2", "  1", "  2"),
+       "used total need not be size minus free"},
+      {{Drive("C", 2, true, 42949672960.0, 5368709120.0), Drive("E", 3, true, 1e12, 0),
+        Drive("F", 2, true, 42949672960.0, 5368709120.0)},
+       Totals(" 81 920", " 71 680", " 10 240"),
+       "only fixed drives count"},
+  };
+  for (const auto& test : cases) {
+    FakePlatform os;
+    os.drives = test.drives;
+    ReportState state;
+    const std::string text = testing::RunCollector(os, state, Get_DriveInfo);
+    EXPECT_TRUE(text.ends_with(test.totals)) << test.why << "\n" << text;
+  }
+}
+
+TEST(GetDriveInfo, FailuresDropEveryBlock) {
+  struct Case {
+    std::vector<FakeDriveData> drives;
+    std::function<void()> drivesRaise;
+    std::string why;
+  };
+  std::vector<FakeDriveData> five(5, FakeDriveData{});
+  five[2].failingProperty = "SerialNumber";
+  const Case cases[] = {
+      {five, nullptr, "a property of the third of five drives fails"},
+      {{FakeDriveData{}}, [] { throw RuntimeError("no file system object"); }, "no drive list"},
+      {{Drive("C", 2, true, 2147483648.0 * kMb, 0)},
+       nullptr,
+       "a total past 2,147,483,647 Mb overflows"},
+  };
+  for (const auto& test : cases) {
+    FakePlatform os;
+    os.drives = test.drives;
+    os.drivesRaise = test.drivesRaise;
+    ReportState state;
+    EXPECT_EQ(testing::RunCollector(os, state, Get_DriveInfo), "Error Get_DriveInfo\r\n")
+        << test.why;
+  }
+}
+
+TEST(GetDriveInfo, AsksEveryPropertyAnewInItsOrder) {
+  FakePlatform os;
+  os.drives = {FakeDriveData{}, Drive("A", 1, false)};
+  ReportState state;
+  testing::RunCollector(os, state, Get_DriveInfo);
+  const std::vector<std::string> expected = {
+      "Drives",           "Drive.DriveType",    "Drive.IsReady",   "Drive.DriveLetter",
+      "Drive.FileSystem", "Drive.SerialNumber", "Drive.TotalSize", "Drive.TotalSize",
+      "Drive.FreeSpace",  "Drive.FreeSpace",    "Drive.DriveType", "Drive.FreeSpace",
+      "Drive.TotalSize",  "Drive.TotalSize",    "Drive.FreeSpace", "Drive.DriveType",
+      "Drive.IsReady",    "Drive.DriveLetter"};
+  EXPECT_EQ(os.calls, expected);
+}
+
+}  // namespace
+}  // namespace veyrant

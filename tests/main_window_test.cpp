@@ -1,0 +1,200 @@
+// The window's state and commands, with a scripted front end.
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "fake_platform.h"
+#include "ui/about_box.h"
+#include "ui/main_window.h"
+
+namespace veyrant {
+namespace {
+
+// Answers the dialogs from a queue; nothing queued is Cancel.
+class ScriptedHost : public UiHost {
+public:
+  std::string text;
+  std::deque<std::optional<std::string>> answers;
+  std::vector<std::string> offeredNames;
+  std::vector<std::string> errors;
+  int busyDepth = 0;
+  bool busyDuringText = false;
+
+  std::string Text() override { return text; }
+  void SetText(const std::string& t) override {
+    text = t;
+    busyDuringText = busyDuringText || busyDepth > 0;
+  }
+  void SetBusy(bool busy) override { busyDepth += busy ? 1 : -1; }
+  std::optional<std::string> AskSavePath(const std::string& defaultName) override {
+    offeredNames.push_back(defaultName);
+    return Next();
+  }
+  std::optional<std::string> AskOpenPath() override { return Next(); }
+  void ShowError(const std::string& message) override { errors.push_back(message); }
+
+private:
+  std::optional<std::string> Next() {
+    if (answers.empty()) return std::nullopt;
+    auto a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+};
+
+struct Shell : ::testing::Test {
+  testing::FakePlatform os;
+  ScriptedHost host;
+  MainWindow window{os, host};
+};
+
+TEST(TxtRule, AppendsUnlessExactlyDotTxt) {
+  struct Case {
+    const char *chosen, *written, *why;
+  };
+  const Case cases[] = {
+      {"/r/ws01", "/r/ws01.txt", "no extension"},
+      {"/r/ws01.txt", "/r/ws01.txt", "already .txt"},
+      {"/r/WS01.TXT", "/r/WS01.TXT.txt", "case-sensitive"},
+      {"/r/notes.text", "/r/notes.text.txt", "another extension"},
+      {"txt", "txt.txt", "shorter than four characters"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithTxtExtension(c.chosen), c.written) << c.why;
+}
+
+TEST_F(Shell, DefaultNameFollowsComputerNameTagAndReportRuns) {
+  host.answers = {std::nullopt};
+  window.SaveReportAs();
+  EXPECT_EQ(host.offeredNames.back(), "Computer.txt") << "no report run yet";
+
+  window.BuildReport();
+  host.answers = {"/reports/ws01"};
+  window.SaveReportAs();
+  EXPECT_EQ(host.offeredNames.back(), "WS01.txt");
+  EXPECT_EQ(window.Tag(), "/reports/ws01.txt");
+
+  window.SaveReportAs();  // cancelled
+  EXPECT_EQ(host.offeredNames.back(), "/reports/ws01.txt");
+
+  os.files["/notes/a.log"] = "note";
+  host.answers = {"/notes/a.log"};
+  window.OpenReport();
+  window.SaveReportAs();
+  EXPECT_EQ(host.offeredNames.back(), "/notes/a.log");
+
+  window.BuildReport();
+  EXPECT_EQ(window.Tag(), "");
+  window.SaveReportAs();
+  EXPECT_EQ(host.offeredNames.back(), "WS01.txt");
+
+  os.computerName = testing::RaisesOnBuffer();
+  window.BuildReport();
+  window.SaveReportAs();
+  EXPECT_EQ(host.offeredNames.back(), "WS01.txt") << "a failed lookup keeps the earlier name";
+}
+
+TEST_F(Shell, LongTagIsOfferedWhole) {
+  const std::string longPath = "/" + std::string(300, 'd') + "/r.txt";
+  os.files[longPath] = "x";
+  host.answers = {longPath};
+  window.OpenReport();
+  window.SaveReportAs();
+  EXPECT_EQ(host.offeredNames.back(), longPath);
+}
+
+TEST_F(Shell, SavedBytesAndOpenedText) {
+  host.text = "abc";
+  window.WriteReport("/r/a.txt");
+  EXPECT_EQ(os.files["/r/a.txt"], "abc\r\n");
+  window.ReadReport("/r/a.txt");
+  EXPECT_EQ(host.text, "abc\r\n") << "bytes as they are";
+  window.WriteReport("/r/a.txt");
+  EXPECT_EQ(os.files["/r/a.txt"].size(), 7u);
+  EXPECT_EQ(host.busyDepth, 0);
+}
+
+TEST_F(Shell, ReportReplacesAnOpenedFileAndIsBuiltBusy) {
+  os.files["/r/a.txt"] = "mine";
+  window.ReadReport("/r/a.txt");
+  window.BuildReport();
+  EXPECT_TRUE(host.text.starts_with("[General]\r\n"));
+  EXPECT_EQ(window.Tag(), "");
+  EXPECT_TRUE(host.busyDuringText);
+  EXPECT_EQ(host.busyDepth, 0);
+}
+
+TEST_F(Shell, FailedSaveShowsMessageAndKeepsEverything) {
+  os.files["/ro/r.txt"] = "old";
+  window.ReadReport("/ro/r.txt");
+  os.failingFiles["/ro/r.txt"] = "Permission denied";
+  host.text = "edited";
+  window.WriteReport("/ro/r.txt");
+  ASSERT_EQ(host.errors.size(), 1u);
+  EXPECT_NE(host.errors[0].find("/ro/r.txt"), std::string::npos);
+  EXPECT_NE(host.errors[0].find("Permission denied"), std::string::npos);
+  EXPECT_EQ(os.files["/ro/r.txt"], "old");
+  EXPECT_EQ(window.Tag(), "/ro/r.txt") << "Tag as before";
+  EXPECT_EQ(host.text, "edited");
+  EXPECT_EQ(host.busyDepth, 0) << "pointer restored";
+}
+
+TEST_F(Shell, FailedOpenKeepsTextAndTag) {
+  host.text = "unsaved edits";
+  window.ReadReport("/gone.txt");
+  EXPECT_EQ(host.errors.size(), 1u);
+  EXPECT_EQ(host.text, "unsaved edits");
+  EXPECT_EQ(window.Tag(), "");
+  EXPECT_EQ(host.busyDepth, 0);
+}
+
+TEST(ResizeRule, KeepsTheMarginAndLeavesTinyWindowsAlone) {
+  const auto normal = TextBoxSize({kFormClientWidth, kFormClientHeight});
+  ASSERT_TRUE(normal);
+  EXPECT_EQ(normal->width, 7530);
+  EXPECT_EQ(normal->height, 4365);
+  const auto maximised = TextBoxSize({1920 * 15, 1050 * 15});
+  ASSERT_TRUE(maximised);
+  EXPECT_EQ(maximised->width, 1920 * 15 - 120);
+  EXPECT_FALSE(TextBoxSize({120, 4000}));
+  EXPECT_FALSE(TextBoxSize({0, 0}));
+  EXPECT_EQ(TwipsToPixels(7650, 96), 510);
+  EXPECT_EQ(TwipsToPixels(60, 144), 6);
+}
+
+TEST(Menus, CaptionsInOrder) {
+  std::vector<std::string> captions;
+  for (const auto& menu : MainMenus()) {
+    captions.emplace_back(menu.caption);
+    for (const auto& item : menu.items) captions.push_back("  " + std::string(item.caption));
+  }
+  EXPECT_EQ(captions, (std::vector<std::string>{"File", "  Veyrant", "  ", "  Open...", "  Save...",
+                                                "  ", "  Exit", "Help", "  About"}));
+}
+
+TEST(AboutBox, TextsAndMemoryInKilobytes) {
+  struct Case {
+    uint64_t bytes;
+    const char* label;
+  };
+  const Case cases[] = {
+      {536330240, "Total physical memory:  523 760 Kb"},
+      {2147483648ULL, "Total physical memory: 2 097 152 Kb"},
+      {4294967295ULL, "Total physical memory: 4 194 304 Kb"},
+      {17179869184ULL, "Total physical memory: 16 777 216 Kb"},
+  };
+  for (const auto& c : cases) {
+    testing::FakePlatform os;
+    os.memoryStatus = [&](MemoryStatus& m) { m.ullTotalPhys = c.bytes; };
+    EXPECT_EQ(Show_TotalMemory(os), c.label);
+  }
+  testing::FakePlatform os;
+  const AboutTexts t = MakeAboutTexts(os, "Veyrant", ".exe");
+  EXPECT_EQ(t.caption, "About \"Veyrant\"");
+  EXPECT_EQ(t.version, "Veyrant.exe  Version 1.3.12");
+  EXPECT_EQ(MakeAboutTexts(os, "veyrant", "").version, "veyrant  Version 1.3.12");
+  EXPECT_EQ(t.button, "\u041E\u041A");
+  EXPECT_EQ(MailToUrl(t.address), "mailto:" + t.address);
+}
+
+}  // namespace
+}  // namespace veyrant

@@ -1,0 +1,154 @@
+// [System] through the fake.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "collectors/collectors.h"
+#include "fake_platform.h"
+
+namespace veyrant {
+namespace {
+
+using testing::FakePlatform;
+
+TEST(GetOperatingSystem, NameFromTheVersionTableAndTheVersionLine) {
+  struct Case {
+    int32_t major, minor, build, platform;
+    std::string servicePack;
+    std::string expected;  // after "Operating System = "
+    std::string why;
+  };
+  const Case cases[] = {
+      {4, 0, 950, 1, "", "Microsoft Windows 95  \r\nVersion = 4.00.950\r\n",
+       "empty service pack: two blanks end the line; minor 0 is 00"},
+      {4, 10, 67766446, 1, " A ", "Microsoft Windows 98  A \r\nVersion = 4.10.67766446\r\n",
+       "service pack through TrimNull; the build is the whole 32-bit field"},
+      {4, 90, 3000, 1, "", "Microsoft Windows ME  \r\nVersion = 4.90.3000\r\n", "ME"},
+      {4, 3, 1, 1, "", "Unknown Microsoft Windows 9x system  \r\nVersion = 4.03.1\r\n", "9x other"},
+      {4, 0, 1381, 2, "Service Pack 6",
+       "Microsoft Windows NT 4  Service Pack 6\r\nVersion = 4.00.1381\r\n", "NT 4"},
+      {4, 1, 1, 2, "", "Microsoft Unknown NT 4-based version  \r\nVersion = 4.01.1\r\n", "NT 4.1"},
+      {3, 51, 1057, 2, "", "Microsoft Windows NT 3.51  \r\nVersion = 3.51.1057\r\n",
+       "minor in the name is plain decimal"},
+      {3, 10, 528, 1, "", "Microsoft Windows NT 3.10  \r\nVersion = 3.10.528\r\n",
+       "major 3 ignores the platform"},
+      {5, 0, 2195, 1, "", "Microsoft Windows 2000  \r\nVersion = 5.00.2195\r\n",
+       "major 5 ignores the platform"},
+      {5, 1, 2600, 2, "Service Pack 2",
+       "Microsoft Windows XP (Whistler)  Service Pack 2\r\nVersion = 5.01.2600\r\n", "XP"},
+      {5, 2, 3790, 2, "", "Unknown Microsoft Windows NT 5 system  \r\nVersion = 5.02.3790\r\n",
+       "5.2"},
+      {6, 0, 6002, 2, "Service Pack 2",
+       "Microsoft Windows Vista  Service Pack 2\r\nVersion = 6.00.6002\r\n", "Vista"},
+      {6, 1, 7601, 2, "", "Microsoft Windows 7  \r\nVersion = 6.01.7601\r\n", "7"},
+      {6, 2, 9200, 2, "", "Microsoft Windows 8  \r\nVersion = 6.02.9200\r\n", "8"},
+      {6, 3, 9600, 2, "", "Microsoft Windows 8.1  \r\nVersion = 6.03.9600\r\n", "8.1"},
+      {10, 0, 21999, 2, "", "Microsoft Windows 10  \r\nVersion = 10.00.21999\r\n",
+       "below build 22000"},
+      {10, 0, 22000, 2, "", "Microsoft Windows 11  \r\nVersion = 10.00.22000\r\n",
+       "from build 22000"},
+      {6, 4, 1, 2, "x", "Unknown Microsoft Windows system x\r\nVersion = 6.04.1\r\n",
+       "last row: its name has no blank of its own"},
+      {10, 1, 1, 2, "", "Unknown Microsoft Windows system \r\nVersion = 10.01.1\r\n", "10.1"},
+      {7, 100, 1, 2, "", "Unknown Microsoft Windows system \r\nVersion = 7.100.1\r\n",
+       "minor 100 stays 100"},
+  };
+  for (const auto& test : cases) {
+    FakePlatform os;
+    uint32_t sizeSeen = 0;
+    os.versionEx = [&](OsVersionInfo& v) {
+      sizeSeen = v.dwOSVersionInfoSize;
+      v.dwMajorVersion = test.major;
+      v.dwMinorVersion = test.minor;
+      v.dwBuildNumber = test.build;
+      v.dwPlatformId = test.platform;
+      std::memcpy(v.szCSDVersion.data(), test.servicePack.c_str(), test.servicePack.size() + 1);
+      std::memset(v.szCSDVersion.data() + test.servicePack.size() + 1, 'z', 10);  // behind the NUL
+      return 1;
+    };
+    ReportState state;
+    EXPECT_EQ(testing::RunCollector(os, state, Get_OperatingSystem),
+              "Operating System = " + test.expected)
+        << test.why;
+    EXPECT_EQ(sizeSeen, 148u);
+  }
+}
+
+TEST(GetOperatingSystem, AnotherSystemNamesItselfInTheSameLayout) {
+  FakePlatform os;
+  os.versionEx = [](OsVersionInfo& v) {
+    v.dwMajorVersion = 6;  // a kernel's 6.1 is no Windows 7
+    v.dwMinorVersion = 1;
+    v.dwBuildNumber = 0;
+    v.dwPlatformId = kPlatformNotWindows;
+    v.systemName = "Debian GNU/Linux 12 (bookworm)";
+    std::strcpy(v.szCSDVersion.data(), "6.1.0-18-amd64");
+    return 1;
+  };
+  ReportState state;
+  EXPECT_EQ(testing::RunCollector(os, state, Get_OperatingSystem),
+            "Operating System = Debian GNU/Linux 12 (bookworm) 6.1.0-18-amd64\r\n"
+            "Version = 6.01.0\r\n");
+}
+
+TEST(GetOperatingSystem, FailureLines) {
+  FakePlatform os;
+  ReportState state;
+  os.versionEx = [](OsVersionInfo&) { return 0; };
+  EXPECT_EQ(testing::RunCollector(os, state, Get_OperatingSystem),
+            "Operating System = Unable to get version information. GetVersionEx returned 0\r\n");
+  os.versionEx = [](OsVersionInfo&) -> int32_t { throw RuntimeError("not offered"); };
+  EXPECT_EQ(testing::RunCollector(os, state, Get_OperatingSystem),
+            "Operating System = Error Get_OperatingSystem\r\n")
+      << "the label goes first, the error stands on its line";
+}
+
+TEST(GetLastBootState, BootModeAndUptime) {
+  struct Case {
+    int32_t cleanBoot;
+    uint64_t ticks;
+    std::string expected;
+    std::string why;
+  };
+  const Case cases[] = {
+      {0, 0, "Started in normal mode\r\nTime since reboot = 00:00:00\r\n", "zero"},
+      {1, 500, "Started in safe mode\r\nTime since reboot = 00:00:00\r\n",
+       "an exact half goes to the even 0"},
+      {2, 501, "Started in safe mode with network\r\nTime since reboot = 00:00:01\r\n", "501"},
+      {3, 1500, "Started in unknown operating mode\r\nTime since reboot = 00:00:02\r\n",
+       "1.5 goes to 2"},
+      {-1, 2500, "Started in unknown operating mode\r\nTime since reboot = 00:00:02\r\n",
+       "2.5 goes to 2 as well"},
+      {0, 3599500, "Started in normal mode\r\nTime since reboot = 01:00:00\r\n",
+       "3599.5 goes to 3600"},
+      {0, 360000000, "Started in normal mode\r\nTime since reboot = 100:00:00\r\n",
+       "hours grow past two digits, no days"},
+      {0, 4294967295, "Started in normal mode\r\nTime since reboot = 1193:02:47\r\n",
+       "the largest 32-bit count"},
+      {0, 4320000000, "Started in normal mode\r\nTime since reboot = 1200:00:00\r\n",
+       "50 days: past 2^32 the count goes on"},
+  };
+  for (const auto& test : cases) {
+    FakePlatform os;
+    os.systemMetrics[67] = test.cleanBoot;
+    os.tickCount = [&] { return test.ticks; };
+    ReportState state;
+    EXPECT_EQ(testing::RunCollector(os, state, Get_LastBootState),
+              "Last boot state = " + test.expected)
+        << test.why;
+  }
+}
+
+TEST(GetLastBootState, FailureLines) {
+  FakePlatform os;
+  ReportState state;
+  os.tickCount = testing::Raising<uint64_t>();
+  EXPECT_EQ(testing::RunCollector(os, state, Get_LastBootState),
+            "Last boot state = Started in normal mode\r\nError Get_LastBootState\r\n");
+  os.systemMetrics.clear();
+  EXPECT_EQ(testing::RunCollector(os, state, Get_LastBootState), "Error Get_LastBootState\r\n");
+}
+
+}  // namespace
+}  // namespace veyrant
