@@ -5,7 +5,12 @@
 #include "platform/platform.h"
 // After platform.h: <windows.h> turns several names into macros.
 #include <windows.h>
+// Needs <windows.h> before it.
+#include <iphlpapi.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +22,10 @@ namespace veyrant {
 namespace {
 
 using win32::Narrow;
+
+std::string FirstLine(const std::string& text) {
+  return text.substr(0, text.find_first_of("\r\n"));
+}
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -51,16 +60,135 @@ TEST(VeyrantExe, ReportFileHoldsWhatStandardOutputShows) {
   EXPECT_EQ(toFile.out, "");
   const std::string bytes = wine::FileBytes(file);
   const std::string shown = Veyrant(L"--report").out;
-  // Two runs differ only in their clock lines.
-  auto withoutClock = [](std::string report) {
-    for (const char* label : {"\r\nDate = ", "\r\nTime = "}) {
-      const auto at = report.find(label);
-      if (at != std::string::npos) report.erase(at, report.find("\r\n", at + 2) - at);
-    }
+  // Two runs differ only in figures that move: the clock, free memory and
+  // disk space.
+  auto withoutFigures = [](std::string report) {
+    std::replace_if(
+        report.begin(), report.end(), [](char c) { return c >= '0' && c <= '9'; }, '#');
     return report;
   };
-  EXPECT_EQ(withoutClock(bytes), withoutClock(shown));
+  EXPECT_EQ(withoutFigures(bytes), withoutFigures(shown));
   EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"r.txt"});
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto end = text.find("\r\n", at);
+    lines.push_back(text.substr(at, end - at));
+    at = end == std::string::npos ? text.size() : end + 2;
+  }
+  return lines;
+}
+
+// The lines of one section, up to the empty line that ends it.
+std::vector<std::string> Section(const std::vector<std::string>& lines, const std::string& header) {
+  auto at = std::find(lines.begin(), lines.end(), header);
+  if (at == lines.end()) return {"(no " + header + ")"};
+  return {at + 1, std::find(at + 1, lines.end(), std::string())};
+}
+
+std::string Decimal(uint64_t n) { return std::to_string(n); }
+
+// The host's physical memory, /proc/meminfo's MemTotal, in megabytes.
+double HostMegabytes() {
+  const std::string info = wine::FileBytes(wine::HostPath("/proc/meminfo"));
+  const auto at = info.find("MemTotal:");
+  return std::strtod(info.c_str() + at + 9, nullptr) / 1024.0;
+}
+
+std::set<std::string> LocalAddresses() {
+  std::set<std::string> addresses;
+  ULONG size = 0;
+  GetAdaptersInfo(nullptr, &size);
+  std::vector<BYTE> buffer(size);
+  auto* adapter = reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data());
+  if (size == 0 || GetAdaptersInfo(adapter, &size) != NO_ERROR) return addresses;
+  for (; adapter != nullptr; adapter = adapter->Next)
+    for (const IP_ADDR_STRING* a = &adapter->IpAddressList; a != nullptr; a = a->Next)
+      addresses.insert(a->IpAddress.String);
+  return addresses;
+}
+
+// The whole report against what Wine tells by other means: its registry,
+// its environment, its screen, its spooler and the Linux host behind it.
+TEST(VeyrantExe, ReportIsTrueForWhatWinePresents) {
+  const wine::Run run = Veyrant(L"--report");
+  ASSERT_EQ(run.exitCode, 0u) << run.err;
+  const std::vector<std::string> lines = Lines(run.out);
+  auto has = [&](const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+
+  const wchar_t* const current = L"Software\\Microsoft\\Windows NT\\CurrentVersion";
+  const DWORD minor =
+      *wine::RegistryNumber(HKEY_LOCAL_MACHINE, current, L"CurrentMinorVersionNumber");
+  const std::wstring locale =
+      *wine::RegistryText(HKEY_CURRENT_USER, L"Control Panel\\International", L"Locale");
+  const std::string expected[] = {
+      "Version = " +
+          Decimal(
+              *wine::RegistryNumber(HKEY_LOCAL_MACHINE, current, L"CurrentMajorVersionNumber")) +
+          (minor < 10 ? ".0" : ".") + Decimal(minor) + "." +
+          Narrow(*wine::RegistryText(HKEY_LOCAL_MACHINE, current, L"CurrentBuildNumber")),
+      "Last boot state = Started in normal mode",
+      "WINDOWS Directory = " + wine::Environment(L"windir"),
+      "TEMP Directory = " + wine::Environment(L"TEMP"),
+      "PROGRAM FILES Directory = " + wine::Environment(L"ProgramFiles"),
+      "User APPLICATION DATA Directory = " + wine::Environment(L"APPDATA"),
+      "Language ID = " + Decimal(LANGIDFROMLCID(std::wcstoul(locale.c_str(), nullptr, 16))),
+      "Date Format = " + Narrow(*wine::RegistryText(
+                             HKEY_CURRENT_USER, L"Control Panel\\International", L"sShortDate")),
+      "Processor type = 586",
+      "Number of procesors = " + wine::Environment(L"NUMBER_OF_PROCESSORS"),
+      "Resolution = " + Decimal(GetSystemMetrics(SM_CXSCREEN)) + "x" +
+          Decimal(GetSystemMetrics(SM_CYSCREEN)),
+      "Network present = Yes",
+      "IP Host Name = " + FirstLine(wine::FileBytes(wine::HostPath("/proc/sys/kernel/hostname"))),
+      "Net User Name = " + wine::Environment(L"USERNAME"),
+      "User Domain = " + wine::Environment(L"USERDOMAIN"),
+      "Logon Server = " + wine::Environment(L"LOGONSERVER"),
+  };
+  for (const auto& line : expected) EXPECT_TRUE(has(line)) << line;
+  EXPECT_EQ(Section(lines, "[Resources]"), std::vector<std::string>{"Error Get_FreeResources"})
+      << "no resource meter on NT Windows";
+
+  // Memory to the megabyte; Wine counts whole pages.
+  const std::string total = LineStartingWith(run.out, "Physical Memory Total = ");
+  std::string digits;
+  std::copy_if(total.begin(), total.end(), std::back_inserter(digits),
+               [](char c) { return c >= '0' && c <= '9'; });
+  EXPECT_NEAR(std::strtod(digits.c_str(), nullptr), HostMegabytes(), 1.0) << total;
+
+  // Wine's drives: the letter links of the prefix, each a fixed disk.
+  std::vector<std::string> drives;
+  for (const auto& line : Section(lines, "[Drives]"))
+    if (line.starts_with("Drive ")) drives.push_back(line);
+  std::vector<std::string> letters;
+  for (wchar_t letter = L'a'; letter <= L'z'; ++letter) {
+    const std::wstring link =
+        wine::HostPath(wine::Environment(L"WINEPREFIX")) + L"\\dosdevices\\" + letter + L":";
+    if (GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES)
+      letters.push_back("Drive " + std::string(1, static_cast<char>(std::toupper(letter))) + ":");
+  }
+  EXPECT_EQ(drives, letters);
+  EXPECT_TRUE(has("\tDrive Type = Hard Disk"));
+
+  // The spooler's ports: those its registry key names, each typed.
+  std::set<std::string> ports;
+  for (const auto& line : Section(lines, "[Ports]")) {
+    ports.insert(line.substr(0, line.find('\t')));
+    EXPECT_TRUE(line.ends_with("\t(Write Type)") || line.ends_with("\t(Read Type)") ||
+                line.ends_with("\t(Redirected Type)") || line.ends_with("\t(Net Attached Type)"))
+        << line;
+  }
+  for (const auto& name :
+       wine::RegistryValueNames(HKEY_LOCAL_MACHINE, (std::wstring(current) + L"\\Ports").c_str()))
+    EXPECT_TRUE(ports.contains(Narrow(name))) << Narrow(name);
+
+  // Wine answers for its own host name with the machine's addresses.
+  const std::string address = LineStartingWith(run.out, "IP Addres = ").substr(12);
+  EXPECT_TRUE(LocalAddresses().contains(address) || address == "127.0.0.1") << address;
 }
 
 TEST(VeyrantExe, UnwritableFileFailsWithOneLineNamingIt) {
