@@ -105,6 +105,9 @@ std::vector<std::string> CompareReports(const ReportDocument& before, const Repo
   for (const Keyed& k : now) {
     const auto match = oldAt.find(k.key);
     if (match == oldAt.end()) {
+      // What the new line stands in place of goes first.
+      for (; next < old.size() && !nowKeys.contains(old[next].key); ++next)
+        differences.push_back("- " + old[next].shown);
       differences.push_back("+ " + k.shown);
       continue;
     }
