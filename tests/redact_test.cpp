@@ -182,7 +182,7 @@ TEST(Redact, ShortAndCommonValues) {
   for (const Case& c : cases) {
     const std::string report = "[General]\r\nComputer Name = " + c.computer +
                                "\r\nUser Name = " + c.user + "\r\n\r\n[Environment]\r\n" +
-                               c.environment + "\r\n\r\n";
+                               c.environment + "\r\n\r\n[Network]\r\nIP Addres = 127.0.1.1\r\n";
     EXPECT_EQ(ParseReport(RedactReport(report)).lines[5].text, c.expected) << c.why;
   }
 }

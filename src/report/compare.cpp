@@ -38,7 +38,8 @@ std::vector<Keyed> KeyedLines(const ReportDocument& document) {
     k.where = line.section.empty() ? "" : "[" + line.section + "] ";
     const std::string group = line.group.empty() ? "" : line.group + " ";
     const std::string body(line.Body());
-    k.shown = k.where + group + body;
+    k.shown = k.where;
+    k.shown.append(group).append(body);
     switch (line.kind) {
       case LineKind::Section:
         k.where.clear();

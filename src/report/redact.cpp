@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <map>
 
@@ -241,7 +242,7 @@ std::vector<Redaction> IdentifyingValues(const ReportDocument& document) {
   std::string_view server = valueOf("Network", "Logon Server");
   while (server.starts_with('\\')) server.remove_prefix(1);
   values.Add("logon-server", server);
-  values.Add("ip", valueOf("Network", "IP Addres"), true, MatchRule::Number);
+  AddAddresses(values, valueOf("Network", "IP Addres"));
   values.AddUser("home-user", LastComponent(valueOf("Directories", "User PROFILE Directory")));
 
   struct Variable {
@@ -266,9 +267,8 @@ std::vector<Redaction> IdentifyingValues(const ReportDocument& document) {
       if (!SameLetters(name, v.name)) continue;
       std::string_view value = line.Data();
       while (v.kind == "logon-server" && value.starts_with('\\')) value.remove_prefix(1);
-      const std::string home = LastComponent(value);
       if (v.kind == "home-user") {
-        values.AddUser(v.kind, home);
+        values.AddUser(v.kind, LastComponent(value));
       } else if (v.kind == "user") {
         values.AddUser(v.kind, value);
       } else {
@@ -291,7 +291,10 @@ std::vector<Redaction> IdentifyingValues(const ReportDocument& document) {
       // Serials of a few digits are not worth hiding and would hit other numbers.
       if (digits.size() < 4 || !std::all_of(digits.begin(), digits.end(), IsDigit)) continue;
       const std::string placeholder = values.Add("serial", digits, true, MatchRule::Number);
-      values.Alias(SerialHex(std::stoll(std::string(line.Value()))), placeholder);
+      int64_t serial = 0;
+      const std::string_view text = line.Value();
+      if (std::from_chars(text.data(), text.data() + text.size(), serial).ec == std::errc())
+        values.Alias(SerialHex(serial), placeholder);
     }
   }
 
@@ -301,6 +304,7 @@ std::vector<Redaction> IdentifyingValues(const ReportDocument& document) {
 
 std::string ReplaceValues(std::string_view text, const std::vector<Redaction>& redactions) {
   std::vector<const Redaction*> longestFirst;
+  longestFirst.reserve(redactions.size());
   for (const Redaction& r : redactions) longestFirst.push_back(&r);
   std::stable_sort(
       longestFirst.begin(), longestFirst.end(),

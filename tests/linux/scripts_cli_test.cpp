@@ -18,7 +18,7 @@ using veyrant::testing::ReadFile;
 using veyrant::testing::Result;
 using veyrant::testing::Shell;
 
-const std::string kExe = VEYRANT_EXE;
+std::string Exe() { return VEYRANT_EXE; }
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
@@ -33,7 +33,7 @@ protected:
   }
   // Runs the program with a probe variable in a UTF-8 locale.
   Result Run(const std::string& args, const std::string& probe = "x") const {
-    return Shell("LC_ALL=C.UTF-8 VEYRANT_PROBE=" + probe + " " + kExe + " " + args);
+    return Shell("LC_ALL=C.UTF-8 VEYRANT_PROBE=" + probe + " " + Exe() + " " + args);
   }
 
 private:
@@ -102,14 +102,14 @@ TEST_F(ScriptsCli, CompareSavedReports) {
 }
 
 TEST_F(ScriptsCli, HelpListsEveryOptionAndUsageErrorsExitTwo) {
-  const Result help = Shell(kExe + " --help");
+  const Result help = Shell(Exe() + " --help");
   EXPECT_EQ(help.status, 0);
   for (const char* option :
        {"--report", "--format", "--redact", "--compare", "--all", "--help", "--version"})
     EXPECT_NE(help.out.find("\n  " + std::string(option) + " "), std::string::npos) << option;
   for (const char* args : {"--format xml --report", "--redact", "--compare one.txt", "--all",
                            "--report --compare a b"}) {
-    const Result r = Shell(kExe + " " + args + " 2>&1");
+    const Result r = Shell(Exe() + " " + args + " 2>&1");
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_NE(r.out.find("Try 'veyrant --help'."), std::string::npos) << args << r.out;
   }
