@@ -36,6 +36,15 @@ bool HoldsBareLines(const ReportLine& line) {
          line.group == "Days";
 }
 
+// A value with line breaks can put any line into the environment list; only
+// its closing empty line, or its error line, comes before the next header.
+bool EndsEnvironment(const ReportDocument& document) {
+  if (document.lines.empty()) return true;
+  const LineKind previous = document.lines.back().kind;
+  return previous == LineKind::Blank || previous == LineKind::Error ||
+         previous == LineKind::Section;
+}
+
 void Classify(ReportLine& line) {
   const std::size_t bodyAt = line.indented ? 1 : 0;
   const std::string_view body = line.Body();
@@ -120,7 +129,7 @@ ReportDocument ParseReport(std::string_view text) {
 
     if (line.text.empty()) {
       line.kind = LineKind::Blank;
-    } else if (IsHeader(line.text)) {
+    } else if (IsHeader(line.text) && (section != "Environment" || EndsEnvironment(document))) {
       const std::string name = line.text.substr(1, line.text.size() - 2);
       block.clear();
       if (std::find(kSubHeaders.begin(), kSubHeaders.end(), line.text) != kSubHeaders.end()) {
