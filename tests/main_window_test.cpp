@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <tuple>
 
 #include "fake_platform.h"
 #include "ui/about_box.h"
@@ -19,6 +20,7 @@ public:
   std::vector<std::string> errors;
   int busyDepth = 0;
   bool busyDuringText = false;
+  bool busyDuringError = false;
 
   std::string Text() override { return text; }
   void SetText(const std::string& t) override {
@@ -31,7 +33,10 @@ public:
     return Next();
   }
   std::optional<std::string> AskOpenPath() override { return Next(); }
-  void ShowError(const std::string& message) override { errors.push_back(message); }
+  void ShowError(const std::string& message) override {
+    errors.push_back(message);
+    busyDuringError = busyDuringError || busyDepth > 0;
+  }
 
 private:
   std::optional<std::string> Next() {
@@ -136,6 +141,7 @@ TEST_F(Shell, FailedSaveShowsMessageAndKeepsEverything) {
   EXPECT_EQ(window.Tag(), "/ro/r.txt") << "Tag as before";
   EXPECT_EQ(host.text, "edited");
   EXPECT_EQ(host.busyDepth, 0) << "pointer restored";
+  EXPECT_FALSE(host.busyDuringError) << "the message comes with the normal pointer";
 }
 
 TEST_F(Shell, FailedOpenKeepsTextAndTag) {
@@ -145,6 +151,7 @@ TEST_F(Shell, FailedOpenKeepsTextAndTag) {
   EXPECT_EQ(host.text, "unsaved edits");
   EXPECT_EQ(window.Tag(), "");
   EXPECT_EQ(host.busyDepth, 0);
+  EXPECT_FALSE(host.busyDuringError);
 }
 
 TEST(ResizeRule, KeepsTheMarginAndLeavesTinyWindowsAlone) {
@@ -159,6 +166,28 @@ TEST(ResizeRule, KeepsTheMarginAndLeavesTinyWindowsAlone) {
   EXPECT_FALSE(TextBoxSize({0, 0}));
   EXPECT_EQ(TwipsToPixels(7650, 96), 510);
   EXPECT_EQ(TwipsToPixels(60, 144), 6);
+}
+
+TEST(ResizeRule, InPixels) {
+  struct Case {
+    int width, height;
+    double dpi;
+    std::optional<PixelRect> box;
+    const char* why;
+  };
+  const Case cases[] = {
+      {510, 299, 96, PixelRect{4, 4, 502, 291}, "the window as it opens"},
+      {765, 449, 144, PixelRect{6, 6, 753, 437}, "the same window at 150 %"},
+      {8, 100, 96, std::nullopt, "no room left for the text box"},
+  };
+  for (const auto& c : cases) {
+    const auto box = TextBoxPixels(c.width, c.height, c.dpi, c.dpi);
+    ASSERT_EQ(box.has_value(), c.box.has_value()) << c.why;
+    if (!box) continue;
+    EXPECT_EQ(std::tie(box->left, box->top, box->width, box->height),
+              std::tie(c.box->left, c.box->top, c.box->width, c.box->height))
+        << c.why;
+  }
 }
 
 TEST(Menus, CaptionsInOrder) {
