@@ -90,12 +90,16 @@ void Form1::ShowAbout() {
 }
 
 void Form1::ShowCentered() {
-  const QRect screen = (this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen())
-                           ->availableGeometry();
-  QRect frame = frameGeometry();
-  frame.moveCenter(screen.center());
-  move(frame.topLeft());
+  const QScreen* shownOn = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+  const QPoint centre = shownOn->availableGeometry().center();
+  auto centreFrame = [&] {
+    QRect frame = frameGeometry();
+    frame.moveCenter(centre);
+    move(frame.topLeft());
+  };
+  centreFrame();
   show();
+  centreFrame();  // again, now that the frame around the window is known
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
