@@ -225,5 +225,11 @@ TEST(AboutBox, TextsAndMemoryInKilobytes) {
   EXPECT_EQ(MailToUrl(t.address), "mailto:" + t.address);
 }
 
+TEST(AboutBox, MemoryThatCannotBeReadGivesAnErrorLabel) {
+  testing::FakePlatform os;
+  os.memoryStatus = [](MemoryStatus&) { throw RuntimeError("not offered"); };
+  EXPECT_EQ(MakeAboutTexts(os, "veyrant", "").memory, "Error Show_TotalMemory");
+}
+
 }  // namespace
 }  // namespace veyrant
