@@ -1,4 +1,6 @@
 // The window's state and commands, with a scripted front end.
+#include "ui/main_window.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -6,7 +8,6 @@
 
 #include "fake_platform.h"
 #include "ui/about_box.h"
-#include "ui/main_window.h"
 
 namespace veyrant {
 namespace {

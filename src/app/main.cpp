@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const veyrant::CommandLine command = veyrant::ParseCommandLine(args);
   if (command.mode == veyrant::CommandLine::Mode::Window) {
-    if (!veyrant::DisplayNamed()) return ReportInstead("no display (DISPLAY and WAYLAND_DISPLAY are unset)");
+    if (!veyrant::DisplayNamed())
+      return ReportInstead("no display (DISPLAY and WAYLAND_DISPLAY are unset)");
     std::string error;
     if (const auto code = veyrant::RunWindowModule(argc, argv, NoDisplay, error)) return *code;
     return ReportInstead("cannot load the window: " + error);

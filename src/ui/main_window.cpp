@@ -81,8 +81,7 @@ void MainWindow::SaveReportAs() {
 }
 
 void MainWindow::WriteReport(const std::string& path) {
-  const auto error =
-      Busily([&] { os_.WriteWholeFile(path, ReportFileBytes(os_, host_.Text())); });
+  const auto error = Busily([&] { os_.WriteWholeFile(path, ReportFileBytes(os_, host_.Text())); });
   if (error) {
     host_.ShowError(*error);  // the old file and Tag stay as they were
     return;

@@ -50,7 +50,8 @@ TEST_F(FakeWindow, ReportIsInText1BeforeTheFirstShowAndBuiltBusy) {
   Form1 form(os, dialogs, mail);
   EXPECT_FALSE(form.isVisible());
   const QString text = Text1(form).toPlainText();
-  EXPECT_TRUE(text.startsWith("[General]\nApplication = Veyrant, Version 1.3.12\n")) << text.left(80).toStdString();
+  EXPECT_TRUE(text.startsWith("[General]\nApplication = Veyrant, Version 1.3.12\n"))
+      << text.left(80).toStdString();
   EXPECT_TRUE(text.contains("\nComputer Name = WS01\n"));
   EXPECT_TRUE(busy) << "hourglass while the report is built";
   EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "and the normal pointer after it";
@@ -181,9 +182,10 @@ TEST_F(RealWindow, FailedSavesKeepTheOldFileAndTheWindow) {
     dialogs.warnings.clear();
 
     if (c.readOnlyFolder)
-      std::filesystem::permissions(sub, std::filesystem::perms::owner_write |
-                                            std::filesystem::perms::group_write |
-                                            std::filesystem::perms::others_write,
+      std::filesystem::permissions(sub,
+                                   std::filesystem::perms::owner_write |
+                                       std::filesystem::perms::group_write |
+                                       std::filesystem::perms::others_write,
                                    std::filesystem::perm_options::remove);
     else
       std::filesystem::permissions(file, std::filesystem::perms::owner_read |

@@ -84,8 +84,8 @@ TEST_F(AboutBox, TextsLayoutAndLook) {
         EXPECT_EQ(box.size(), QSize(266, 203));
         EXPECT_EQ(box.minimumSize(), box.maximumSize()) << "fixed size";
         EXPECT_TRUE(box.isModal());
-        EXPECT_FALSE(box.windowFlags() &
-                     (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint | Qt::WindowSystemMenuHint));
+        EXPECT_FALSE(box.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint |
+                                          Qt::WindowSystemMenuHint));
 
         QLabel& picture = Label(box, "Picture1");
         EXPECT_EQ(picture.geometry(), QRect(16, 16, 32, 32)) << "sized to the icon";
@@ -147,7 +147,8 @@ TEST_F(AboutBox, OnlyTheLeftButtonHandsTheAddressOn) {
         QTest::mouseClick(&link, Qt::MiddleButton);
         EXPECT_TRUE(mail.urls.empty()) << "right and middle button do nothing";
         QTest::mouseClick(&link, Qt::LeftButton);
-        EXPECT_EQ(mail.urls, std::vector<std::string>{"mailto:" + std::string(kApplication.contactAddress)});
+        EXPECT_EQ(mail.urls,
+                  std::vector<std::string>{"mailto:" + std::string(kApplication.contactAddress)});
         EXPECT_TRUE(box.isVisible()) << "the box stays open";
       },
       Qt::Key_Escape);

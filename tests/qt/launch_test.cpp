@@ -31,7 +31,8 @@ Outcome Veyrant(const std::string& env, const std::string& args) {
   fs::create_directories(dir);
   const std::string command = "env -u QT_QPA_PLATFORM " + env + " LD_DEBUG=libs LD_DEBUG_OUTPUT='" +
                               (dir / "ld").string() + "' timeout 60 '" VEYRANT_EXE "' " + args +
-                              " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+                              " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() +
+                              "'";
   Outcome run;
   const int status = std::system(command.c_str());
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -51,7 +52,8 @@ TEST(Launch, TheToolkitOnlyWhenAWindowIsWanted) {
   };
   const Case cases[] = {
       {"DISPLAY=:0", "--report", false, "", "a display is named, but only the report is asked for"},
-      {"-u DISPLAY -u WAYLAND_DISPLAY", "", false, "no display (DISPLAY and WAYLAND_DISPLAY are unset)",
+      {"-u DISPLAY -u WAYLAND_DISPLAY", "", false,
+       "no display (DISPLAY and WAYLAND_DISPLAY are unset)",
        "no display named: the report, without loading the window"},
       {"-u WAYLAND_DISPLAY DISPLAY=:97531", "", true,
        "cannot open the display: could not connect to display :97531",

@@ -27,7 +27,8 @@ template <typename T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
 std::string NameOf(xcb_connection_t* x, xcb_window_t window) {
-  const auto cookie = xcb_get_property(x, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 64);
+  const auto cookie =
+      xcb_get_property(x, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 64);
   Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(x, cookie, nullptr), &std::free);
   if (!reply) return {};
   return {static_cast<const char*>(xcb_get_property_value(reply.get())),
@@ -69,7 +70,8 @@ bool RunOnce(xcb_connection_t* x, xcb_window_t root, const char* exe, Sample& sa
   if (posix_spawn(&pid, exe, nullptr, nullptr, argv, environ) != 0) return false;
   xcb_window_t window = 0;
   while (window == 0) {
-    std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(xcb_wait_for_event(x), &std::free);
+    std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(xcb_wait_for_event(x),
+                                                                     &std::free);
     if (!event) return false;
     if ((event->response_type & 0x7F) != XCB_MAP_NOTIFY) continue;
     const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event.get());
@@ -115,10 +117,11 @@ int main(int argc, char** argv) {
     mapped.push_back(s.mapped);
     shown.push_back(s.shown);
   }
-  std::printf("veyrant window start, %d runs: median %.1f ms to the window, %.1f ms to the report shown"
-              " (fastest %.1f, slowest %.1f)\n",
-              runs, Median(mapped), Median(shown), *std::min_element(shown.begin(), shown.end()),
-              *std::max_element(shown.begin(), shown.end()));
+  std::printf(
+      "veyrant window start, %d runs: median %.1f ms to the window, %.1f ms to the report shown"
+      " (fastest %.1f, slowest %.1f)\n",
+      runs, Median(mapped), Median(shown), *std::min_element(shown.begin(), shown.end()),
+      *std::max_element(shown.begin(), shown.end()));
   xcb_disconnect(x);
   return 0;
 }

@@ -15,6 +15,7 @@ namespace {
 // fingertip is the hot spot, column 12 of row 6.
 constexpr int kHandSize = 32;
 constexpr int kHandFirstRow = 6;
+// clang-format off
 constexpr std::array<std::string_view, 20> kHand = {
     "            XX                  ",  //  6
     "           X..X                 ",
@@ -37,6 +38,7 @@ constexpr std::array<std::string_view, 20> kHand = {
     "             X.......X          ",
     "             XXXXXXXXX          ",  // 25
 };
+// clang-format on
 
 QBitmap HandBits(char set, char alsoSet) {
   QImage image(kHandSize, kHandSize, QImage::Format_MonoLSB);

@@ -7,7 +7,7 @@
 
 namespace veyrant::qt {
 
-QIcon VeyrantIcon();  // 32 by 32, 16 colours
+QIcon VeyrantIcon();   // 32 by 32, 16 colours
 QCursor HandCursor();  // 32 by 32, monochrome, hot spot on the fingertip
 
 }  // namespace veyrant::qt

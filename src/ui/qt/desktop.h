@@ -13,7 +13,8 @@ class DialogProvider {
 public:
   virtual ~DialogProvider() = default;
   // The full path chosen, nothing on Cancel.
-  virtual std::optional<std::string> AskSavePath(QWidget* owner, const std::string& defaultName) = 0;
+  virtual std::optional<std::string> AskSavePath(QWidget* owner,
+                                                 const std::string& defaultName) = 0;
   virtual std::optional<std::string> AskOpenPath(QWidget* owner) = 0;
   virtual void ShowWarning(QWidget* owner, const std::string& message) = 0;
 };

@@ -53,7 +53,8 @@ void Form1::BuildMenus() {
     QMenu* drawn = menuBar()->addMenu(Q(menu.caption));
     drawn->setObjectName(Q(menu.name));
     for (const MenuItem& item : menu.items) {
-      QAction* action = item.caption.empty() ? drawn->addSeparator() : drawn->addAction(Q(item.caption));
+      QAction* action =
+          item.caption.empty() ? drawn->addSeparator() : drawn->addAction(Q(item.caption));
       action->setObjectName(Q(item.name));
       if (item.command == Command::None) continue;
       const Command command = item.command;

@@ -86,7 +86,8 @@ Form7::Form7(Platform& os, MailOpener& mail, const QIcon& icon, QWidget* owner)
   label(new QLabel(this), "Label3", layout::kLabel3, texts.notice);
   label(new QLabel(this), "Label2", layout::kLabel2, texts.mailLabel);
 
-  QLabel* mailTo = label(new MailLink(mail, this), "LabelMailTo", layout::kLabelMailTo, texts.address);
+  QLabel* mailTo =
+      label(new MailLink(mail, this), "LabelMailTo", layout::kLabelMailTo, texts.address);
   QFont mailFont = ClassicFont(layout::kMailPoints);
   mailFont.setUnderline(true);
   mailTo->setFont(mailFont);
