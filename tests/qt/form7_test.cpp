@@ -24,7 +24,9 @@ struct AboutBox : FakeWindow {
   // is closed, so a failing check cannot hang the test.
   bool Open(Form1& form, const std::function<void(QDialog&)>& check, Qt::Key key) {
     bool closedByKey = false;
-    QTimer::singleShot(0, [&] {
+    QTimer whileOpen;
+    whileOpen.setSingleShot(true);
+    QObject::connect(&whileOpen, &QTimer::timeout, [&] {
       auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       if (box == nullptr) {
         ADD_FAILURE() << "no modal About box";
@@ -36,6 +38,7 @@ struct AboutBox : FakeWindow {
       closedByKey = !box->isVisible();
       if (box->isVisible()) box->done(QDialog::Rejected);
     });
+    whileOpen.start(0);
     Trigger(form, "MnuHelpAbout");
     return closedByKey;
   }
