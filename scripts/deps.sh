@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages a build needs: deps.sh [build|test]...
+# Installs the Debian packages a build needs: deps.sh [build|test|shots]...
 # Quick when everything is already there.
 set -euo pipefail
 
@@ -9,14 +9,17 @@ build=(cmake ninja-build g++ pkg-config
        libx11-dev libxrandr-dev libpci-dev)
 # What the tests add: GoogleTest, and the real services they talk to.
 test=(googletest libgtest-dev libgmock-dev libbenchmark-dev cups cups-client xvfb x11-utils xauth
-      locales util-linux iproute2
+      locales util-linux iproute2 libxcb1-dev
       python3-jsonschema ansible)  # the JSON schema check, the fleet playbook
+# What scripts/screenshots.sh adds: a window manager for the frames, clicks, and capture.
+shots=(xvfb openbox xdotool imagemagick)
 
 want=()
 for group in "${@:-build}"; do
   case "$group" in
     build) want+=("${build[@]}") ;;
     test) want+=("${build[@]}" "${test[@]}") ;;
+    shots) want+=("${build[@]}" "${shots[@]}") ;;
     *) echo "deps.sh: unknown group $group" >&2; exit 2 ;;
   esac
 done
