@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages a build needs: deps.sh [build|test|win32]...
+# Installs the Debian packages a build needs: deps.sh [build|test|shots|win32]...
 # Quick when everything is already there.
 set -euo pipefail
 
@@ -9,7 +9,10 @@ build=(cmake ninja-build g++ pkg-config
        libx11-dev libxrandr-dev libpci-dev)
 # What the tests add: GoogleTest, and the real services they talk to.
 test=(googletest libgtest-dev libgmock-dev libbenchmark-dev cups cups-client xvfb x11-utils xauth
-      locales util-linux iproute2)
+      locales util-linux iproute2 libxcb1-dev
+      python3-jsonschema ansible)  # the JSON schema check, the fleet playbook
+# What scripts/screenshots.sh adds: a window manager for the frames, clicks, and capture.
+shots=(xvfb openbox xdotool imagemagick)
 # The Windows build and its tests under Wine (32-bit Wine needs i386;
 # libcups2:i386 lets Wine's spooler see CUPS printers).
 win32=(g++-mingw-w64-i686 wine wine32:i386 libcups2:i386)
@@ -19,6 +22,7 @@ for group in "${@:-build}"; do
   case "$group" in
     build) want+=("${build[@]}") ;;
     test) want+=("${build[@]}" "${test[@]}") ;;
+    shots) want+=("${build[@]}" "${shots[@]}") ;;
     win32) want+=("${win32[@]}") ;;
     *) echo "deps.sh: unknown group $group" >&2; exit 2 ;;
   esac

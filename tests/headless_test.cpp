@@ -1,9 +1,10 @@
 // The command line through the fake: modes, bytes and failures.
+#include "app/headless.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "app/headless.h"
 #include "fake_platform.h"
 
 namespace veyrant {
@@ -12,10 +13,13 @@ namespace {
 using Mode = CommandLine::Mode;
 
 TEST(CommandLine, Modes) {
+  using Format = CommandLine::Format;
   struct Case {
     std::vector<std::string> args;
     Mode mode;
     std::string file;
+    Format format = Format::Text;
+    bool redact = false;
   };
   const Case cases[] = {
       {{}, Mode::Window, ""},
@@ -26,12 +30,44 @@ TEST(CommandLine, Modes) {
       {{"--bogus"}, Mode::Usage, ""},
       {{"--report", "a", "b"}, Mode::Usage, "a"},
       {{"--report", "--help"}, Mode::Usage, ""},
+      {{"--report", "--format", "json"}, Mode::Report, "", Format::Json},
+      {{"--format=json", "--redact", "--report", "r.json"},
+       Mode::Report,
+       "r.json",
+       Format::Json,
+       true},
+      {{"--report", "--format", "text", "--redact"}, Mode::Report, "", Format::Text, true},
+      {{"--report", "--format", "xml"}, Mode::Usage, ""},
+      {{"--report", "--format"}, Mode::Usage, ""},
+      {{"--report", "--format", "json", "--format", "text"}, Mode::Usage, ""},
+      {{"--redact"}, Mode::Usage, ""},  // only a report is redacted
+      {{"--format", "json"}, Mode::Usage, ""},
+      {{"--compare", "old.txt", "new.txt"}, Mode::Compare, ""},
+      {{"--all", "--compare", "old.txt", "new.txt"}, Mode::Compare, ""},
+      {{"--compare", "old.txt"}, Mode::Usage, ""},
+      {{"--compare", "old.txt", "--all"}, Mode::Usage, ""},
+      {{"--compare", "a", "b", "--report"}, Mode::Usage, ""},
+      {{"--compare", "a", "b", "--redact"}, Mode::Usage, ""},
+      {{"--report", "--all"}, Mode::Usage, ""},
+      {{"--help", "--all"}, Mode::Usage, ""},
+      {{"--report=x"}, Mode::Usage, ""},
   };
   for (const auto& c : cases) {
     const auto command = ParseCommandLine(c.args);
-    EXPECT_EQ(command.mode, c.mode) << ::testing::PrintToString(c.args);
-    EXPECT_EQ(command.reportFile, c.file) << ::testing::PrintToString(c.args);
+    const std::string args = ::testing::PrintToString(c.args);
+    EXPECT_EQ(command.mode, c.mode) << args;
+    EXPECT_EQ(command.reportFile, c.file) << args;
+    if (c.mode == Mode::Usage) {
+      EXPECT_FALSE(command.usageError.empty()) << args;
+      continue;
+    }
+    EXPECT_EQ(command.format, c.format) << args;
+    EXPECT_EQ(command.redact, c.redact) << args;
   }
+  const auto compare = ParseCommandLine({"--compare", "old.txt", "new.txt", "--all"});
+  EXPECT_EQ(compare.compareOld, "old.txt");
+  EXPECT_EQ(compare.compareNew, "new.txt");
+  EXPECT_TRUE(compare.compareAll);
 }
 
 TEST(Headless, ReportToFileHasSaveBytesAndFailureNamesTheFile) {
@@ -58,6 +94,58 @@ TEST(Headless, UsageAndVersion) {
   EXPECT_EQ(out.str(), "Veyrant 1.3.12\n");
   EXPECT_EQ(RunHeadless(ParseCommandLine({"-x"}), os, out, err), kExitUsage);
   EXPECT_NE(err.str().find("-x"), std::string::npos);
+}
+
+// JSON is UTF-8 whatever the code page; the redacted text goes through it.
+TEST(Headless, JsonAndRedactedReports) {
+  testing::FakePlatform os;
+  os.toAnsi = testing::ToDoubleByteAnsi;
+  os.environment = {"NAME=\xC3\x84", "HOMESHARE=\\\\WS01\\Administrator"};
+  os.userName = testing::Writes("Helene");
+  std::ostringstream out, err;
+  ASSERT_EQ(RunHeadless(ParseCommandLine({"--report", "--format", "json"}), os, out, err), kExitOk);
+  EXPECT_TRUE(out.str().starts_with("{\n  \"schemaVersion\": 1,")) << out.str();
+  EXPECT_NE(out.str().find("{\"line\": \"NAME=\xC3\x84\"}"), std::string::npos) << "UTF-8";
+  EXPECT_NE(out.str().find("\"redacted\": false"), std::string::npos);
+
+  ASSERT_EQ(RunHeadless(ParseCommandLine({"--report", "r.txt", "--redact"}), os, out, err),
+            kExitOk);
+  const std::string& text = os.files["r.txt"];
+  EXPECT_NE(text.find("\r\nComputer Name = <computer>\r\nUser Name = <user>\r\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("\r\nHOMESHARE=\\\\<computer>\\Administrator\r\n"), std::string::npos);
+  EXPECT_NE(text.find("NAME=\x81\x41\r\n"), std::string::npos) << "still in the code page";
+  EXPECT_TRUE(text.ends_with("\r\n\r\n\r\n"));
+}
+
+TEST(Headless, CompareExitsWithWhetherTheReportsDiffer) {
+  testing::FakePlatform os;
+  os.files["old.txt"] = "[General]\r\nTime = 10:00:00\r\nUser Name = dana\r\n\r\n\r\n";
+  os.files["same.txt"] = "[General]\r\nTime = 10:05:00\r\nUser Name = dana\r\n\r\n\r\n";
+  os.files["new.txt"] = "[General]\r\nTime = 10:05:00\r\nUser Name = morgan\r\n\r\n\r\n";
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"--compare", "old.txt", "same.txt"}, kExitOk, ""},
+      {{"--compare", "old.txt", "same.txt", "--all"},
+       kExitDiffers,
+       "[General] Time: 10:00:00 -> 10:05:00\n"},
+      {{"--compare", "old.txt", "new.txt"}, kExitDiffers, "[General] User Name: dana -> morgan\n"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunHeadless(ParseCommandLine(c.args), os, out, err), c.exit);
+    EXPECT_EQ(out.str(), c.out);
+    EXPECT_EQ(err.str(), "");
+  }
+  std::ostringstream out, err;
+  os.failingFiles["new.txt"] = "Permission denied";
+  EXPECT_EQ(RunHeadless(ParseCommandLine({"--compare", "old.txt", "new.txt"}), os, out, err),
+            kExitUnreadable);
+  EXPECT_EQ(err.str(), "veyrant: Cannot open \"new.txt\": Permission denied\n");
 }
 
 }  // namespace

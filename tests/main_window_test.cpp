@@ -1,11 +1,13 @@
 // The window's state and commands, with a scripted front end.
+#include "ui/main_window.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <tuple>
 
 #include "fake_platform.h"
 #include "ui/about_box.h"
-#include "ui/main_window.h"
 
 namespace veyrant {
 namespace {
@@ -19,6 +21,7 @@ public:
   std::vector<std::string> errors;
   int busyDepth = 0;
   bool busyDuringText = false;
+  bool busyDuringError = false;
 
   std::string Text() override { return text; }
   void SetText(const std::string& t) override {
@@ -31,7 +34,10 @@ public:
     return Next();
   }
   std::optional<std::string> AskOpenPath() override { return Next(); }
-  void ShowError(const std::string& message) override { errors.push_back(message); }
+  void ShowError(const std::string& message) override {
+    errors.push_back(message);
+    busyDuringError = busyDuringError || busyDepth > 0;
+  }
 
 private:
   std::optional<std::string> Next() {
@@ -136,6 +142,7 @@ TEST_F(Shell, FailedSaveShowsMessageAndKeepsEverything) {
   EXPECT_EQ(window.Tag(), "/ro/r.txt") << "Tag as before";
   EXPECT_EQ(host.text, "edited");
   EXPECT_EQ(host.busyDepth, 0) << "pointer restored";
+  EXPECT_FALSE(host.busyDuringError) << "the message comes with the normal pointer";
 }
 
 TEST_F(Shell, FailedOpenKeepsTextAndTag) {
@@ -145,6 +152,7 @@ TEST_F(Shell, FailedOpenKeepsTextAndTag) {
   EXPECT_EQ(host.text, "unsaved edits");
   EXPECT_EQ(window.Tag(), "");
   EXPECT_EQ(host.busyDepth, 0);
+  EXPECT_FALSE(host.busyDuringError);
 }
 
 TEST(ResizeRule, KeepsTheMarginAndLeavesTinyWindowsAlone) {
@@ -159,6 +167,28 @@ TEST(ResizeRule, KeepsTheMarginAndLeavesTinyWindowsAlone) {
   EXPECT_FALSE(TextBoxSize({0, 0}));
   EXPECT_EQ(TwipsToPixels(7650, 96), 510);
   EXPECT_EQ(TwipsToPixels(60, 144), 6);
+}
+
+TEST(ResizeRule, InPixels) {
+  struct Case {
+    int width, height;
+    double dpi;
+    std::optional<PixelRect> box;
+    const char* why;
+  };
+  const Case cases[] = {
+      {510, 299, 96, PixelRect{4, 4, 502, 291}, "the window as it opens"},
+      {765, 449, 144, PixelRect{6, 6, 753, 437}, "the same window at 150 %"},
+      {8, 100, 96, std::nullopt, "no room left for the text box"},
+  };
+  for (const auto& c : cases) {
+    const auto box = TextBoxPixels(c.width, c.height, c.dpi, c.dpi);
+    ASSERT_EQ(box.has_value(), c.box.has_value()) << c.why;
+    if (!box) continue;
+    EXPECT_EQ(std::tie(box->left, box->top, box->width, box->height),
+              std::tie(c.box->left, c.box->top, c.box->width, c.box->height))
+        << c.why;
+  }
 }
 
 TEST(Menus, CaptionsInOrder) {
@@ -194,6 +224,12 @@ TEST(AboutBox, TextsAndMemoryInKilobytes) {
   EXPECT_EQ(MakeAboutTexts(os, "veyrant", "").version, "veyrant  Version 1.3.12");
   EXPECT_EQ(t.button, "\u041E\u041A");
   EXPECT_EQ(MailToUrl(t.address), "mailto:" + t.address);
+}
+
+TEST(AboutBox, MemoryThatCannotBeReadGivesAnErrorLabel) {
+  testing::FakePlatform os;
+  os.memoryStatus = [](MemoryStatus&) { throw RuntimeError("not offered"); };
+  EXPECT_EQ(MakeAboutTexts(os, "veyrant", "").memory, "Error Show_TotalMemory");
 }
 
 }  // namespace

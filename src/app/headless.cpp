@@ -1,10 +1,15 @@
 #include "app/headless.h"
 
 #include <ostream>
+#include <set>
 
 #include "platform/platform.h"
 #include "report/application.h"
+#include "report/compare.h"
+#include "report/json.h"
+#include "report/redact.h"
 #include "report/report.h"
+#include "report/report_document.h"
 #include "ui/report_file.h"
 
 namespace veyrant {
@@ -12,20 +17,74 @@ namespace veyrant {
 namespace {
 
 constexpr const char* kHelp =
-    "Usage: veyrant [--report [FILE]]\n"
+    "Usage: veyrant [--report [FILE] [--format text|json] [--redact]]\n"
+    "       veyrant --compare OLD NEW [--all]\n"
     "Gathers facts about this machine into one plain-text report.\n"
     "\n"
-    "  (no option)      open the window with the report\n"
-    "  --report         write the report to standard output\n"
-    "  --report FILE    write the report to FILE, as Save writes it\n"
-    "  --help           show this help and exit\n"
-    "  --version        show the version and exit\n"
+    "  (no option)         open the window with the report\n"
+    "  --report [FILE]     write the report to standard output, or to FILE as Save writes it\n"
+    "  --format text|json  with --report: the plain text (the default) or one JSON document\n"
+    "  --redact            with --report: names, addresses and serials become placeholders\n"
+    "  --compare OLD NEW   list what differs between two saved reports\n"
+    "  --all               with --compare: also values that change by themselves\n"
+    "  --help              show this help and exit\n"
+    "  --version           show the version and exit\n"
     "\n"
-    "Exit status: 0 success, 1 the file could not be written, 2 usage error.\n";
+    "Exit status: 0 success, or no difference; 1 the file could not be written, or the\n"
+    "reports differ; 2 usage error, or a report that cannot be read.\n";
 
 std::string VersionText() {
   return std::string(kApplication.title) + " " + std::to_string(kApplication.major) + "." +
          std::to_string(kApplication.minor) + "." + std::to_string(kApplication.revision);
+}
+
+bool IsOption(const std::string& arg) { return arg.size() > 1 && arg.front() == '-'; }
+
+// Writes to standard output, or to the file through the platform.
+int Deliver(const std::string& file, const std::string& bytes, Platform& os, std::ostream& out,
+            std::ostream& err) {
+  if (file.empty()) {
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      err << "veyrant: cannot write the report to standard output\n";
+      return kExitFileFailed;
+    }
+    return kExitOk;
+  }
+  try {
+    os.WriteWholeFile(file, bytes);
+  } catch (const RuntimeError& e) {
+    err << "veyrant: " << e.what() << '\n';
+    return kExitFileFailed;
+  }
+  return kExitOk;
+}
+
+int RunReport(const CommandLine& command, Platform& os, std::ostream& out, std::ostream& err) {
+  ReportState state;
+  std::string text = BuildReport(os, state);
+  if (command.redact) text = RedactReport(text);
+  const std::string bytes = command.format == CommandLine::Format::Json
+                                ? ReportJson(ParseReport(text), command.redact)
+                                : ReportFileBytes(os, text);
+  return Deliver(command.reportFile, bytes, os, out, err);
+}
+
+int RunCompare(const CommandLine& command, Platform& os, std::ostream& out, std::ostream& err) {
+  std::vector<ReportDocument> reports;
+  for (const std::string& path : {command.compareOld, command.compareNew}) {
+    try {
+      reports.push_back(ParseReport(TextOfFileBytes(os, os.ReadWholeFile(path))));
+    } catch (const RuntimeError& e) {
+      err << "veyrant: " << e.what() << '\n';
+      return kExitUnreadable;
+    }
+  }
+  const auto differences = CompareReports(reports[0], reports[1], command.compareAll);
+  for (const std::string& line : differences) out << os.ToAnsi(line) << '\n';
+  out.flush();
+  return differences.empty() ? kExitOk : kExitDiffers;
 }
 
 }  // namespace
@@ -37,9 +96,22 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     command.usageError = std::move(message);
     return command;
   };
+  std::set<std::string> given;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (command.mode != CommandLine::Mode::Window) return usage("unexpected argument: " + arg);
+    std::string arg = args[i];
+    std::string inlineValue;
+    bool hasInlineValue = false;
+    if (arg.starts_with("--") && arg.find('=') != std::string::npos) {
+      inlineValue = arg.substr(arg.find('=') + 1);
+      arg = arg.substr(0, arg.find('='));
+      hasInlineValue = true;
+    }
+    const bool mode = arg == "--help" || arg == "-h" || arg == "--version" || arg == "--report" ||
+                      arg == "--compare";
+    if (mode && command.mode != CommandLine::Mode::Window)
+      return usage("unexpected argument: " + args[i]);
+    if (!given.insert(arg).second) return usage("repeated option: " + arg);
+    if (hasInlineValue && arg != "--format") return usage("unexpected value: " + args[i]);
     if (arg == "--help" || arg == "-h") {
       command.mode = CommandLine::Mode::Help;
     } else if (arg == "--version") {
@@ -47,10 +119,40 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (arg == "--report") {
       command.mode = CommandLine::Mode::Report;
       if (i + 1 < args.size() && !args[i + 1].starts_with("--")) command.reportFile = args[++i];
-    } else {
+    } else if (arg == "--compare") {
+      if (i + 2 >= args.size() || IsOption(args[i + 1]) || IsOption(args[i + 2]))
+        return usage("--compare needs two report files");
+      command.mode = CommandLine::Mode::Compare;
+      command.compareOld = args[++i];
+      command.compareNew = args[++i];
+    } else if (arg == "--format") {
+      if (!hasInlineValue) {
+        if (i + 1 >= args.size()) return usage("--format needs text or json");
+        inlineValue = args[++i];
+      }
+      if (inlineValue == "json") {
+        command.format = CommandLine::Format::Json;
+      } else if (inlineValue != "text") {
+        return usage("unknown format: " + inlineValue + " (text or json)");
+      }
+    } else if (arg == "--redact") {
+      command.redact = true;
+    } else if (arg == "--all") {
+      command.compareAll = true;
+    } else if (IsOption(arg)) {
       return usage("unknown option: " + arg);
+    } else {
+      return usage("unexpected argument: " + arg);
     }
   }
+  const bool help =
+      command.mode == CommandLine::Mode::Help || command.mode == CommandLine::Mode::Version;
+  if (help && given.size() > 1) return usage("--help and --version stand alone");
+  for (const char* option : {"--format", "--redact"})
+    if (given.contains(option) && command.mode != CommandLine::Mode::Report)
+      return usage(std::string(option) + " goes with --report");
+  if (given.contains("--all") && command.mode != CommandLine::Mode::Compare)
+    return usage("--all goes with --compare");
   return command;
 }
 
@@ -65,28 +167,13 @@ int RunHeadless(const CommandLine& command, Platform& os, std::ostream& out, std
     case CommandLine::Mode::Usage:
       err << "veyrant: " << command.usageError << "\nTry 'veyrant --help'.\n";
       return kExitUsage;
+    case CommandLine::Mode::Compare:
+      return RunCompare(command, os, out, err);
     case CommandLine::Mode::Window:
     case CommandLine::Mode::Report:
       break;
   }
-  ReportState state;
-  const std::string bytes = ReportFileBytes(os, BuildReport(os, state));
-  if (command.reportFile.empty()) {
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      err << "veyrant: cannot write the report to standard output\n";
-      return kExitFileFailed;
-    }
-    return kExitOk;
-  }
-  try {
-    os.WriteWholeFile(command.reportFile, bytes);
-  } catch (const RuntimeError& e) {
-    err << "veyrant: " << e.what() << '\n';
-    return kExitFileFailed;
-  }
-  return kExitOk;
+  return RunReport(command, os, out, err);
 }
 
 }  // namespace veyrant

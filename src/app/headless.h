@@ -1,4 +1,5 @@
-// The command line: --report [FILE], --help, --version.
+// The command line: --report [FILE] with --format and --redact, --compare
+// OLD NEW with --all, --help, --version.
 #pragma once
 
 #include <iosfwd>
@@ -9,11 +10,22 @@ namespace veyrant {
 
 class Platform;
 
-enum ExitCode { kExitOk = 0, kExitFileFailed = 1, kExitUsage = 2 };
+enum ExitCode {
+  kExitOk = 0,
+  kExitFileFailed = 1,  // --report: the file could not be written
+  kExitDiffers = 1,     // --compare: the reports differ
+  kExitUsage = 2,
+  kExitUnreadable = 2,  // --compare: a report could not be read
+};
 
 struct CommandLine {
-  enum class Mode { Window, Report, Help, Version, Usage } mode = Mode::Window;
+  enum class Mode { Window, Report, Compare, Help, Version, Usage } mode = Mode::Window;
+  enum class Format { Text, Json } format = Format::Text;
   std::string reportFile;  // empty: standard output
+  bool redact = false;
+  std::string compareOld;
+  std::string compareNew;
+  bool compareAll = false;
   std::string usageError;
 };
 

@@ -1,16 +1,44 @@
-// veyrant: the report on the command line (the window comes with its front end).
+// veyrant: the window when a display is reachable, otherwise the report on
+// standard output; --report and the other options as the help says.
 #include <clocale>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/headless.h"
+#include "app/window_launch.h"
 #include "platform/platform.h"
+
+namespace {
+
+int ReportInstead(const std::string& why) {
+  std::cerr << "veyrant: " << why << "; the report follows on standard output\n";
+  auto os = veyrant::MakeHostPlatform();
+  return veyrant::RunHeadless(veyrant::CommandLine{}, *os, std::cout, std::cerr);
+}
+
+// Called from inside the toolkit's start, which cannot go on: print and end.
+[[noreturn]] void NoDisplay(const char* reason) {
+  const int code = ReportInstead(std::string("cannot open the display: ") + reason);
+  std::cout.flush();
+  std::cerr.flush();
+  std::_Exit(code);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   const std::vector<std::string> args(argv + 1, argv + argc);
   const veyrant::CommandLine command = veyrant::ParseCommandLine(args);
+  if (command.mode == veyrant::CommandLine::Mode::Window) {
+    if (!veyrant::DisplayNamed())
+      return ReportInstead("no display (DISPLAY and WAYLAND_DISPLAY are unset)");
+    std::string error;
+    if (const auto code = veyrant::RunWindowModule(argc, argv, NoDisplay, error)) return *code;
+    return ReportInstead("cannot load the window: " + error);
+  }
   auto os = veyrant::MakeHostPlatform();
   return veyrant::RunHeadless(command, *os, std::cout, std::cerr);
 }

@@ -1,5 +1,7 @@
 #include "ui/about_box.h"
 
+#include <exception>
+
 #include "platform/platform.h"
 #include "report/application.h"
 #include "report/text_rules.h"
@@ -22,10 +24,15 @@ AboutTexts MakeAboutTexts(Platform& os, std::string_view exeName, std::string_vi
   t.version = std::string(exeName) + std::string(extension) + "  Version " +
               PlainDecimal(kApplication.major) + "." + PlainDecimal(kApplication.minor) + "." +
               PlainDecimal(kApplication.revision);
-  t.notice = "Free software: use it, share it, change it.";
+  t.notice = "Free to use, share and change.";  // fits its one line
   t.mailLabel = "E-mail:";
   t.address = kApplication.contactAddress;
-  t.memory = Show_TotalMemory(os);
+  try {
+    t.memory = Show_TotalMemory(os);
+  } catch (const std::exception&) {
+    // A system that cannot tell must not end the program from its Help menu.
+    t.memory = "Error Show_TotalMemory";
+  }
   t.button = "\xD0\x9E\xD0\x9A";  // "OK" in Cyrillic capitals, U+041E U+041A
   t.mailToolTip = "Send message";
   return t;

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/measures.h"
+
 namespace veyrant {
 
 class Platform;
@@ -31,9 +33,6 @@ std::string Show_TotalMemory(Platform& os);
 std::string MailToUrl(std::string_view address);
 
 // Positions and sizes in twips, left, top, width, height.
-struct TwipsRect {
-  int left, top, width, height;
-};
 namespace about_layout {
 inline constexpr TwipsRect kForm{1275, 1620, 3990, 3045};
 inline constexpr TwipsRect kPicture1{240, 240, 540, 540};

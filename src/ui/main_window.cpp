@@ -1,7 +1,5 @@
 #include "ui/main_window.h"
 
-#include <cmath>
-
 #include "platform/platform.h"
 #include "ui/report_file.h"
 
@@ -38,16 +36,20 @@ const std::vector<Menu>& MainMenus() {
   return menus;
 }
 
-int TwipsToPixels(double twips, double dotsPerInch) {
-  return static_cast<int>(std::lround(twips * dotsPerInch / 1440.0));
-}
-
 std::optional<Size> TextBoxSize(Size inner) {
   // Single precision, as the window's own measures are.
   const float width = static_cast<float>(inner.width) - 2.0F * kTextMargin;
   const float height = static_cast<float>(inner.height) - 2.0F * kTextMargin;
   if (width <= 0 || height <= 0) return std::nullopt;
   return Size{width, height};
+}
+
+std::optional<PixelRect> TextBoxPixels(int innerWidth, int innerHeight, double dpiX, double dpiY) {
+  const auto size =
+      TextBoxSize({PixelsToTwips(innerWidth, dpiX), PixelsToTwips(innerHeight, dpiY)});
+  if (!size) return std::nullopt;
+  return PixelRect{TwipsToPixels(kTextMargin, dpiX), TwipsToPixels(kTextMargin, dpiY),
+                   TwipsToPixels(size->width, dpiX), TwipsToPixels(size->height, dpiY)};
 }
 
 std::string WithTxtExtension(std::string path) {
@@ -79,11 +81,9 @@ void MainWindow::SaveReportAs() {
 }
 
 void MainWindow::WriteReport(const std::string& path) {
-  Busy busy(host_);
-  try {
-    os_.WriteWholeFile(path, ReportFileBytes(os_, host_.Text()));
-  } catch (const RuntimeError& e) {
-    host_.ShowError(e.what());  // the old file and Tag stay as they were
+  const auto error = Busily([&] { os_.WriteWholeFile(path, ReportFileBytes(os_, host_.Text())); });
+  if (error) {
+    host_.ShowError(*error);  // the old file and Tag stay as they were
     return;
   }
   tag_ = path;
@@ -96,17 +96,28 @@ void MainWindow::OpenReport() {
 }
 
 void MainWindow::ReadReport(const std::string& path) {
-  Busy busy(host_);
-  std::string text;
-  try {
-    // The whole file first: a failed read leaves the text box as it was.
-    text = TextOfFileBytes(os_, os_.ReadWholeFile(path));
-  } catch (const RuntimeError& e) {
-    host_.ShowError(e.what());
+  // The whole file first: a failed read leaves the text box as it was.
+  const auto error = Busily([&] {
+    const std::string text = TextOfFileBytes(os_, os_.ReadWholeFile(path));
+    host_.SetText(text);
+  });
+  if (error) {
+    host_.ShowError(*error);
     return;
   }
-  host_.SetText(text);
   tag_ = path;
+}
+
+// The message comes after the pointer is back: an hourglass over it would
+// say the program is still at work.
+std::optional<std::string> MainWindow::Busily(const std::function<void()>& work) {
+  Busy busy(host_);
+  try {
+    work();
+  } catch (const RuntimeError& e) {
+    return e.what();
+  }
+  return std::nullopt;
 }
 
 }  // namespace veyrant

@@ -3,12 +3,14 @@
 // answers the UiHost calls.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "report/report.h"
+#include "ui/measures.h"
 
 namespace veyrant {
 
@@ -47,11 +49,10 @@ inline constexpr std::string_view kMainCaption = "Veyrant";
 inline constexpr std::string_view kFileFilterName = "Text files (*.txt)";
 inline constexpr std::string_view kFileFilterPattern = "*.txt";
 
-// Layout in twips; 1440 make an inch, 15 a pixel at 96 dots per inch.
+// Layout in twips.
 inline constexpr int kFormClientWidth = 7650;
 inline constexpr int kFormClientHeight = 4485;
 inline constexpr int kTextMargin = 60;
-int TwipsToPixels(double twips, double dotsPerInch);
 
 struct Size {
   double width;
@@ -60,6 +61,8 @@ struct Size {
 // The text box keeps the margin on all four sides; nothing when the inner
 // area is too small for a positive size (the box then stays as it was).
 std::optional<Size> TextBoxSize(Size inner);
+// The same rule for an inner area measured in pixels: where the text box goes.
+std::optional<PixelRect> TextBoxPixels(int innerWidth, int innerHeight, double dpiX, double dpiY);
 
 // ".txt" is appended unless the path ends in exactly ".txt".
 std::string WithTxtExtension(std::string path);
@@ -82,6 +85,9 @@ public:
   Platform& Os() { return os_; }
 
 private:
+  // Runs work under the busy pointer; what went wrong, if anything.
+  std::optional<std::string> Busily(const std::function<void()>& work);
+
   Platform& os_;
   UiHost& host_;
   ReportState state_;

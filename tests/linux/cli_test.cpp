@@ -1,40 +1,21 @@
 // The built program on this machine, against independent tools.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "shell.h"
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-};
-
-// Runs a shell command and collects its standard output.
-Result Shell(const std::string& command) {
-  Result r{-1, {}};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return r;
-  char chunk[4096];
-  for (std::size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) r.out.append(chunk, n);
-  const int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using veyrant::testing::ReadFile;
+using veyrant::testing::Result;
+using veyrant::testing::Shell;
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
-
-std::string ReadFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 const std::string kExe = VEYRANT_EXE;
 
@@ -48,7 +29,8 @@ TEST(Cli, ReportNamesThisComputerAndUser) {
 }
 
 TEST(Cli, ReportFileHasTheBytesOfStandardOutput) {
-  const auto dir = std::filesystem::temp_directory_path() / ("veyrant-cli-" + std::to_string(getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("veyrant-cli-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const auto file = dir / "r.txt";
   ASSERT_EQ(Shell(kExe + " --report '" + file.string() + "'").status, 0);
@@ -60,13 +42,15 @@ TEST(Cli, ReportFileHasTheBytesOfStandardOutput) {
 
 // Root ignores folder permissions, so the program runs as nobody then.
 TEST(Cli, WriteIntoReadOnlyFolderFailsAndLeavesTheOldFile) {
-  const auto dir = std::filesystem::temp_directory_path() / ("veyrant-ro-" + std::to_string(getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("veyrant-ro-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const auto file = dir / "report.txt";
   { std::ofstream(file) << "old report"; }
   chmod(file.c_str(), 0666);
   chmod(dir.c_str(), 0555);
-  const std::string runAs = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const std::string runAs =
+      geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
   const Result r = Shell(runAs + kExe + " --report '" + file.string() + "' 2>&1");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find(file.string()), std::string::npos) << r.out;
@@ -78,7 +62,8 @@ TEST(Cli, WriteIntoReadOnlyFolderFailsAndLeavesTheOldFile) {
 }
 
 TEST(Cli, ReadOnlyFileIsLeftAlone) {
-  const auto dir = std::filesystem::temp_directory_path() / ("veyrant-rof-" + std::to_string(getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("veyrant-rof-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const auto file = dir / "report.txt";
   { std::ofstream(file) << "kept"; }

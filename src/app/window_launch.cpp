@@ -1,0 +1,59 @@
+#include "app/window_launch.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace veyrant {
+
+namespace {
+
+std::string OwnFolder() {
+  std::array<char, 4096> path{};
+  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (n <= 0) return {};
+  const std::string exe(path.data(), static_cast<std::size_t>(n));
+  return exe.substr(0, exe.rfind('/'));
+}
+
+bool Named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+bool DisplayNamed() { return Named("DISPLAY") || Named("WAYLAND_DISPLAY"); }
+
+std::optional<int> RunWindowModule(int argc, char** argv, VeyrantNoDisplay noDisplay,
+                                   std::string& error) {
+  std::vector<std::string> candidates;
+  if (const std::string own = OwnFolder(); !own.empty())
+    candidates.push_back(own + "/" + kWindowModuleFile);
+  candidates.push_back(std::string(VEYRANT_MODULE_DIR) + "/" + kWindowModuleFile);
+
+  for (const std::string& file : candidates) {
+    if (::access(file.c_str(), F_OK) != 0) continue;
+    void* module = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+      error = ::dlerror();
+      return std::nullopt;
+    }
+    auto entry = reinterpret_cast<VeyrantWindowMain>(::dlsym(module, kWindowEntry));
+    if (entry == nullptr) {
+      error = file + ": no entry " + kWindowEntry;
+      return std::nullopt;
+    }
+    // Never unloaded: the toolkit keeps state until the process ends.
+    return entry(argc, argv, noDisplay);
+  }
+  error = std::string(kWindowModuleFile) + " is in neither " + candidates.front() + " nor " +
+          candidates.back();
+  return std::nullopt;
+}
+
+}  // namespace veyrant

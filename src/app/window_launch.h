@@ -1,0 +1,21 @@
+// Starting the window: only when a display may be there, and only by
+// loading the window module, so that the report alone loads no toolkit.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "ui/qt/window_entry.h"
+
+namespace veyrant {
+
+// DISPLAY or WAYLAND_DISPLAY names a display.
+bool DisplayNamed();
+
+// Loads veyrant-qt.so from this program's folder, else from the installed
+// library folder, and runs its window. Nothing, and why in `error`, when
+// the module cannot be loaded.
+std::optional<int> RunWindowModule(int argc, char** argv, VeyrantNoDisplay noDisplay,
+                                   std::string& error);
+
+}  // namespace veyrant

@@ -1,0 +1,73 @@
+#include "ui/qt/desktop.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QUrl>
+
+#include "ui/main_window.h"
+#include "ui/qt/qt_text.h"
+
+namespace veyrant::qt {
+
+namespace {
+
+// Qt's own dialog lets a name in a folder that does not exist through.
+class SaveDialog : public QFileDialog {
+public:
+  using QFileDialog::QFileDialog;
+
+protected:
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (!files.isEmpty()) {
+      const QDir folder = QFileInfo(files.first()).absoluteDir();
+      if (!folder.exists()) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("The folder \"%1\" does not exist.")
+                                 .arg(QDir::toNativeSeparators(folder.path())));
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+};
+
+std::optional<std::string> Run(QFileDialog& dialog) {
+  dialog.setNameFilter(Q(kFileFilterName));
+  dialog.setDefaultSuffix({});  // the ".txt" rule is the window's, not the dialog's
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty()) return std::nullopt;
+  return files.first().toStdString();
+}
+
+}  // namespace
+
+std::optional<std::string> QtDialogs::AskSavePath(QWidget* owner, const std::string& defaultName) {
+  SaveDialog dialog(owner);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);  // asks before overwriting
+  dialog.selectFile(Q(defaultName));         // the whole path, however long
+  return Run(dialog);
+}
+
+std::optional<std::string> QtDialogs::AskOpenPath(QWidget* owner) {
+  QFileDialog dialog(owner);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  return Run(dialog);
+}
+
+void QtDialogs::ShowWarning(QWidget* owner, const std::string& message) {
+  QMessageBox::warning(owner, Q(kMainCaption), Q(message));
+}
+
+void DesktopMailOpener::Open(const std::string& url) {
+  // No mail handler: nothing happens, as the link promises nothing more.
+  QDesktopServices::openUrl(QUrl(Q(url)));
+}
+
+}  // namespace veyrant::qt

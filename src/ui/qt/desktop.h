@@ -1,0 +1,41 @@
+// What the window asks of the desktop: the file dialogs, the message box
+// and the mail handler. Tests answer these without a modal dialog.
+#pragma once
+
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace veyrant::qt {
+
+class DialogProvider {
+public:
+  virtual ~DialogProvider() = default;
+  // The full path chosen, nothing on Cancel.
+  virtual std::optional<std::string> AskSavePath(QWidget* owner,
+                                                 const std::string& defaultName) = 0;
+  virtual std::optional<std::string> AskOpenPath(QWidget* owner) = 0;
+  virtual void ShowWarning(QWidget* owner, const std::string& message) = 0;
+};
+
+class MailOpener {
+public:
+  virtual ~MailOpener() = default;
+  virtual void Open(const std::string& url) = 0;
+};
+
+// The real ones: QFileDialog, QMessageBox::warning, QDesktopServices.
+class QtDialogs : public DialogProvider {
+public:
+  std::optional<std::string> AskSavePath(QWidget* owner, const std::string& defaultName) override;
+  std::optional<std::string> AskOpenPath(QWidget* owner) override;
+  void ShowWarning(QWidget* owner, const std::string& message) override;
+};
+
+class DesktopMailOpener : public MailOpener {
+public:
+  void Open(const std::string& url) override;
+};
+
+}  // namespace veyrant::qt

@@ -1,0 +1,62 @@
+// veyrant-qt.so: the window, loaded by veyrant only when a window is
+// wanted, so that a report run never maps a toolkit library.
+#include "ui/qt/window_entry.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/platform.h"
+#include "ui/qt/artwork.h"
+#include "ui/qt/desktop.h"
+#include "ui/qt/form1.h"
+#include "ui/qt/qt_text.h"
+
+namespace {
+
+// While the toolkit starts, its messages are held back: when no display
+// can be opened it ends the process with a fatal one, and the user gets
+// our one line and the report instead of Qt's advice.
+VeyrantNoDisplay noDisplay = nullptr;
+QtMessageHandler previousHandler = nullptr;
+std::vector<std::string> held;
+std::string firstHeld;
+
+void HoldWhileStarting(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtFatalMsg && noDisplay != nullptr) {
+    std::string reason = firstHeld.empty() ? message.toStdString() : firstHeld;
+    reason = reason.substr(0, reason.find('\n'));
+    noDisplay(reason.c_str());
+  }
+  if (firstHeld.empty()) firstHeld = message.toStdString();
+  held.push_back(qFormatLogMessage(type, context, message).toStdString());
+}
+
+void StopHolding() {
+  qInstallMessageHandler(previousHandler);
+  for (const std::string& line : held) std::fprintf(stderr, "%s\n", line.c_str());
+  held.clear();
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int veyrant_window_main(
+    int argc, char** argv, VeyrantNoDisplay onNoDisplay) {
+  noDisplay = onNoDisplay;
+  previousHandler = qInstallMessageHandler(HoldWhileStarting);
+  QApplication app(argc, argv);
+  StopHolding();
+  QApplication::setWindowIcon(veyrant::qt::VeyrantIcon());
+
+  const std::unique_ptr<veyrant::Platform> os = veyrant::MakeHostPlatform();
+  veyrant::qt::QtDialogs dialogs;
+  veyrant::qt::DesktopMailOpener mail;
+  veyrant::qt::Form1 form1(*os, dialogs, mail);
+  form1.ShowCentered();
+  return QApplication::exec();
+}
+
+static_assert(std::is_same_v<decltype(&veyrant_window_main), VeyrantWindowMain>);

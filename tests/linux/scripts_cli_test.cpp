@@ -1,0 +1,118 @@
+// The options for scripts through the built program on this machine: JSON
+// against its schema, redaction, comparison, help and usage errors.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "report/json.h"
+#include "report/redact.h"
+#include "report_fixtures.h"
+#include "shell.h"
+
+namespace {
+
+using veyrant::testing::ReadFile;
+using veyrant::testing::Result;
+using veyrant::testing::Shell;
+
+std::string Exe() { return VEYRANT_EXE; }
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+class ScriptsCli : public ::testing::Test {
+protected:
+  void SetUp() override { std::filesystem::create_directories(dir_); }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+  // Runs the program with a probe variable in a UTF-8 locale.
+  Result Run(const std::string& args, const std::string& probe = "x") const {
+    return Shell("LC_ALL=C.UTF-8 VEYRANT_PROBE=" + probe + " " + Exe() + " " + args);
+  }
+
+private:
+  std::filesystem::path dir_ =
+      std::filesystem::temp_directory_path() / ("veyrant-scripts-" + std::to_string(getpid()));
+};
+
+// The machine's own report (with a byte that is not UTF-8 and a control
+// character in its environment), its redacted form and both fixtures.
+TEST_F(ScriptsCli, JsonReportsMatchTheSchema) {
+  const std::string probe = "\"$(printf 'caf\\351\\001')\"";
+  ASSERT_EQ(Run("--report '" + Path("machine.json") + "' --format json", probe).status, 0);
+  ASSERT_EQ(Run("--report --format json --redact > '" + Path("redacted.json") + "'").status, 0);
+  for (const char* name : {veyrant::testing::kWindowsReport, veyrant::testing::kLinuxReport})
+    Write(std::string(name) + ".json",
+          veyrant::ReportJson(veyrant::ParseReport(veyrant::testing::Fixture(name)), false));
+  const Result check = Shell("/usr/bin/python3 '" VEYRANT_VALIDATOR "' '" VEYRANT_SCHEMA "' " +
+                             Path("*.json") + " 2>&1");
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_EQ(check.out, "valid: 4 files\n");
+
+  const std::string json = ReadFile(Path("machine.json"));
+  EXPECT_NE(json.find("{\"line\": \"VEYRANT_PROBE=caf\xEF\xBF\xBD\\u0001\", \"raw\": \"" +
+                      std::string("56455952414e545f50524f42453d636166e901") + "\"}"),
+            std::string::npos)
+      << "the byte kept in raw";
+}
+
+TEST_F(ScriptsCli, RedactedReportHidesThisMachinesNames) {
+  const std::string host = FirstLine(Shell("hostname").out);
+  const std::string user = FirstLine(Shell("id -un").out);
+  const Result r = Run("--report --redact", "/srv/" + host + "/data");
+  ASSERT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("\r\nComputer Name = <computer>\r\n"), std::string::npos);
+  EXPECT_NE(r.out.find("\r\nVEYRANT_PROBE=/srv/<computer>/data\r\n"), std::string::npos);
+  EXPECT_EQ(r.out.find("/" + host + "/"), std::string::npos);
+  // root is every machine's user and stays; anyone else is hidden.
+  const std::string shown = user == "root" ? user : "<user>";
+  EXPECT_NE(r.out.find("\r\nUser Name = " + shown + "\r\n"), std::string::npos) << user;
+
+  const Result json = Run("--report --redact --format json");
+  EXPECT_NE(json.out.find("\"redacted\": true"), std::string::npos);
+  EXPECT_NE(json.out.find("{\"label\": \"Computer Name\", \"value\": \"<computer>\"}"),
+            std::string::npos);
+}
+
+TEST_F(ScriptsCli, CompareSavedReports) {
+  ASSERT_EQ(Run("--report '" + Path("a.txt") + "'").status, 0);
+  ASSERT_EQ(Run("--report '" + Path("b.txt") + "'").status, 0);
+  const Result same = Run("--compare '" + Path("a.txt") + "' '" + Path("b.txt") + "'");
+  EXPECT_EQ(same.status, 0) << same.out;
+  EXPECT_EQ(same.out, "");
+
+  const std::string user = FirstLine(Shell("id -un").out);
+  Write("c.txt", veyrant::testing::Edited(ReadFile(Path("b.txt")), "\r\nUser Name = " + user,
+                                          "\r\nUser Name = someone-else"));
+  const Result changed = Run("--compare '" + Path("a.txt") + "' '" + Path("c.txt") + "'");
+  EXPECT_EQ(changed.status, 1);
+  EXPECT_EQ(changed.out, "[General] User Name: " + user + " -> someone-else\n");
+
+  const Result missing =
+      Run("--compare '" + Path("a.txt") + "' '" + Path("missing.txt") + "' 2>&1");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.out,
+            "veyrant: Cannot open \"" + Path("missing.txt") + "\": No such file or directory\n");
+}
+
+TEST_F(ScriptsCli, HelpListsEveryOptionAndUsageErrorsExitTwo) {
+  const Result help = Shell(Exe() + " --help");
+  EXPECT_EQ(help.status, 0);
+  for (const char* option :
+       {"--report", "--format", "--redact", "--compare", "--all", "--help", "--version"})
+    EXPECT_NE(help.out.find("\n  " + std::string(option) + " "), std::string::npos) << option;
+  for (const char* args : {"--format xml --report", "--redact", "--compare one.txt", "--all",
+                           "--report --compare a b"}) {
+    const Result r = Shell(Exe() + " " + args + " 2>&1");
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_NE(r.out.find("Try 'veyrant --help'."), std::string::npos) << args << r.out;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// Form1 as drawn and wired: menus, the report, the Resize rule, the file
+// commands through the menus with real files, and the end.
+#include <sys/fsuid.h>
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTest>
+#include <array>
+
+#include "qt_fixture.h"
+#include "ui/qt/qt_text.h"
+
+namespace veyrant::qt::testing {
+namespace {
+
+std::string HostName() {
+  std::array<char, 256> name{};
+  ::gethostname(name.data(), name.size() - 1);
+  return name.data();
+}
+
+TEST_F(RealWindow, MenusAsDrawn) {
+  const QList<QAction*> drawn = form.menuBar()->actions();
+  ASSERT_EQ(static_cast<std::size_t>(drawn.size()), MainMenus().size());
+  for (std::size_t i = 0; i < MainMenus().size(); ++i) {
+    const Menu& menu = MainMenus()[i];
+    QMenu* popup = drawn[static_cast<qsizetype>(i)]->menu();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->title(), Q(menu.caption));
+    EXPECT_EQ(popup->objectName(), Q(menu.name));
+    const QList<QAction*> items = popup->actions();
+    ASSERT_EQ(static_cast<std::size_t>(items.size()), menu.items.size()) << menu.name;
+    for (std::size_t j = 0; j < menu.items.size(); ++j) {
+      const QAction* item = items[static_cast<qsizetype>(j)];
+      EXPECT_EQ(item->objectName(), Q(menu.items[j].name));
+      EXPECT_EQ(item->isSeparator(), menu.items[j].caption.empty()) << menu.items[j].name;
+      EXPECT_EQ(item->text(), Q(menu.items[j].caption));
+    }
+  }
+}
+
+TEST_F(FakeWindow, ReportIsInText1BeforeTheFirstShowAndBuiltBusy) {
+  bool busy = false;
+  os.computerName = [&](std::span<char> buffer) {
+    busy = QApplication::overrideCursor() != nullptr &&
+           QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    return veyrant::testing::Writes("WS01")(buffer);
+  };
+  Form1 form(os, dialogs, mail);
+  EXPECT_FALSE(form.isVisible());
+  const QString text = Text1(form).toPlainText();
+  EXPECT_TRUE(text.startsWith("[General]\nApplication = Veyrant, Version 1.3.12\n"))
+      << text.left(80).toStdString();
+  EXPECT_TRUE(text.contains("\nComputer Name = WS01\n"));
+  EXPECT_TRUE(busy) << "hourglass while the report is built";
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "and the normal pointer after it";
+}
+
+TEST_F(RealWindow, ReportCommandReplacesAnOpenedFile) {
+  WriteBytes(In("a.log"), "mine\r\n");
+  dialogs.answers = {In("a.log")};
+  Trigger(form, "MnuFileOpen");
+  EXPECT_EQ(Text1(form).toPlainText(), "mine\n");
+  EXPECT_EQ(form.Shell().Tag(), In("a.log"));
+
+  Trigger(form, "MnuFileVeyrant");
+  const QString text = Text1(form).toPlainText();
+  EXPECT_TRUE(text.startsWith("[General]\n"));
+  EXPECT_TRUE(text.contains(Q("\nComputer Name = " + HostName() + "\n")));
+  EXPECT_EQ(form.Shell().Tag(), "");
+}
+
+TEST_F(RealWindow, ResizeRuleAsDrawn) {
+  // Offscreen screens have 96 dots per inch: 15 twips a pixel, a 4-pixel margin.
+  ASSERT_EQ(form.logicalDpiX(), 96);
+  QWidget& client = *form.centralWidget();
+  QPlainTextEdit& text1 = Text1(form);
+
+  form.ShowCentered();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  EXPECT_EQ(client.size(), QSize(510, 299)) << "7650 by 4485 twips";
+  EXPECT_EQ(text1.geometry(), QRect(4, 4, 502, 291));
+  const QRect screen = form.screen()->availableGeometry();
+  EXPECT_LE((form.frameGeometry().center() - screen.center()).manhattanLength(), 1) << "centred";
+
+  form.showMaximized();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.frameGeometry() == screen; }));
+  EXPECT_EQ(text1.geometry(), QRect(4, 4, client.width() - 8, client.height() - 8));
+
+  form.showNormal();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return client.width() == 510; }));
+  form.resize(form.width(), form.height() - client.height() + 6);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return client.height() == 6; }));
+  EXPECT_EQ(text1.geometry(), QRect(4, 4, 502, 291)) << "no room: the text box stays as it was";
+}
+
+TEST_F(RealWindow, DefaultNamesThroughTheMenus) {
+  Trigger(form, "MnuFileSave");  // cancelled
+  EXPECT_EQ(dialogs.offeredNames.back(), HostName() + ".txt");
+
+  dialogs.answers = {In("ws01")};
+  Trigger(form, "MnuFileSave");
+  EXPECT_TRUE(std::filesystem::exists(In("ws01.txt")));
+  Trigger(form, "MnuFileSave");
+  EXPECT_EQ(dialogs.offeredNames.back(), In("ws01.txt"));
+
+  WriteBytes(In("a.log"), "note");
+  dialogs.answers = {In("a.log")};
+  Trigger(form, "MnuFileOpen");
+  Trigger(form, "MnuFileSave");
+  EXPECT_EQ(dialogs.offeredNames.back(), In("a.log"));
+
+  Trigger(form, "MnuFileVeyrant");
+  Trigger(form, "MnuFileSave");
+  EXPECT_EQ(dialogs.offeredNames.back(), HostName() + ".txt");
+}
+
+TEST_F(FakeWindow, ComputerTxtWhileNoNameWasFound) {
+  os.computerName = veyrant::testing::RaisesOnBuffer();
+  Form1 form(os, dialogs, mail);
+  Trigger(form, "MnuFileSave");
+  EXPECT_EQ(dialogs.offeredNames.back(), "Computer.txt");
+}
+
+TEST_F(RealWindow, BytesOnDiskFromWhatWasTyped) {
+  form.ShowCentered();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QPlainTextEdit& text1 = Text1(form);
+  text1.selectAll();
+  QTest::keyClick(&text1, Qt::Key_Delete);
+  QTest::keyClicks(&text1, "abc");
+
+  dialogs.answers = {In("abc.txt")};
+  Trigger(form, "MnuFileSave");
+  EXPECT_EQ(ReadBytes(In("abc.txt")), "abc\r\n");
+
+  dialogs.answers = {In("abc.txt")};
+  Trigger(form, "MnuFileOpen");
+  EXPECT_EQ(text1.toPlainText(), "abc\n") << "the CR LF shows as a line break";
+  dialogs.answers = {In("abc.txt")};
+  Trigger(form, "MnuFileSave");
+  EXPECT_EQ(ReadBytes(In("abc.txt")), "abc\r\n\r\n");
+  EXPECT_TRUE(dialogs.warnings.empty());
+}
+
+// Root may write into any folder; with its file-system user set to nobody
+// it may not, as any user could not. Only this thread is affected.
+class WithoutRootsPowers {
+public:
+  WithoutRootsPowers() {
+    if (::geteuid() == 0) ::setfsuid(kNobody);
+  }
+  WithoutRootsPowers(const WithoutRootsPowers&) = delete;
+  WithoutRootsPowers& operator=(const WithoutRootsPowers&) = delete;
+  ~WithoutRootsPowers() {
+    if (::geteuid() == 0) ::setfsuid(0);
+  }
+
+private:
+  static constexpr uid_t kNobody = 65534;
+};
+
+TEST_F(RealWindow, FailedSavesKeepTheOldFileAndTheWindow) {
+  struct Case {
+    const char* why;
+    bool readOnlyFolder;
+  };
+  const Case cases[] = {
+      {"read-only folder: no temporary file beside the old one", true},
+      {"read-only file: kept as its attribute asks, for root too", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto sub = folder / (c.readOnlyFolder ? "ro-folder" : "ro-file");
+    std::filesystem::create_directories(sub);
+    const std::string file = (sub / "r.txt").string();
+    WriteBytes(file, "old report");
+    dialogs.answers = {file};
+    Trigger(form, "MnuFileOpen");
+    Text1(form).setPlainText("edited");
+    dialogs.warnings.clear();
+
+    if (c.readOnlyFolder)
+      std::filesystem::permissions(sub,
+                                   std::filesystem::perms::owner_write |
+                                       std::filesystem::perms::group_write |
+                                       std::filesystem::perms::others_write,
+                                   std::filesystem::perm_options::remove);
+    else
+      std::filesystem::permissions(file, std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read);
+    {
+      WithoutRootsPowers asAnyUser;
+      dialogs.answers = {file};
+      Trigger(form, "MnuFileSave");
+    }
+    ASSERT_EQ(dialogs.warnings.size(), 1u);
+    EXPECT_NE(dialogs.warnings[0].find(file), std::string::npos) << dialogs.warnings[0];
+    EXPECT_NE(dialogs.warnings[0].find("Permission denied"), std::string::npos);
+    EXPECT_FALSE(dialogs.busyDuringWarning);
+    EXPECT_EQ(ReadBytes(file), "old report");
+    EXPECT_EQ(form.Shell().Tag(), file);
+    EXPECT_EQ(Text1(form).toPlainText(), "edited");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    std::filesystem::permissions(sub, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add);
+    dialogs.answers = {In("elsewhere.txt")};
+    Trigger(form, "MnuFileSave");
+    EXPECT_EQ(ReadBytes(In("elsewhere.txt")), "edited\r\n") << "the window goes on working";
+  }
+}
+
+TEST_F(RealWindow, ExitAndTheCloseButtonEndWithoutAQuestion) {
+  struct Case {
+    const char* why;
+    bool viaMenu;
+  };
+  for (const Case c : {Case{"File > Exit", true}, Case{"the close button", false}}) {
+    SCOPED_TRACE(c.why);
+    QWidget other;  // another loaded window
+    other.show();
+    form.ShowCentered();
+    Text1(form).setPlainText("unsaved edits");
+    if (c.viaMenu)
+      Trigger(form, "MnuFileExit");
+    else
+      form.close();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(other.isVisible());
+    EXPECT_EQ(dialogs.asked, 0);
+    EXPECT_TRUE(dialogs.warnings.empty());
+  }
+}
+
+}  // namespace
+}  // namespace veyrant::qt::testing

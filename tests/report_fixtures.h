@@ -1,0 +1,33 @@
+// Saved reports from tests/fixtures, and edits of them.
+#pragma once
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace veyrant::testing {
+
+// A French Windows XP workstation in a domain, saved in code page 1252.
+inline constexpr const char* kWindowsReport = "windows_xp_french_domain_workstation.txt";
+// A German Debian laptop with two CUPS queues, saved in UTF-8.
+inline constexpr const char* kLinuxReport = "linux_german_laptop_with_cups_queues.txt";
+
+inline std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(VEYRANT_FIXTURES) + "/" + name, std::ios::binary);
+  if (!in) throw std::runtime_error("no fixture " + name);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The text with the first `from` replaced; throws when there is none, so
+// an edit never silently misses.
+inline std::string Edited(std::string text, std::string_view from, std::string_view to) {
+  const std::size_t at = text.find(from);
+  if (at == std::string::npos) throw std::runtime_error("not in the report: " + std::string(from));
+  return text.replace(at, from.size(), to);
+}
+
+}  // namespace veyrant::testing
