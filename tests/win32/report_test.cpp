@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/win32/win32_text.h"
+#include "ui/win32/ids.h"
 #include "wine_host.h"
 
 namespace veyrant {
@@ -215,7 +216,7 @@ TEST(VeyrantExe, VersionAndUsage) {
   EXPECT_NE(bad.err.find("--bogus"), std::string::npos);
 }
 
-TEST(VeyrantExe, VersionResourceIconAndManifest) {
+TEST(VeyrantExe, VersionIconCursorAndManifestResources) {
   const std::wstring exe = wine::VeyrantExe();
   DWORD ignored = 0;
   std::vector<BYTE> info(GetFileVersionInfoSizeW(exe.c_str(), &ignored));
@@ -253,6 +254,24 @@ TEST(VeyrantExe, VersionResourceIconAndManifest) {
   DeleteObject(parts.hbmColor);
   DeleteObject(parts.hbmMask);
   DestroyIcon(icon);
+
+  // The About box's hand: monochrome (a mask of two halves, no colour
+  // bitmap), 32 by 32, the hot spot at the fingertip.
+  HCURSOR hand = static_cast<HCURSOR>(
+      LoadImageW(image, MAKEINTRESOURCEW(VEYRANT_IDC_HAND), IMAGE_CURSOR, 32, 32, 0));
+  ASSERT_NE(hand, nullptr);
+  ICONINFO cursor{};
+  ASSERT_NE(GetIconInfo(hand, &cursor), 0);
+  EXPECT_FALSE(cursor.fIcon);
+  EXPECT_EQ(cursor.xHotspot, 12u);
+  EXPECT_EQ(cursor.yHotspot, 6u);
+  EXPECT_EQ(cursor.hbmColor, nullptr);
+  BITMAP mask{};
+  GetObjectW(cursor.hbmMask, sizeof mask, &mask);
+  EXPECT_EQ(mask.bmWidth, 32);
+  EXPECT_EQ(mask.bmHeight, 64);
+  DeleteObject(cursor.hbmMask);
+  DestroyCursor(hand);
   FreeLibrary(image);
 }
 

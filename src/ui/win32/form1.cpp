@@ -1,0 +1,271 @@
+// Form1: the menu, the text box Text1 and the shell's commands, on the
+// Win32 API. The window procedure only dispatches; the shell decides.
+#include "platform/platform.h"
+// After platform.h: <windows.h> turns several names into macros.
+#include <windows.h>
+// Need <windows.h> before them.
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <cstddef>
+#include <string>
+
+#include "platform/win32/win32_text.h"
+#include "report/ansi_buffer.h"
+#include "ui/main_window.h"
+#include "ui/win32/forms.h"
+#include "ui/win32/ids.h"
+
+namespace veyrant::win32ui {
+
+namespace {
+
+using win32::Narrow;
+using win32::Widen;
+
+constexpr wchar_t kForm1Class[] = L"VeyrantForm1";
+// Room for the longest path Windows knows, so no default is ever cut.
+constexpr std::size_t kPathBuffer = 32768;
+// The record without the fields Windows 2000 added: every Windows reads it.
+constexpr DWORD kOpenFileNameSize = offsetof(OPENFILENAMEA, lpTemplateName) + sizeof(LPCSTR);
+static_assert(kOpenFileNameSize == 76);
+// Text1's place before the first Resize gives it its size.
+constexpr TwipsRect kText1Design{kTextMargin, kTextMargin, 4995, 4335};
+
+int CommandId(Command command) {
+  switch (command) {
+    case Command::Report:
+      return VEYRANT_IDM_REPORT;
+    case Command::Open:
+      return VEYRANT_IDM_OPEN;
+    case Command::Save:
+      return VEYRANT_IDM_SAVE;
+    case Command::Exit:
+      return VEYRANT_IDM_EXIT;
+    case Command::About:
+      return VEYRANT_IDM_ABOUT;
+    case Command::None:
+      break;
+  }
+  return 0;
+}
+
+// The menu bar from the shell's menus; an empty caption is a separator.
+HMENU MakeMenuBar() {
+  HMENU bar = CreateMenu();
+  for (const Menu& menu : MainMenus()) {
+    HMENU popup = CreatePopupMenu();
+    for (const MenuItem& item : menu.items) {
+      if (item.caption.empty()) {
+        AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+      } else {
+        AppendMenuW(popup, MF_STRING, static_cast<UINT_PTR>(CommandId(item.command)),
+                    Widen(item.caption).c_str());
+      }
+    }
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), Widen(menu.caption).c_str());
+  }
+  return bar;
+}
+
+class Form1 final : public UiHost {
+public:
+  Form1(HINSTANCE instance, Platform& os) : instance_(instance), os_(os), shell_(os, *this) {}
+
+  int Run(int show) {
+    icon_ = static_cast<HICON>(
+        LoadImageW(instance_, MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = instance_;
+    windowClass.hIcon = icon_;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    windowClass.lpszClassName = kForm1Class;
+    RegisterClassExW(&windowClass);
+
+    // The inner area is given; the frame and the menu bar come around it.
+    const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    const Dpi dpi = ScreenDpi();
+    RECT frame{0, 0, TwipsToPixels(kFormClientWidth, dpi.x),
+               TwipsToPixels(kFormClientHeight, dpi.y)};
+    AdjustWindowRectEx(&frame, style, TRUE, 0);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int left = work.left + (work.right - work.left - width) / 2;
+    const int top = work.top + (work.bottom - work.top - height) / 2;
+    // WM_CREATE builds the report, so the window opens with it.
+    if (CreateWindowExW(0, kForm1Class, Widen(kMainCaption).c_str(), style, left, top, width,
+                        height, nullptr, MakeMenuBar(), instance_, this) == nullptr)
+      return 1;
+    ShowWindow(window_, show);
+    UpdateWindow(window_);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    return static_cast<int>(message.wParam);
+  }
+
+  // ---- UiHost ----
+  std::string Text() override {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(text1_)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(text1_, text.data(), static_cast<int>(text.size()))));
+    return Narrow(text);
+  }
+
+  void SetText(const std::string& text) override { SetWindowTextW(text1_, Widen(text).c_str()); }
+
+  void SetBusy(bool busy) override {
+    busy_ = busy;
+    SetCursor(LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
+  }
+
+  std::optional<std::string> AskSavePath(const std::string& defaultName) override {
+    return AskPath(true, defaultName);
+  }
+  std::optional<std::string> AskOpenPath() override { return AskPath(false, {}); }
+
+  void ShowError(const std::string& message) override {
+    MessageBoxW(window_, Widen(message).c_str(), Widen(kMainCaption).c_str(),
+                MB_OK | MB_ICONEXCLAMATION);
+  }
+
+private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+      auto* form = static_cast<Form1*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+      form->window_ = window;
+    }
+    auto* form = reinterpret_cast<Form1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (form != nullptr) {
+      switch (message) {
+        case WM_CREATE:
+          return form->OnCreate() ? 0 : -1;
+        case WM_SIZE:
+          form->OnSize(wParam, LOWORD(lParam), HIWORD(lParam));
+          return 0;
+        case WM_COMMAND:
+          form->OnCommand(LOWORD(wParam));
+          return 0;
+        case WM_SETCURSOR:
+          if (form->OnSetCursor()) return TRUE;
+          break;
+        case WM_DESTROY:
+          PostQuitMessage(0);
+          return 0;
+        default:
+          break;
+      }
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+
+  bool OnCreate() {
+    const Dpi dpi = ScreenDpi();
+    const PixelRect place = ToPixels(kText1Design, dpi.x, dpi.y);
+    text1_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                             WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | ES_MULTILINE |
+                                 ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_NOHIDESEL,
+                             place.left, place.top, place.width, place.height, window_,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(VEYRANT_IDC_TEXT1)),
+                             instance_, nullptr);
+    if (text1_ == nullptr) return false;
+    SendMessageW(text1_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+    SendMessageW(text1_, EM_SETLIMITTEXT, 0, 0);  // 0: as much as the system allows
+    shell_.BuildReport();
+    return true;
+  }
+
+  void OnSize(WPARAM kind, int width, int height) {
+    if (kind == SIZE_MINIMIZED) return;
+    const Dpi dpi = ScreenDpi();
+    if (const auto place = TextBoxPixels(width, height, dpi.x, dpi.y))
+      MoveWindow(text1_, place->left, place->top, place->width, place->height, TRUE);
+  }
+
+  void OnCommand(int id) {
+    switch (id) {
+      case VEYRANT_IDM_REPORT:
+        shell_.BuildReport();
+        break;
+      case VEYRANT_IDM_OPEN:
+        shell_.OpenReport();
+        break;
+      case VEYRANT_IDM_SAVE:
+        shell_.SaveReportAs();
+        break;
+      case VEYRANT_IDM_EXIT:
+        DestroyWindow(window_);
+        break;
+      case VEYRANT_IDM_ABOUT:
+        ShowForm7(instance_, window_, os_, icon_);
+        break;
+      default:
+        break;
+    }
+  }
+
+  // The hourglass stays while a command works, wherever the pointer goes.
+  bool OnSetCursor() {
+    if (!busy_) return false;
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    return true;
+  }
+
+  std::optional<std::string> AskPath(bool save, const std::string& defaultName) {
+    const std::string filter =
+        os_.ToAnsi(kFileFilterName) + '\0' + os_.ToAnsi(kFileFilterPattern) + '\0' + '\0';
+    AnsiBuffer file(kPathBuffer, '\0');
+    const std::string name = os_.ToAnsi(defaultName).substr(0, kPathBuffer - 1);
+    std::copy(name.begin(), name.end(), file.Data());
+    AnsiBuffer fileTitle(255, '\0');
+    OPENFILENAMEA record{};
+    record.lStructSize = kOpenFileNameSize;
+    record.hwndOwner = window_;
+    record.hInstance = instance_;
+    record.lpstrFilter = filter.c_str();
+    record.lpstrFile = file.Data();
+    record.nMaxFile = file.Size();
+    record.lpstrFileTitle = fileTitle.Data();
+    record.nMaxFileTitle = fileTitle.Size();
+    record.Flags = save ? OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST
+                        : OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    const BOOL chosen = save ? GetSaveFileNameA(&record) : GetOpenFileNameA(&record);
+    if (chosen == 0) return std::nullopt;
+    return file.TrimNullText(os_);
+  }
+
+  HINSTANCE instance_;
+  Platform& os_;
+  MainWindow shell_;
+  HWND window_ = nullptr;
+  HWND text1_ = nullptr;
+  HICON icon_ = nullptr;
+  bool busy_ = false;
+};
+
+}  // namespace
+
+Dpi ScreenDpi() {
+  HDC screen = GetDC(nullptr);
+  const Dpi dpi{static_cast<double>(GetDeviceCaps(screen, LOGPIXELSX)),
+                static_cast<double>(GetDeviceCaps(screen, LOGPIXELSY))};
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+int RunForm1(HINSTANCE instance, Platform& os, int show) {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
+  Form1 form(instance, os);
+  return form.Run(show);
+}
+
+}  // namespace veyrant::win32ui

@@ -1,0 +1,226 @@
+// Form7, the About box: a dialog frame whose controls are laid out from
+// the twips table for the screen's DPI.
+#include "platform/platform.h"
+// After platform.h: <windows.h> turns several names into macros.
+#include <windows.h>
+// Need <windows.h> before them.
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/win32/win32_text.h"
+#include "report/application.h"
+#include "ui/about_box.h"
+#include "ui/win32/forms.h"
+#include "ui/win32/ids.h"
+
+namespace veyrant::win32ui {
+
+namespace {
+
+using win32::Narrow;
+using win32::Widen;
+namespace layout = about_layout;
+
+struct Form7 {
+  Platform& os;
+  HICON icon;
+  Dpi dpi;
+  AboutTexts texts;
+  std::wstring toolTip;
+  HFONT plainFont = nullptr;
+  HFONT titleFont = nullptr;
+  HFONT mailFont = nullptr;
+  HCURSOR hand = nullptr;
+  HWND mailTo = nullptr;
+  WNDPROC labelProc = nullptr;
+};
+
+// "MS Sans Serif" in the Cyrillic character set, so the caption and the
+// button's Cyrillic letters draw in it.
+HFONT MakeFont(double points, double dpiY, int weight, bool underline) {
+  return CreateFontW(-static_cast<int>(std::lround(points * dpiY / 72.0)), 0, 0, 0, weight, FALSE,
+                     underline ? TRUE : FALSE, FALSE, RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                     L"MS Sans Serif");
+}
+
+HWND AddControl(HWND dialog, const wchar_t* kind, const std::string& text, DWORD style, int id,
+                TwipsRect place, const Dpi& dpi, HFONT font) {
+  const PixelRect at = ToPixels(place, dpi.x, dpi.y);
+  HWND control = CreateWindowExW(
+      0, kind, Widen(text).c_str(), WS_CHILD | WS_VISIBLE | style, at.left, at.top, at.width,
+      at.height, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+      reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE)), nullptr);
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  return control;
+}
+
+// A label that sizes itself to its text: on one line, or, with word wrap,
+// within its width.
+void FitToText(HWND label, HFONT font, bool wordWrap) {
+  RECT place{};
+  GetWindowRect(label, &place);
+  MapWindowPoints(nullptr, GetParent(label), reinterpret_cast<POINT*>(&place), 2);
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(label)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(label, text.data(), static_cast<int>(text.size()))));
+  HDC dc = GetDC(label);
+  HGDIOBJ old = SelectObject(dc, font);
+  RECT needed{0, 0, place.right - place.left, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed,
+            DT_CALCRECT | DT_NOPREFIX | (wordWrap ? DT_WORDBREAK : DT_SINGLELINE));
+  SelectObject(dc, old);
+  ReleaseDC(label, dc);
+  SetWindowPos(label, nullptr, 0, 0, needed.right, needed.bottom, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+// LabelMailTo: the hand over it, the mail handler on the left button only.
+LRESULT CALLBACK MailToProc(HWND label, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* form = reinterpret_cast<Form7*>(GetWindowLongPtrW(GetParent(label), DWLP_USER));
+  switch (message) {
+    case WM_SETCURSOR:
+      SetCursor(form->hand);
+      return TRUE;
+    case WM_LBUTTONDOWN: {
+      std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(label)) + 1, L'\0');
+      text.resize(static_cast<std::size_t>(
+          GetWindowTextW(label, text.data(), static_cast<int>(text.size()))));
+      const std::string url = form->os.ToAnsi(MailToUrl(Narrow(text)));
+      // No mail handler, or any other failure, shows nothing.
+      ShellExecuteA(GetParent(label), nullptr, url.c_str(), nullptr, "c:\\", SW_SHOWNORMAL);
+      return 0;
+    }
+    default:
+      return CallWindowProcW(form->labelProc, label, message, wParam, lParam);
+  }
+}
+
+void AddToolTip(HWND dialog, HWND tool, std::wstring& text) {
+  HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, dialog,
+                             nullptr, nullptr, nullptr);
+  TOOLINFOW info{};
+  info.cbSize = sizeof info;
+  info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  info.hwnd = dialog;
+  info.uId = reinterpret_cast<UINT_PTR>(tool);
+  info.lpszText = text.data();
+  SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+// Load of Form7: every text anew, then the controls of the table.
+void OnInitDialog(HWND dialog, Form7& form) {
+  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&form));
+  const Dpi& dpi = form.dpi;
+  form.plainFont = MakeFont(8.25, dpi.y, FW_NORMAL, false);
+  form.titleFont = MakeFont(layout::kTitlePoints, dpi.y, FW_BOLD, false);
+  form.mailFont = MakeFont(layout::kMailPoints, dpi.y, FW_NORMAL, true);
+  form.hand = LoadCursorW(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE)),
+                          MAKEINTRESOURCEW(VEYRANT_IDC_HAND));
+  SetWindowTextW(dialog, Widen(form.texts.caption).c_str());
+
+  // The table's size is the inner area, as for Form1: as the outer size it
+  // would leave Command1's lower half below the frame. Centred on the owner.
+  const PixelRect inner = ToPixels(layout::kForm, dpi.x, dpi.y);
+  RECT outer{0, 0, inner.width, inner.height};
+  AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE)));
+  const int width = outer.right - outer.left;
+  const int height = outer.bottom - outer.top;
+  RECT owner{};
+  GetWindowRect(GetWindow(dialog, GW_OWNER), &owner);
+  SetWindowPos(dialog, nullptr, owner.left + (owner.right - owner.left - width) / 2,
+               owner.top + (owner.bottom - owner.top - height) / 2, width, height, SWP_NOZORDER);
+
+  HWND picture = AddControl(dialog, L"STATIC", "", SS_ICON, VEYRANT_IDC_PICTURE1, layout::kPicture1,
+                            dpi, form.plainFont);
+  SendMessageW(picture, STM_SETICON, reinterpret_cast<WPARAM>(form.icon), 0);
+  HWND title = AddControl(dialog, L"STATIC", form.texts.title, SS_LEFT | SS_NOPREFIX,
+                          VEYRANT_IDC_LABEL1, layout::kLabel1, dpi, form.titleFont);
+  FitToText(title, form.titleFont, true);
+  AddControl(dialog, L"STATIC", form.texts.version, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+             VEYRANT_IDC_LABEL4, layout::kLabel4, dpi, form.plainFont);
+  AddControl(dialog, L"STATIC", form.texts.notice, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+             VEYRANT_IDC_LABEL3, layout::kLabel3, dpi, form.plainFont);
+  AddControl(dialog, L"STATIC", form.texts.mailLabel, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+             VEYRANT_IDC_LABEL2, layout::kLabel2, dpi, form.plainFont);
+  // SS_NOTIFY: a static control sees the mouse only with it.
+  form.mailTo =
+      AddControl(dialog, L"STATIC", form.texts.address, SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_NOTIFY,
+                 VEYRANT_IDC_LABELMAILTO, layout::kLabelMailTo, dpi, form.mailFont);
+  FitToText(form.mailTo, form.mailFont, false);
+  form.labelProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(form.mailTo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MailToProc)));
+  form.toolTip = Widen(form.texts.mailToolTip);
+  AddToolTip(dialog, form.mailTo, form.toolTip);
+  HWND memory = AddControl(dialog, L"STATIC", form.texts.memory, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+                           VEYRANT_IDC_LABELMEMORY, layout::kLabelMemory, dpi, form.plainFont);
+  FitToText(memory, form.plainFont, false);
+  HWND ok = AddControl(dialog, L"BUTTON", form.texts.button, BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK,
+                       layout::kCommand1, dpi, form.plainFont);
+  SendMessageW(dialog, DM_SETDEFID, IDOK, 0);
+  SetFocus(ok);
+}
+
+// Line1, two pixels of button shadow, and Line2, one of highlight, on one row.
+void OnPaint(HWND dialog, const Form7& form) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(dialog, &paint);
+  const int left = TwipsToPixels(layout::kLineLeft, form.dpi.x);
+  const int right = TwipsToPixels(layout::kLineRight, form.dpi.x);
+  const int top = TwipsToPixels(layout::kLineTop, form.dpi.y);
+  const struct {
+    int width;
+    int colour;
+  } lines[] = {{2, COLOR_BTNSHADOW}, {1, COLOR_3DHIGHLIGHT}};
+  for (const auto& line : lines) {
+    HPEN pen = CreatePen(PS_SOLID, line.width, GetSysColor(line.colour));
+    HGDIOBJ old = SelectObject(dc, pen);
+    MoveToEx(dc, left, top, nullptr);
+    LineTo(dc, right, top);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+  }
+  EndPaint(dialog, &paint);
+}
+
+// Labels are transparent; the address is pure blue.
+LRESULT OnColorStatic(HDC dc, HWND control, const Form7& form) {
+  SetBkMode(dc, TRANSPARENT);
+  if (control == form.mailTo) SetTextColor(dc, RGB(0, 0, 255));
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
+INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* form = reinterpret_cast<Form7*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  switch (message) {
+    case WM_INITDIALOG:
+      OnInitDialog(dialog, *reinterpret_cast<Form7*>(lParam));
+      return FALSE;  // the focus is set
+    case WM_PAINT:
+      OnPaint(dialog, *form);
+      return TRUE;
+    case WM_CTLCOLORSTATIC:
+      return OnColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam), *form);
+    case WM_COMMAND:
+      // Command1 is IDOK (Enter); Esc sends IDCANCEL.
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dialog, LOWORD(wParam));
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+void ShowForm7(HINSTANCE instance, HWND owner, Platform& os, HICON icon) {
+  Form7 form{os, icon, ScreenDpi(), MakeAboutTexts(os, kApplication.exeName, ".exe"), {}};
+  DialogBoxParamW(instance, MAKEINTRESOURCEW(VEYRANT_IDD_FORM7), owner, DialogProc,
+                  reinterpret_cast<LPARAM>(&form));
+  for (HFONT font : {form.plainFont, form.titleFont, form.mailFont}) DeleteObject(font);
+}
+
+}  // namespace veyrant::win32ui
