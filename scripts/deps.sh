@@ -14,8 +14,9 @@ test=(googletest libgtest-dev libgmock-dev libbenchmark-dev cups cups-client xvf
 # What scripts/screenshots.sh adds: a window manager for the frames, clicks, and capture.
 shots=(xvfb openbox xdotool imagemagick)
 # The Windows build and its tests under Wine (32-bit Wine needs i386;
-# libcups2:i386 lets Wine's spooler see CUPS printers).
-win32=(g++-mingw-w64-i686 wine wine32:i386 libcups2:i386)
+# libcups2:i386 lets Wine's spooler see CUPS printers; fonts-wine has its
+# MS Sans Serif).
+win32=(g++-mingw-w64-i686 wine wine32:i386 libcups2:i386 fonts-wine)
 
 want=()
 for group in "${@:-build}"; do
