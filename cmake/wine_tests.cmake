@@ -8,8 +8,9 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 target_include_directories(gtest BEFORE PUBLIC ${PROJECT_SOURCE_DIR}/tests/win32/gtest_port)
 
 set(VEYRANT_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
-# A display of this build's own for the window tests, numbered from the
-# build folder so that two builds on one machine do not meet.
+# A display and a CUPS server of this build's own, named from the build
+# folder so that two builds on one machine do not meet (the socket's path
+# must stay short, so it is not in the build folder).
 string(MD5 _folder_hash "${CMAKE_BINARY_DIR}")
 string(SUBSTRING "${_folder_hash}" 0 3 _folder_hash)
 math(EXPR VEYRANT_TEST_DISPLAY "0x${_folder_hash} % 500 + 200")
@@ -17,6 +18,8 @@ math(EXPR VEYRANT_TEST_DISPLAY "0x${_folder_hash} % 500 + 200")
 set(VEYRANT_WINE_ENV
     "WINEPREFIX=${VEYRANT_WINEPREFIX}"
     "DISPLAY=:${VEYRANT_TEST_DISPLAY}"
+    "CUPS_SERVER=/tmp/veyrant-wine-${_folder_hash}/cups.sock"
+    "VEYRANT_TEST_PRINTERS=VeyrantLab VeyrantOffice"
     "WINEDEBUG=-all"
     "WINEDLLOVERRIDES=mscoree,mshtml=\\;winemenubuilder.exe=d")
 

@@ -101,11 +101,12 @@ std::vector<std::string> Arguments() {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLine*/, int show) {
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPSTR /*lpCmdLine*/,
+                   int nShowCmd) {
   const veyrant::CommandLine command = veyrant::ParseCommandLine(Arguments());
   auto os = veyrant::MakeHostPlatform();
   if (command.mode == veyrant::CommandLine::Mode::Window)
-    return veyrant::win32ui::RunForm1(instance, *os, show);
+    return veyrant::win32ui::RunForm1(hInstance, *os, nShowCmd);
   HandleBuffer outBuffer(STD_OUTPUT_HANDLE);
   HandleBuffer errBuffer(STD_ERROR_HANDLE);
   std::ostream out(&outBuffer);

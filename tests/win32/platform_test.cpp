@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -385,11 +386,20 @@ TEST_F(Win32PlatformTest, NetworkIdentity) {
   EXPECT_NE(std::string(entry->h_name), "");
 }
 
-TEST_F(Win32PlatformTest, PrintersCanBeWalked) {
+// The fixture's CUPS server has these queues; Wine's spooler shows them.
+std::vector<std::string> TestPrinters() {
+  std::istringstream names(wine::Environment(L"VEYRANT_TEST_PRINTERS"));
+  return {std::istream_iterator<std::string>(names), std::istream_iterator<std::string>()};
+}
+
+TEST_F(Win32PlatformTest, PrintersAreTheCupsQueuesWineSees) {
+  std::vector<std::string> names;
   for (const auto& printer : os.Printers()) {
-    EXPECT_FALSE(printer->DeviceName().empty());
-    EXPECT_FALSE(printer->DriverName().empty());
+    names.push_back(printer->DeviceName());
+    EXPECT_FALSE(printer->DriverName().empty()) << names.back();
   }
+  ASSERT_FALSE(TestPrinters().empty());
+  EXPECT_EQ(names, TestPrinters());
 }
 
 TEST_F(Win32PlatformTest, FilesRoundTripAndReplaceWhole) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,18 @@ TEST(VeyrantExe, ReportIsTrueForWhatWinePresents) {
   for (const auto& name :
        wine::RegistryValueNames(HKEY_LOCAL_MACHINE, (std::wstring(current) + L"\\Ports").c_str()))
     EXPECT_TRUE(ports.contains(Narrow(name))) << Narrow(name);
+
+  // The fixture's CUPS queues through Wine's spooler, numbered from 1.
+  const std::vector<std::string> printers = Section(lines, "[Printers]");
+  std::istringstream queues(wine::Environment(L"VEYRANT_TEST_PRINTERS"));
+  std::size_t n = 0;
+  for (std::string queue; queues >> queue; ++n) {
+    ASSERT_LT(n, printers.size()) << queue;
+    EXPECT_TRUE(printers[n].starts_with("Printer(" + Decimal(n + 1) + ") = " + queue + "  (") &&
+                printers[n].ends_with(")"))
+        << printers[n];
+  }
+  EXPECT_EQ(printers.size(), n);
 
   // Wine answers for its own host name with the machine's addresses.
   const std::string address = LineStartingWith(run.out, "IP Addres = ").substr(12);

@@ -175,9 +175,8 @@ TEST_F(Form1Test, SaveWritesTheTextBoxAndOpenBringsItBack) {
   Choose(VEYRANT_IDM_SAVE);
   HWND save = WaitForDialog([](HWND) { return true; });
   ASSERT_NE(save, nullptr) << "the Save dialog";
-  EXPECT_EQ(OfferedName(save), wine::Environment(L"COMPUTERNAME") == ""
-                                   ? L"Computer.txt"
-                                   : win32::Widen(wine::Environment(L"COMPUTERNAME")) + L".txt");
+  EXPECT_EQ(OfferedName(save), win32::Widen(wine::Environment(L"COMPUTERNAME")) + L".txt")
+      << "the computer's name from the report";
   EXPECT_FALSE(IsWindowEnabled(form_)) << "modal to Form1";
   AnswerFileDialog(save, folder / L"ws01");
   ASSERT_TRUE(WaitUntilGone(save));
