@@ -1,19 +1,30 @@
 #!/usr/bin/env bash
 # Starts Veyrant under a private Xvfb with a window manager and saves
 # pictures of its main window and its About box: docs/linux-main.png and
-# docs/linux-about.png.
+# docs/linux-about.png. With "windows": veyrant.exe under Wine, in a fresh
+# prefix that plays Windows XP, into docs/windows-main.png and
+# docs/windows-about.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh shots
-cmake --preset default >/dev/null
-cmake --build --preset default --target veyrant veyrant-qt >/dev/null
-exe="$PWD/build/default/src/app/veyrant"
+system=${1:-linux}
+if [ "$system" = windows ]; then
+  scripts/deps.sh shots win32
+  cmake --preset mingw-i686 >/dev/null
+  cmake --build --preset mingw-i686 --target veyrant >/dev/null
+  start=(wine "$PWD/build/mingw-i686/src/app/veyrant.exe")
+else
+  scripts/deps.sh shots
+  cmake --preset default >/dev/null
+  cmake --build --preset default --target veyrant veyrant-qt >/dev/null
+  start=("$PWD/build/default/src/app/veyrant")
+fi
 
 display=90
 while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
 scratch=$(mktemp -d)
 pids=()
 cleanup() {
+  if [ "$system" = windows ]; then WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null || true; fi
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   rm -rf "$scratch"
 }
@@ -25,15 +36,20 @@ for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; do
 export DISPLAY=":$display"
 # The report lists the environment: the pictures show a plain one, not ours.
 plain=(env -i DISPLAY="$DISPLAY" HOME=/home/user USER=user LANG=C.UTF-8 PATH=/usr/bin:/bin)
+if [ "$system" = windows ]; then
+  plain+=(WINEPREFIX="$scratch/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+  "${plain[@]}" HOME="$scratch" wineboot -i >/dev/null 2>&1
+  "${plain[@]}" HOME="$scratch" wine winecfg -v winxp >/dev/null 2>&1
+fi
 "${plain[@]}" HOME="$scratch" openbox >/dev/null 2>&1 &
 pids+=($!)
 sleep 1
 
-"${plain[@]}" "$exe" >/dev/null 2>&1 &
+"${plain[@]}" "${start[@]}" >/dev/null 2>&1 &
 pids+=($!)
 main=$(xdotool search --sync --onlyvisible --name '^Veyrant$' | head -1)
 sleep 1
-import -window "$main" -frame docs/linux-main.png
+import -window "$main" -frame "docs/$system-main.png"
 
 # Help > About, as a user picks it: a click on the menu, then its one item.
 xdotool windowactivate --sync "$main"
@@ -42,6 +58,6 @@ sleep 0.5
 xdotool key Down Return
 about=$(xdotool search --sync --onlyvisible --name '^About "Veyrant"$' | head -1)
 sleep 1
-import -window "$about" -frame docs/linux-about.png
+import -window "$about" -frame "docs/$system-about.png"
 xdotool key Return
-echo "docs/linux-main.png docs/linux-about.png"
+echo "docs/$system-main.png docs/$system-about.png"

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/win32/win32_text.h"
 #include "ui/about_box.h"
@@ -64,6 +65,15 @@ std::wstring TextOf(HWND window) {
 std::wstring ClassOf(HWND window) {
   wchar_t name[64];
   return std::wstring(name, static_cast<std::size_t>(GetClassNameW(window, name, 64)));
+}
+
+// The screen's dots per inch, across and down.
+std::pair<double, double> ScreenDpi() {
+  HDC screen = GetDC(nullptr);
+  const std::pair<double, double> dpi{GetDeviceCaps(screen, LOGPIXELSX),
+                                      GetDeviceCaps(screen, LOGPIXELSY)};
+  ReleaseDC(nullptr, screen);
+  return dpi;
 }
 
 RECT ClientOnScreen(HWND window) {
@@ -137,10 +147,7 @@ TEST_F(Form1Test, OpensCentredWithTheReportInText1) {
   EXPECT_TRUE(report.ends_with(L"\r\n\r\n")) << "the report ends with its empty line";
 
   // The inner area and Text1 from the twips of the layout, at this DPI.
-  HDC screen = GetDC(nullptr);
-  const double dpiX = GetDeviceCaps(screen, LOGPIXELSX);
-  const double dpiY = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
+  const auto [dpiX, dpiY] = ScreenDpi();
   RECT inner;
   GetClientRect(form_, &inner);
   EXPECT_EQ(inner.right, TwipsToPixels(kFormClientWidth, dpiX));
@@ -227,10 +234,7 @@ TEST_F(Form1Test, AboutShowsItsTextsAndClosesWithEscAndEnter) {
         TextOf(GetDlgItem(about, VEYRANT_IDC_LABELMEMORY)).starts_with(L"Total physical memory: "));
 
     // The controls stand where the twips table puts them at this DPI.
-    HDC screen = GetDC(nullptr);
-    const double dpiX = GetDeviceCaps(screen, LOGPIXELSX);
-    const double dpiY = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
+    const auto [dpiX, dpiY] = ScreenDpi();
     RECT inner;
     GetClientRect(about, &inner);
     const PixelRect form = ToPixels(about_layout::kForm, dpiX, dpiY);
