@@ -10,26 +10,13 @@
 #include <sstream>
 #include <string>
 
+#include "shell.h"
+
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-};
-
-// Runs a shell command and collects its standard output.
-Result Shell(const std::string& command) {
-  Result r{-1, {}};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return r;
-  char chunk[4096];
-  for (std::size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) r.out.append(chunk, n);
-  const int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+using veyrant::testing::FirstLine;
+using veyrant::testing::Shell;
+using Result = veyrant::testing::ShellResult;
 
 std::string ReadFile(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -1,0 +1,33 @@
+// Running the independent tools the tests compare against.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+namespace veyrant::testing {
+
+struct ShellResult {
+  int status;
+  std::string out;
+};
+
+// Runs a command with /bin/sh and collects its standard output.
+inline ShellResult Shell(const std::string& command) {
+  ShellResult r{-1, {}};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return r;
+  char chunk[4096];
+  for (std::size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) r.out.append(chunk, n);
+  const int status = pclose(pipe);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+inline std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// The first line a command prints.
+inline std::string Output(const std::string& command) { return FirstLine(Shell(command).out); }
+
+}  // namespace veyrant::testing
