@@ -141,7 +141,13 @@ public:
   }
 
   std::string DriveLetter() override { return letter_; }
-  std::string FileSystem() override { return entry_.fsType; }
+
+  std::string FileSystem() override {
+    // FUSE names only itself; the volume says what it holds (ntfs-3g).
+    if (entry_.fsType == "fuseblk" && !entry_.device.empty())
+      if (const auto id = ProbeVolume(entry_.device); id && !id->type.empty()) return id->type;
+    return entry_.fsType;
+  }
 
   int32_t SerialNumber() override {
     if (entry_.device.empty()) return 0;

@@ -47,14 +47,15 @@ const Icu& IcuLibrary() {
   return icu;
 }
 
-using DisplayName = int32_t (*)(const char*, const char*, UChar*, int32_t, UErrorCode*);
+enum class Part { kCountry, kLanguage };
 
-std::optional<std::string> IcuName(DisplayName call, const std::string& id,
-                                   const std::string& inLocale) {
+// A name of the locale in English or in its own language.
+std::optional<std::string> IcuName(Part part, const std::string& id, const std::string& inLocale) {
   const Icu& icu = IcuLibrary();
   if (!icu.ok) return std::nullopt;
   UChar name[256];
   UErrorCode status = U_ZERO_ERROR;
+  const auto call = part == Part::kCountry ? icu.displayCountry : icu.displayLanguage;
   const int32_t length = call(id.c_str(), inLocale.c_str(), name, 256, &status);
   // A name ICU does not have comes back as the code itself.
   if (U_FAILURE(status) || status == U_USING_DEFAULT_WARNING || length <= 0) return std::nullopt;
@@ -205,25 +206,25 @@ int32_t LinuxPlatform::GetLocaleInfoA(uint32_t /*locale*/, int32_t lctype,
   // Texts of the C library are in the locale's character set already;
   // ICU's names come as UTF-8.
   std::optional<std::string> text;
-  auto name = [&](lx::DisplayName call, bool english, const char* invariant) {
+  // ICU is opened only for a locale other than C.
+  auto name = [&](lx::Part part, bool english, const char* invariant) {
     const std::string id = lx::IdentityId();
     if (id.empty()) return std::optional<std::string>(invariant);
-    const auto found = lx::IcuName(call, id, english ? std::string("en") : id);
+    const auto found = lx::IcuName(part, id, english ? std::string("en") : id);
     return found ? std::optional<std::string>(ToAnsi(*found)) : std::nullopt;
   };
-  const lx::Icu& icu = lx::IcuLibrary();
   switch (lctype) {
     case lx::LOCALE_SENGCOUNTRY:
-      text = name(icu.displayCountry, true, "Invariant Country");
+      text = name(lx::Part::kCountry, true, "Invariant Country");
       break;
     case lx::LOCALE_SNATIVECTRYNAME:
-      text = name(icu.displayCountry, false, "Invariant Country");
+      text = name(lx::Part::kCountry, false, "Invariant Country");
       break;
     case lx::LOCALE_SENGLANGUAGE:
-      text = name(icu.displayLanguage, true, "Invariant Language");
+      text = name(lx::Part::kLanguage, true, "Invariant Language");
       break;
     case lx::LOCALE_SNATIVELANGNAME:
-      text = name(icu.displayLanguage, false, "Invariant Language");
+      text = name(lx::Part::kLanguage, false, "Invariant Language");
       break;
     case lx::LOCALE_SSHORTDATE:
       text = lx::WindowsPicture(lx::NlItem(D_FMT), lx::NlItem(T_FMT_AMPM));
