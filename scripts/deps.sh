@@ -9,7 +9,7 @@ build=(cmake ninja-build g++ pkg-config
        libx11-dev libxrandr-dev libpci-dev)
 # What the tests add: GoogleTest, and the real services they talk to.
 test=(googletest libgtest-dev libgmock-dev cups cups-client xvfb x11-utils xauth
-      locales util-linux iproute2)
+      locales util-linux iproute2 mount e2fsprogs dosfstools ntfs-3g pci.ids)
 
 want=()
 for group in "${@:-build}"; do

@@ -15,7 +15,8 @@ namespace {
 using veyrant::LinuxPlatform;
 
 double Since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
 }
 
 template <typename F>
@@ -109,8 +110,8 @@ int main(int argc, char** argv) {
     veyrant::DevMode dm;
     dm.dmSize = 124;
     os.EnumDisplaySettingsA(nullptr, 0xFFFFFFFF, dm);
-    return std::to_string(named) + " " + adapter + " " + std::to_string(dm.dmPelsWidth) +
-           "x" + std::to_string(dm.dmPelsHeight) + "x" + std::to_string(dm.dmBitsPerPel);
+    return std::to_string(named) + " " + adapter + " " + std::to_string(dm.dmPelsWidth) + "x" +
+           std::to_string(dm.dmPelsHeight) + "x" + std::to_string(dm.dmBitsPerPel);
   });
   Timed("Sound", quiet, [&] {
     return std::to_string(os.waveOutGetNumDevs()) + " " + std::to_string(os.waveInGetNumDevs());
@@ -147,7 +148,8 @@ int main(int argc, char** argv) {
   });
   Timed("Printers", quiet, [&] {
     std::string s;
-    for (const auto& p : os.Printers()) s += "\n    " + p->DeviceName() + "  (" + p->DriverName() + ")";
+    for (const auto& p : os.Printers())
+      s += "\n    " + p->DeviceName() + "  (" + p->DriverName() + ")";
     return s;
   });
   if (!quiet) std::printf("%-22s %7.3f ms\n", "all", Since(start));

@@ -23,6 +23,7 @@ std::string ReadFile(const std::filesystem::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// NOLINTNEXTLINE(cert-err58-cpp): a test binary may end on it
 const std::string kExe = VEYRANT_EXE;
 
 TEST(Cli, ReportNamesThisComputerAndUser) {

@@ -17,7 +17,6 @@
 namespace veyrant {
 namespace {
 
-using testing::FirstLine;
 using testing::Output;
 using testing::Shell;
 

@@ -62,7 +62,8 @@ TEST_F(DisplayServer, AnAdapterOnlyWhereOneIsKnown) {
 }
 
 TEST(DisplayNone, NoDisplayLeavesTheRecordAsItWas) {
-  for (const char* display : {static_cast<const char*>(nullptr), ":9999", "no-such-host.invalid:0"}) {
+  for (const char* display :
+       {static_cast<const char*>(nullptr), ":9999", "no-such-host.invalid:0"}) {
     if (display == nullptr) {
       unsetenv("DISPLAY");
     } else {
@@ -79,9 +80,10 @@ TEST(DisplayNone, NoDisplayLeavesTheRecordAsItWas) {
 
 TEST(DisplayNone, AReportWithoutDisplayLoadsNoGuiLibrary) {
   // The dynamic loader names every library it maps.
-  const std::string loaded = Shell("env -u DISPLAY -u WAYLAND_DISPLAY LD_DEBUG=files " +
-                                   std::string(VEYRANT_PROBE) + " --quiet 2>&1 | grep 'file=' | grep -v 'needed by'")
-                                 .out;
+  const std::string loaded =
+      Shell("env -u DISPLAY -u WAYLAND_DISPLAY LD_DEBUG=files " + std::string(VEYRANT_PROBE) +
+            " --quiet 2>&1 | grep 'file=' | grep -v 'needed by'")
+          .out;
   for (const char* gui : {"libX11", "libXrandr", "libQt", "libgtk", "libwayland"})
     EXPECT_EQ(loaded.find(gui), std::string::npos) << gui << " in\n" << loaded;
 }

@@ -69,10 +69,13 @@ protected:
 int32_t SerialOf(uint32_t bits) { return static_cast<int32_t>(bits); }
 
 TEST_F(MountedDrives, BlockVolumesAndRamDiskAsTheToolsSeeThem) {
-  MountImage("ext4", "truncate -s 24M IMG && mkfs.ext4 -q -F -U 12345678-9abc-4ef0-8123-456789abcdef IMG",
+  MountImage("ext4",
+             "truncate -s 24M IMG && mkfs.ext4 -q -F -U 12345678-9abc-4ef0-8123-456789abcdef IMG",
              "-o loop", {"", "ext4", lx::kDriveFixed, SerialOf(0x12345678)});
-  MountImage("ntfs", "truncate -s 16M IMG && mkntfs -F -Q -q IMG && ntfslabel --new-serial=0123456789ABCDEF IMG",
-             "-t ntfs-3g -o loop", {"", "ntfs", lx::kDriveFixed, SerialOf(0x89ABCDEF)});
+  MountImage(
+      "ntfs",
+      "truncate -s 16M IMG && mkntfs -F -Q -q IMG && ntfslabel --new-serial=0123456789ABCDEF IMG",
+      "-t ntfs-3g -o loop", {"", "ntfs", lx::kDriveFixed, SerialOf(0x89ABCDEF)});
   const std::string ram = Path("ram");
   fs::create_directories(ram);
   ASSERT_EQ(Shell("mount -t tmpfs -o size=8m tmpfs '" + ram + "'").status, 0);
@@ -118,7 +121,8 @@ TEST_F(MountedDrives, EveryBlockDeviceMountIsADrive) {
   for (const auto& drive : os.Drives()) drives.insert(drive->DriveLetter());
   std::stringstream mounts(Shell("findmnt -l -n -o TARGET,SOURCE,FSTYPE").out);
   for (std::string target, source, type; mounts >> target >> source >> type;) {
-    if (!source.starts_with("/dev/") || !fs::is_directory(target) || target.starts_with("/snap/")) continue;
+    if (!source.starts_with("/dev/") || !fs::is_directory(target) || target.starts_with("/snap/"))
+      continue;
     EXPECT_TRUE(drives.contains(target)) << target << " on " << source;
   }
 }
@@ -130,13 +134,14 @@ TEST(VolumeIds, FatAndNtfsSerialsAsWindowsShowsThem) {
   const std::string ntfs = (dir / "ntfs.img").string();
   ASSERT_EQ(Shell("mkfs.vfat -C -i D4E83A1B '" + fat + "' 8192 >/dev/null").status, 0);
   ASSERT_EQ(Shell("truncate -s 16M '" + ntfs + "' && mkntfs -F -Q -q '" + ntfs +
-                  "' >/dev/null 2>&1 && ntfslabel --new-serial=0123456789ABCDEF '" + ntfs + "' >/dev/null")
+                  "' >/dev/null 2>&1 && ntfslabel --new-serial=0123456789ABCDEF '" + ntfs +
+                  "' >/dev/null")
                 .status,
             0);
   struct Case {
     std::string image;
     const char* type;
-    int32_t serial;  // what Windows' dir and vol print, as a signed number
+    int32_t serial;                        // what Windows' dir and vol print, as a signed number
   } cases[] = {{fat, "vfat", -722978277},  // D4E8-3A1B
                {ntfs, "ntfs", SerialOf(0x89ABCDEF)}};
   for (const Case& c : cases) {

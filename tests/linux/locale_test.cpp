@@ -29,7 +29,8 @@ struct LocaleCase {
 };
 
 const LocaleCase kLocales[] = {
-    {"en_US.UTF-8", 1033, "United States", "United States", "English", "English", "MM/dd/yyyy", "hh:mm:ss tt"},
+    {"en_US.UTF-8", 1033, "United States", "United States", "English", "English", "MM/dd/yyyy",
+     "hh:mm:ss tt"},
     {"de_DE.UTF-8", 1031, "Germany", "Deutschland", "German", "Deutsch", "dd.MM.yyyy", "HH:mm:ss"},
     {"ru_RU.UTF-8", 1049, "Russia", "Россия", "Russian", "русский", "dd.MM.yyyy", "HH:mm:ss"},
     // A character set that is not UTF-8: the texts come in it.
@@ -64,7 +65,8 @@ protected:
     std::vector<char> buffer(256, '\0');
     const int32_t count = os_->GetLocaleInfoA(1024, lctype, buffer);
     EXPECT_GT(count, 0) << lctype;
-    return count > 0 ? std::string(buffer.data(), static_cast<std::size_t>(count - 1)) : std::string();
+    return count > 0 ? std::string(buffer.data(), static_cast<std::size_t>(count - 1))
+                     : std::string();
   }
   std::string ItemText(int32_t lctype) { return os_->FromAnsi(Item(lctype)); }
 

@@ -70,13 +70,14 @@ TEST(Machine, VersionFromOsReleaseAndKernel) {
   info.dwOSVersionInfoSize = 148;
   ASSERT_NE(os.GetVersionExA(info), 0);
   EXPECT_EQ(info.dwPlatformId, kPlatformNotWindows);
-  EXPECT_EQ(info.systemName,
-            Output("sh -c '. /etc/os-release 2>/dev/null || . /usr/lib/os-release; echo \"${PRETTY_NAME:-Linux}\"'"));
+  EXPECT_EQ(info.systemName, Output("sh -c '. /etc/os-release 2>/dev/null || . "
+                                    "/usr/lib/os-release; echo \"${PRETTY_NAME:-Linux}\"'"));
   const std::string release = Output("uname -r");
   EXPECT_EQ(std::string(info.szCSDVersion.data()), release);
   EXPECT_EQ(std::to_string(info.dwMajorVersion) + "." + std::to_string(info.dwMinorVersion),
             Output("uname -r | cut -d. -f1-2"));
-  EXPECT_EQ(std::to_string(info.dwBuildNumber), Output("uname -r | cut -d. -f3 | sed 's/[^0-9].*//'"));
+  EXPECT_EQ(std::to_string(info.dwBuildNumber),
+            Output("uname -r | cut -d. -f3 | sed 's/[^0-9].*//'"));
 }
 
 TEST(Machine, UptimeFromTheBootClock) {
@@ -113,7 +114,8 @@ TEST(Machine, MemoryFromMeminfo) {
   EXPECT_EQ(m.ullTotalVirtual & (m.ullTotalVirtual - 1), 0u) << "a power of two";
   const uint64_t mapped =
       Number("awk '/^VmSize:/ {print $2}' /proc/" + std::to_string(getpid()) + "/status") * 1024;
-  EXPECT_NEAR(static_cast<double>(m.ullAvailVirtual), static_cast<double>(m.ullTotalVirtual - mapped), kDrift);
+  EXPECT_NEAR(static_cast<double>(m.ullAvailVirtual),
+              static_cast<double>(m.ullTotalVirtual - mapped), kDrift);
 }
 
 TEST(Machine, SystemFolders) {
@@ -122,7 +124,8 @@ TEST(Machine, SystemFolders) {
   EXPECT_EQ(os.GetWindowsDirectoryA(buffer), 4u);
   EXPECT_EQ(Text(buffer), "/usr");
   // The folder awk's own C library was loaded from.
-  const std::string libc = Output("awk '$6 ~ /\\/libc[.-][^/]*so/ {print $6; exit}' /proc/self/maps");
+  const std::string libc =
+      Output("awk '$6 ~ /\\/libc[.-][^/]*so/ {print $6; exit}' /proc/self/maps");
   const uint32_t n = os.GetSystemDirectoryA(buffer);
   EXPECT_EQ(std::string(buffer.data(), n), Output("dirname \"$(readlink -f " + libc + ")\""));
   {
@@ -178,8 +181,9 @@ TEST(Machine, NetworkPresenceAddressAndName) {
   // first address of an interface that is up.
   std::string expected = Output("getent -s files ahostsv4 " + host + " | awk '{print $1; exit}'");
   if (expected.empty() || expected.starts_with("127.")) {
-    const std::string outward =
-        Output("ip -4 -o addr show up | awk '$2 != \"lo\" && $4 !~ /^127\\./ {sub(\"/.*\", \"\", $4); print $4; exit}'");
+    const std::string outward = Output(
+        "ip -4 -o addr show up | awk '$2 != \"lo\" && $4 !~ /^127\\./ {sub(\"/.*\", \"\", $4); "
+        "print $4; exit}'");
     if (!outward.empty()) expected = outward;
   }
   const HostEnt* entry = os.gethostbyname(host.c_str());
@@ -191,7 +195,8 @@ TEST(Machine, NetworkPresenceAddressAndName) {
   ASSERT_EQ(entry->h_length, 4);
   std::string address;
   for (int i = 0; i < 4; ++i)
-    address += (i ? "." : "") + std::to_string(static_cast<unsigned char>(entry->h_addr_list[0][i]));
+    address +=
+        (i ? "." : "") + std::to_string(static_cast<unsigned char>(entry->h_addr_list[0][i]));
   EXPECT_EQ(address, expected);
   EXPECT_EQ(os.gethostbyname("no-such-host.invalid"), nullptr) << "no name server is asked";
 }
@@ -199,7 +204,8 @@ TEST(Machine, NetworkPresenceAddressAndName) {
 TEST(Machine, SoundDevicesAsTheKernelListsThem) {
   LinuxPlatform os;
   auto pcm = [](const char* direction) {
-    return Number(std::string("(grep -c ") + direction + " /proc/asound/pcm 2>/dev/null || echo 0) | head -1");
+    return Number(std::string("(grep -c ") + direction +
+                  " /proc/asound/pcm 2>/dev/null || echo 0) | head -1");
   };
   EXPECT_EQ(os.waveOutGetNumDevs(), pcm("playback"));
   EXPECT_EQ(os.waveInGetNumDevs(), pcm("capture"));

@@ -1,5 +1,7 @@
 // The readers of the Linux backend on texts and on fixture trees: the cases
 // a real machine cannot be made to show.
+#include "platform/linux/readers.h"
+
 #include <gtest/gtest.h>
 #include <net/if.h>
 
@@ -9,16 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/readers.h"
 #include "platform/linux/win32_values.h"
 #include "platform/platform.h"
 
 namespace veyrant::lx {
 namespace {
 
-const std::string kFixtures = VEYRANT_FIXTURES;
-
-std::string Fixture(const std::string& name) { return kFixtures + "/" + name; }
+std::string Fixture(const std::string& name) { return std::string(VEYRANT_FIXTURES "/") + name; }
 
 // ---- [System] ----
 
@@ -28,7 +27,8 @@ TEST(OsRelease, ValuesLoseTheirQuoting) {
     const char* expected;
     const char* why;
   } cases[] = {
-      {"PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n", "Debian GNU/Linux 12 (bookworm)", "double quotes"},
+      {"PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n", "Debian GNU/Linux 12 (bookworm)",
+       "double quotes"},
       {"PRETTY_NAME='Alpine Linux v3.19'\n", "Alpine Linux v3.19", "single quotes"},
       {"PRETTY_NAME=Arch\n", "Arch", "no quotes"},
       {"PRETTY_NAME=\"A \\\"B\\\" \\$C\"\n", "A \"B\" $C", "escapes inside double quotes"},
@@ -46,7 +46,8 @@ TEST(OsRelease, ValuesLoseTheirQuoting) {
 }
 
 TEST(OsRelease, TheFirstFileThatExistsCounts) {
-  EXPECT_EQ(OsPrettyName(Fixture("os-release-quoted-in-etc")), "Example \"Rolling\" Linux 24.04 LTS");
+  EXPECT_EQ(OsPrettyName(Fixture("os-release-quoted-in-etc")),
+            "Example \"Rolling\" Linux 24.04 LTS");
   EXPECT_EQ(OsPrettyName(Fixture("os-release-only-in-usr-lib")), "Fallback OS 3");
   // etc/os-release exists without PRETTY_NAME: its default, not usr/lib's.
   EXPECT_EQ(OsPrettyName(Fixture("os-release-without-pretty-name")), "Linux");
@@ -58,10 +59,10 @@ TEST(KernelRelease, MajorMinorAndPatch) {
     const char* release;
     KernelVersion expected;
   } cases[] = {
-      {"6.1.0-18-amd64", {6, 1, 0}},         // Debian
-      {"6.18.44-fc-v5701", {6, 18, 44}},     // a patch level of two digits
+      {"6.1.0-18-amd64", {6, 1, 0}},      // Debian
+      {"6.18.44-fc-v5701", {6, 18, 44}},  // a patch level of two digits
       {"5.15.153.1-microsoft-standard-WSL2", {5, 15, 153}},
-      {"4.19", {4, 19, 0}},                  // no patch level
+      {"4.19", {4, 19, 0}},  // no patch level
       {"6.9.0+", {6, 9, 0}},
       {"", {0, 0, 0}},
   };
@@ -102,7 +103,7 @@ TEST(Processor, WindowsCodeOfTheArchitecture) {
   struct Case {
     const char* machine;
     int32_t type;
-  } cases[] = {{"x86_64", 8664}, {"i686", 586}, {"i586", 586}, {"i486", 486},
+  } cases[] = {{"x86_64", 8664}, {"i686", 586},  {"i586", 586},    {"i486", 486},
                {"i386", 386},    {"ia64", 2200}, {"mips64", 4000}, {"aarch64", 0}};
   for (const Case& c : cases) EXPECT_EQ(ProcessorTypeFor(c.machine), c.type) << c.machine;
 }
@@ -130,8 +131,10 @@ TEST(Memory, MemInfoInBytes) {
 TEST(Memory, AddressSpaceUpToThePowerOfTwoAboveTheStack) {
   const uint64_t stack47 = 0x7ffc12345678;  // x86_64, 47 bits
   EXPECT_EQ(UserAddressSpace(stack47, 1 << 20, UINT64_MAX).total, uint64_t{1} << 47);
-  EXPECT_EQ(UserAddressSpace(stack47, 1 << 20, UINT64_MAX).available, (uint64_t{1} << 47) - (1 << 20));
-  EXPECT_EQ(UserAddressSpace(0xffffd000, 0, UINT64_MAX).total, uint64_t{1} << 32);  // 32-bit process
+  EXPECT_EQ(UserAddressSpace(stack47, 1 << 20, UINT64_MAX).available,
+            (uint64_t{1} << 47) - (1 << 20));
+  EXPECT_EQ(UserAddressSpace(0xffffd000, 0, UINT64_MAX).total,
+            uint64_t{1} << 32);  // 32-bit process
   // An address-space limit is what the process may use.
   EXPECT_EQ(UserAddressSpace(stack47, 3u << 30, 2u << 30).total, 2u << 30);
   EXPECT_EQ(UserAddressSpace(stack47, 3u << 30, 2u << 30).available, 0u);
@@ -150,7 +153,8 @@ TEST(UserDirs, ReadAsGLibReadsThem) {
       {"  XDG_DOCUMENTS_DIR = \"$HOME/A\"\n", "/home/alice/A", "blanks around the equals sign"},
       {"XDG_DOCUMENTS_DIR=\"$HOME\"\n", "/home/alice", "a disabled folder is home"},
       {"XDG_DOCUMENTS_DIR=\"$HOME/My\\ Docs\"\n", "/home/alice/My Docs", "an escaped blank"},
-      {"XDG_DOCUMENTS_DIR=\"$HOME/a\"\nXDG_DOCUMENTS_DIR=\"$HOME/b\"\n", "/home/alice/b", "the last line wins"},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/a\"\nXDG_DOCUMENTS_DIR=\"$HOME/b\"\n", "/home/alice/b",
+       "the last line wins"},
       {"XDG_DOCUMENTS_DIR=\"relative\"\n", nullptr, "neither $HOME nor absolute"},
       {"XDG_DOCUMENTS_DIR=\"$HOMEX/a\"\n", nullptr, "not $HOME"},
       {"# XDG_DOCUMENTS_DIR=\"$HOME/a\"\n", nullptr, "a comment"},
@@ -202,7 +206,8 @@ TEST(SpecialFolders, LocalizedUserDirsAndOnlyFoldersThatExist) {
 TEST(SpecialFolders, WithoutUserDirsOnlyTheDesktopHasItsPlace) {
   FolderEnvironment env{Fixture("xdg-no-user-dirs-file"), "/home/bob", "/home/bob/.config",
                         "/home/bob/.local/share", "/usr/share"};
-  EXPECT_EQ(SpecialFolder(CSIDL_DESKTOPDIRECTORY, env).value_or("<not located>"), "/home/bob/Desktop");
+  EXPECT_EQ(SpecialFolder(CSIDL_DESKTOPDIRECTORY, env).value_or("<not located>"),
+            "/home/bob/Desktop");
   EXPECT_FALSE(SpecialFolder(CSIDL_PERSONAL, env));
   EXPECT_FALSE(SpecialFolder(CSIDL_FONTS, env));
 }
@@ -237,17 +242,18 @@ TEST(Pictures, StrftimeInTheWindowsForm) {
       {"%Ey/%Om/%Od", "yy/MM/dd", "alternative digits and eras"},
       {"100%%", "100%", "a percent sign"},
   };
-  for (const Case& c : cases) EXPECT_EQ(WindowsPicture(c.format, "%I:%M:%S %p"), c.expected) << c.why;
+  for (const Case& c : cases)
+    EXPECT_EQ(WindowsPicture(c.format, "%I:%M:%S %p"), c.expected) << c.why;
 }
 
 TEST(Pictures, LocaleNamesForIcu) {
   struct Case {
     const char* name;
     const char* id;
-  } cases[] = {{"de_DE.UTF-8", "de_DE"},       {"en_US", "en_US"},
-               {"ru_RU.KOI8-R", "ru_RU"},      {"sr_RS.UTF-8@latin", "sr_Latn_RS"},
-               {"de_DE@euro", "de_DE"},        {"C", ""},
-               {"C.UTF-8", ""},                {"POSIX", ""}};
+  } cases[] = {{"de_DE.UTF-8", "de_DE"},  {"en_US", "en_US"},
+               {"ru_RU.KOI8-R", "ru_RU"}, {"sr_RS.UTF-8@latin", "sr_Latn_RS"},
+               {"de_DE@euro", "de_DE"},   {"C", ""},
+               {"C.UTF-8", ""},           {"POSIX", ""}};
   for (const Case& c : cases) EXPECT_EQ(IcuLocaleId(c.name), c.id) << c.name;
 }
 
@@ -270,21 +276,21 @@ TEST(Drives, MountInfoFieldsAndEscapes) {
 TEST(Drives, WhatAUserCallsDrivesInMountOrder) {
   struct Expected {
     const char* name;
-    int32_t type;
     const char* fsType;
+    int32_t type;
     bool mounted;
   } expected[] = {
-      {"/", kDriveFixed, "ext4", true},
-      {"/boot/efi", kDriveFixed, "vfat", true},
-      {"/home", kDriveFixed, "btrfs", true},  // no major number, found by its device
-      {"/tmp", kDriveRamDisk, "tmpfs", true},
-      {"/mnt/nas", kDriveNetwork, "nfs4", true},
-      {"/media/alice/USB STICK", kDriveRemovable, "vfat", true},
-      {"/mnt/cdrom", kDriveCdRom, "iso9660", true},
-      {"/mnt/zram", kDriveRamDisk, "ext4", true},
-      {"/mnt/old", kDriveRamDisk, "tmpfs", true},  // the second mount, which hides the first
-      {"/dev/sdc", kDriveRemovable, "", false},    // a card reader without a card
-      {"/dev/sr0", kDriveCdRom, "", false},        // an empty optical drive
+      {"/", "ext4", kDriveFixed, true},
+      {"/boot/efi", "vfat", kDriveFixed, true},
+      {"/home", "btrfs", kDriveFixed, true},  // no major number, found by its device
+      {"/tmp", "tmpfs", kDriveRamDisk, true},
+      {"/mnt/nas", "nfs4", kDriveNetwork, true},
+      {"/media/alice/USB STICK", "vfat", kDriveRemovable, true},
+      {"/mnt/cdrom", "iso9660", kDriveCdRom, true},
+      {"/mnt/zram", "ext4", kDriveRamDisk, true},
+      {"/mnt/old", "tmpfs", kDriveRamDisk, true},  // the second mount, which hides the first
+      {"/dev/sdc", "", kDriveRemovable, false},    // a card reader without a card
+      {"/dev/sr0", "", kDriveCdRom, false},        // an empty optical drive
   };
   // Left out: proc, sys, devtmpfs, cgroup, the system's tmpfs under /dev and
   // /run, a snap package, a file bound over /etc/hostname, a second mount of
@@ -324,13 +330,16 @@ TEST(Drives, SerialAsWindowsShowsIt) {
 }
 
 // The stand-in for a network file system that does not answer.
-std::promise<void> gServerAnswers;
-std::shared_future<void> gAnswer = gServerAnswers.get_future().share();
+std::promise<void>& ServerAnswers() {
+  static std::promise<void> answers;
+  return answers;
+}
 std::atomic<int> gAsked{0};
 
 int HangingStat(const char* /*path*/, struct statvfs* info) {
+  static const std::shared_future<void> answer = ServerAnswers().get_future().share();
   ++gAsked;
-  gAnswer.wait();
+  answer.wait();
   std::memset(info, 0, sizeof *info);
   return 0;
 }
@@ -338,7 +347,7 @@ int HangingStat(const char* /*path*/, struct statvfs* info) {
 TEST(Drives, ANetworkFileSystemThatDoesNotAnswerIsNotReady) {
   EXPECT_FALSE(SpaceWithin("/mnt/nas", std::chrono::milliseconds(50), HangingStat));
   EXPECT_EQ(gAsked.load(), 1);
-  gServerAnswers.set_value();  // let the waiting thread go
+  ServerAnswers().set_value();  // let the waiting thread go
   const auto space = SpaceWithin("/", std::chrono::seconds(30));
   ASSERT_TRUE(space);
   EXPECT_GT(space->total, 0);
@@ -364,9 +373,14 @@ TEST(Screen, DisplaysReachedWithoutANameLookup) {
   struct Case {
     const char* display;
     bool local;
-  } cases[] = {{":0", true},           {":1.0", true},          {"unix:0", true},
-               {"localhost:10.0", true}, {"127.0.0.1:0", true}, {"[::1]:0", true},
-               {"/tmp/launch-x/org.xquartz:0", true},         {"workstation.example:0", false},
+  } cases[] = {{":0", true},
+               {":1.0", true},
+               {"unix:0", true},
+               {"localhost:10.0", true},
+               {"127.0.0.1:0", true},
+               {"[::1]:0", true},
+               {"/tmp/launch-x/org.xquartz:0", true},
+               {"workstation.example:0", false},
                {"", false}};
   for (const Case& c : cases) EXPECT_EQ(DisplayIsLocal(c.display), c.local) << c.display;
 }
@@ -382,11 +396,13 @@ TEST(Sound, CardsAreControlDevices) {
 TEST(Ports, LocalPortsWithHardwareBehindThem) {
   const auto ports = LocalPrinterPorts(Fixture("ports-parallel-usb-printer-and-serial"));
   std::vector<std::string> names;
+  names.reserve(ports.size());
   for (const PortRecord& p : ports) names.push_back(p.name + " " + p.description);
   // ttyS1 has no UART; ttyS10 comes after ttyS2.
-  EXPECT_EQ(names, (std::vector<std::string>{"/dev/lp0 Parallel Port", "/dev/usb/lp0 USB Printer Port",
-                                             "/dev/ttyS0 Serial Port", "/dev/ttyS2 Serial Port",
-                                             "/dev/ttyS10 Serial Port", "/dev/ttyUSB0 Serial Port"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"/dev/lp0 Parallel Port", "/dev/usb/lp0 USB Printer Port",
+                                      "/dev/ttyS0 Serial Port", "/dev/ttyS2 Serial Port",
+                                      "/dev/ttyS10 Serial Port", "/dev/ttyUSB0 Serial Port"}));
   for (const PortRecord& p : ports) EXPECT_EQ(p.type, PORT_TYPE_WRITE);
 }
 
@@ -469,8 +485,8 @@ TEST(Network, HostsFile) {
 TEST(Network, TheAddressOthersReach) {
   const std::vector<InterfaceAddress> interfaces = {
       {"lo", IFF_UP | IFF_LOOPBACK, Ipv4{127, 0, 0, 1}},
-      {"eth0", IFF_UP, std::nullopt},              // its link entry
-      {"docker0", 0, Ipv4{172, 17, 0, 1}},         // down
+      {"eth0", IFF_UP, std::nullopt},       // its link entry
+      {"docker0", 0, Ipv4{172, 17, 0, 1}},  // down
       {"wlan0", IFF_UP | IFF_RUNNING, Ipv4{192, 168, 0, 5}},
   };
   EXPECT_EQ(LocalHostAddress(Ipv4{10, 0, 0, 9}, interfaces), (Ipv4{10, 0, 0, 9}));

@@ -79,7 +79,8 @@ bool Listening(int family, const void* address, socklen_t size) {
 bool ServerConceivable() {
   for (const char* name : {"CUPS_SERVER", "CUPS_SERVERROOT"})
     if (const char* value = std::getenv(name); value != nullptr && value[0] != '\0') return true;
-  if (const char* home = std::getenv("HOME"); home != nullptr && Exists(std::string(home) + "/.cups/client.conf"))
+  if (const char* home = std::getenv("HOME");
+      home != nullptr && Exists(std::string(home) + "/.cups/client.conf"))
     return true;
   if (Exists("/etc/cups/client.conf") || Exists("/run/cups/cups.sock") ||
       Exists("/var/run/cups/cups.sock"))
@@ -126,7 +127,8 @@ std::vector<CupsQueue> CupsQueues() {
       if (!queue.name.empty()) queues.push_back(std::move(queue));
       queue = CupsQueue{};
     };
-    for (ipp_attribute_t* a = cups.firstAttribute(response); a != nullptr; a = cups.nextAttribute(response)) {
+    for (ipp_attribute_t* a = cups.firstAttribute(response); a != nullptr;
+         a = cups.nextAttribute(response)) {
       const char* name = cups.name(a);
       if (cups.groupTag(a) != IPP_TAG_PRINTER || name == nullptr) {
         finish();

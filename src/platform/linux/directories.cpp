@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/linux/linux_platform.h"
@@ -19,7 +19,7 @@ namespace lx {
 
 namespace {
 
-std::string EnvOr(const char* name, std::string fallback) {
+std::string EnvOr(const char* name, const std::string& fallback) {
   const char* value = std::getenv(name);
   return value != nullptr && value[0] == '/' ? std::string(value) : fallback;
 }
@@ -83,7 +83,8 @@ FolderEnvironment FolderEnvironmentOfProcess() {
   env.configHome = EnvOr("XDG_CONFIG_HOME", env.home + "/.config");
   env.dataHome = EnvOr("XDG_DATA_HOME", env.home + "/.local/share");
   const char* dataDirs = std::getenv("XDG_DATA_DIRS");
-  env.dataDirs = dataDirs != nullptr && dataDirs[0] != '\0' ? dataDirs : "/usr/local/share/:/usr/share/";
+  env.dataDirs =
+      dataDirs != nullptr && dataDirs[0] != '\0' ? dataDirs : "/usr/local/share/:/usr/share/";
   return env;
 }
 

@@ -45,7 +45,7 @@ const Pci& PciLibrary() {
 
 // libpci reports through these; a name lookup needs no access method, so
 // its "error" (only out of memory there) is the one that cannot go on.
-[[noreturn]] void PciError(char* /*format*/, ...) { std::abort(); }
+__attribute__((noreturn)) void PciError(char* /*format*/, ...) { std::abort(); }
 void PciQuiet(char* /*format*/, ...) {}
 
 struct X {
@@ -236,7 +236,8 @@ std::optional<DrmAdapter> FirstDrmPciDevice(const std::string& root) {
   std::vector<std::string> cards;
   for (const std::string& name : FolderEntries(drm)) {
     if (name.size() > 4 && name.starts_with("card") &&
-        std::all_of(name.begin() + 4, name.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+        std::all_of(name.begin() + 4, name.end(),
+                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
       cards.push_back(name);
   }
   std::sort(cards.begin(), cards.end(), [](const std::string& a, const std::string& b) {
@@ -245,7 +246,7 @@ std::optional<DrmAdapter> FirstDrmPciDevice(const std::string& root) {
   for (const std::string& card : cards) {
     // A virtio or platform device sits below the PCI device it belongs to.
     std::error_code error;
-    fs::path device = fs::canonical(drm + "/" + card + "/device", error);
+    fs::path device = fs::canonical((drm + "/").append(card).append("/device"), error);
     for (int up = 0; !error && up < 3 && !device.empty(); ++up, device = device.parent_path()) {
       const fs::path bus = fs::read_symlink(device / "subsystem", error);
       if (error) break;
@@ -268,8 +269,9 @@ std::optional<std::string> PciDeviceName(PciId id) {
   access->warning = PciQuiet;
   access->debug = PciQuiet;
   char name[256];
-  const char* found = pci.lookupName(access, name, sizeof name, PCI_LOOKUP_VENDOR | PCI_LOOKUP_DEVICE,
-                                     static_cast<int>(id.vendor), static_cast<int>(id.device));
+  const char* found =
+      pci.lookupName(access, name, sizeof name, PCI_LOOKUP_VENDOR | PCI_LOOKUP_DEVICE,
+                     static_cast<int>(id.vendor), static_cast<int>(id.device));
   std::optional<std::string> result;
   if (found != nullptr) result = found;
   pci.cleanup(access);
@@ -284,9 +286,11 @@ bool DisplayIsLocal(std::string_view display) {
   std::string host(display.substr(0, colon));
   if (host.starts_with("unix/")) host.erase(0, 5);
   if (host.empty() || host == "unix" || host == "localhost") return true;
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
   unsigned char address[16];
-  return inet_pton(AF_INET, host.c_str(), address) == 1 || inet_pton(AF_INET6, host.c_str(), address) == 1;
+  return inet_pton(AF_INET, host.c_str(), address) == 1 ||
+         inet_pton(AF_INET6, host.c_str(), address) == 1;
 }
 
 }  // namespace lx

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -49,9 +49,9 @@ std::string Unescape(std::string_view field) {
   for (std::size_t i = 0; i < field.size(); ++i) {
     if (field[i] == '\\' && i + 3 < field.size()) {
       const std::string_view digits = field.substr(i + 1, 3);
-      if (std::all_of(digits.begin(), digits.end(),
-                                            [](char c) { return c >= '0' && c <= '7'; })) {
-        out += static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 + (digits[2] - '0'));
+      if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '7'; })) {
+        out +=
+            static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 + (digits[2] - '0'));
         i += 3;
         continue;
       }
@@ -62,11 +62,32 @@ std::string Unescape(std::string_view field) {
 }
 
 bool IsNetworkFileSystem(std::string_view type) {
-  static constexpr std::string_view kTypes[] = {
-      "nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "ncp", "afs", "ceph", "glusterfs",
-      "lustre", "beegfs", "coda", "davfs", "9p", "virtiofs", "vboxsf",
-      "fuse.sshfs", "fuse.rclone", "fuse.s3fs", "fuse.davfs2", "fuse.glusterfs",
-      "fuse.vmhgfs-fuse", "fuse.gcsfuse", "fuse.curlftpfs", "fuse.smbnetfs"};
+  static constexpr std::string_view kTypes[] = {"nfs",
+                                                "nfs4",
+                                                "cifs",
+                                                "smb3",
+                                                "smbfs",
+                                                "ncpfs",
+                                                "ncp",
+                                                "afs",
+                                                "ceph",
+                                                "glusterfs",
+                                                "lustre",
+                                                "beegfs",
+                                                "coda",
+                                                "davfs",
+                                                "9p",
+                                                "virtiofs",
+                                                "vboxsf",
+                                                "fuse.sshfs",
+                                                "fuse.rclone",
+                                                "fuse.s3fs",
+                                                "fuse.davfs2",
+                                                "fuse.glusterfs",
+                                                "fuse.vmhgfs-fuse",
+                                                "fuse.gcsfuse",
+                                                "fuse.curlftpfs",
+                                                "fuse.smbnetfs"};
   return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
 }
 
@@ -75,7 +96,8 @@ bool IsRamFileSystem(std::string_view type) { return type == "tmpfs" || type == 
 // RAM file systems the system keeps for itself, not drives of the user.
 bool IsSystemTree(std::string_view path) {
   for (const std::string_view tree : {"/proc", "/sys", "/dev", "/run"})
-    if (path == tree || (path.starts_with(tree) && path.size() > tree.size() && path[tree.size()] == '/'))
+    if (path == tree ||
+        (path.starts_with(tree) && path.size() > tree.size() && path[tree.size()] == '/'))
       return true;
   return false;
 }
@@ -95,7 +117,8 @@ std::string Canonical(const std::string& path) {
 std::string DiskFolderOf(const std::string& root, const MountEntry& m) {
   std::string folder;
   if (m.major != 0)
-    folder = Canonical(root + "/sys/dev/block/" + std::to_string(m.major) + ":" + std::to_string(m.minor));
+    folder = Canonical(root + "/sys/dev/block/" + std::to_string(m.major) + ":" +
+                       std::to_string(m.minor));
   if (folder.empty() && m.source.starts_with("/dev/"))
     folder = Canonical(root + "/sys/class/block/" + fs::path(m.source).filename().string());
   if (folder.empty()) return {};
@@ -168,7 +191,7 @@ private:
       if (!space) unanswered_ = true;  // ask a dead server only once
       return space;
     }
-    struct statvfs info{};
+    struct statvfs info {};
     if (::statvfs(entry_.name.c_str(), &info) != 0) return std::nullopt;
     return SpaceOf(info);
   }
@@ -201,8 +224,10 @@ std::vector<MountEntry> ParseMountInfo(std::string_view text) {
     const std::string_view numbers = fields[2];
     const auto colon = numbers.find(':');
     if (colon == std::string_view::npos) continue;
-    m.major = static_cast<uint32_t>(std::strtoul(std::string(numbers.substr(0, colon)).c_str(), nullptr, 10));
-    m.minor = static_cast<uint32_t>(std::strtoul(std::string(numbers.substr(colon + 1)).c_str(), nullptr, 10));
+    m.major = static_cast<uint32_t>(
+        std::strtoul(std::string(numbers.substr(0, colon)).c_str(), nullptr, 10));
+    m.minor = static_cast<uint32_t>(
+        std::strtoul(std::string(numbers.substr(colon + 1)).c_str(), nullptr, 10));
     m.root = Unescape(fields[3]);
     m.mountPoint = Unescape(fields[4]);
     m.fsType = Unescape(dash[1]);
@@ -234,7 +259,7 @@ std::vector<DriveEntry> ListDrives(const std::string& root) {
       if (!IsBlockBacked(m)) continue;
       if (m.fsType == "squashfs" && m.mountPoint.starts_with("/snap/")) continue;  // packages
       if (!volumes.insert({m.major, m.minor, m.root}).second) continue;  // the same volume again
-      if (!IsFolder(root + m.mountPoint)) continue;  // a file bound over a file
+      if (!IsFolder(root + m.mountPoint)) continue;                      // a file bound over a file
       drive.device = m.source;
       drive.diskFolder = DiskFolderOf(root, m);
       if (!drive.diskFolder.empty()) {
@@ -246,7 +271,7 @@ std::vector<DriveEntry> ListDrives(const std::string& root) {
   }
   // Drives without a medium have nothing mounted but are drives all the same.
   for (const std::string& name : FolderEntries(root + "/sys/block")) {
-    const std::string folder = Canonical(root + "/sys/block/" + name);
+    const std::string folder = Canonical((root + "/sys/block/").append(name));
     if (folder.empty() || disks.contains(folder)) continue;
     const int32_t type = TypeOfDisk(folder);
     if (type == kDriveCdRom || (type == kDriveRemovable && !MediumPresent(folder)))
@@ -293,7 +318,7 @@ std::optional<std::string> UuidFromLinks(const std::string& byUuidFolder,
   const std::string target = Canonical(device);
   if (target.empty()) return std::nullopt;
   for (const std::string& uuid : FolderEntries(byUuidFolder))
-    if (Canonical(byUuidFolder + "/" + uuid) == target) return uuid;
+    if (Canonical((byUuidFolder + "/").append(uuid)) == target) return uuid;
   return std::nullopt;
 }
 
@@ -309,12 +334,12 @@ std::optional<VolumeSpace> SpaceWithin(const std::string& path, std::chrono::mil
     std::condition_variable finished;
     bool done = false;
     int result = -1;
-    struct statvfs info{};
+    struct statvfs info {};
   };
   const auto job = std::make_shared<Job>();
   try {
     std::thread([job, path, stat] {
-      struct statvfs info{};
+      struct statvfs info {};
       const int result = stat(path.c_str(), &info);
       const std::lock_guard guard(job->lock);
       job->result = result;

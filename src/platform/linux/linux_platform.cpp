@@ -33,6 +33,7 @@ bool IsUtf8(const std::string& codeset) { return codeset == "UTF-8" || codeset =
 // convert become U+FFFD (or '?' towards a narrow set) so no text is lost.
 std::string Convert(std::string_view in, const char* to, const char* from, const char* bad) {
   iconv_t cd = iconv_open(to, from);
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open reports failure so
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
   std::string out;
   std::vector<char> chunk(4096);

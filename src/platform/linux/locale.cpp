@@ -102,11 +102,50 @@ std::string_view NlItem(nl_item item) {
 // months), else the ordinary ones.
 std::string_view MonthName(int index, bool abbreviated) {
 #ifdef ALTMON_1
-  const std::string_view alt = NlItem(static_cast<nl_item>(
-      abbreviated ? _NL_ABALTMON_1 + index : ALTMON_1 + index));
+  const std::string_view alt =
+      NlItem(static_cast<nl_item>(abbreviated ? _NL_ABALTMON_1 + index : ALTMON_1 + index));
   if (!alt.empty()) return alt;
 #endif
   return NlItem(static_cast<nl_item>(abbreviated ? ABMON_1 + index : MON_1 + index));
+}
+
+// The Windows picture of each strftime conversion that has one, padded and
+// with glibc's "-" flag; week numbers and zones have none.
+struct Picture {
+  char conversion;
+  const char* padded;
+  const char* unpadded;
+};
+
+constexpr Picture kPictures[] = {
+    {'d', "dd", "d"},
+    {'e', "d", "d"},
+    {'m', "MM", "M"},
+    {'y', "yy", "yy"},
+    {'Y', "yyyy", "yyyy"},
+    {'b', "MMM", "MMM"},
+    {'h', "MMM", "MMM"},
+    {'B', "MMMM", "MMMM"},
+    {'a', "ddd", "ddd"},
+    {'A', "dddd", "dddd"},
+    {'H', "HH", "H"},
+    {'k', "H", "H"},
+    {'I', "hh", "h"},
+    {'l', "h", "h"},
+    {'M', "mm", "m"},
+    {'S', "ss", "s"},
+    {'p', "tt", "tt"},
+    {'P', "tt", "tt"},
+    {'D', "MM/dd/yy", "MM/dd/yy"},
+    {'F', "yyyy-MM-dd", "yyyy-MM-dd"},
+    {'T', "HH:mm:ss", "HH:mm:ss"},
+    {'R', "HH:mm", "HH:mm"},
+};
+
+const Picture* PictureOf(char conversion) {
+  for (const Picture& p : kPictures)
+    if (p.conversion == conversion) return &p;
+  return nullptr;
 }
 
 }  // namespace
@@ -121,7 +160,8 @@ std::string WindowsPicture(std::string_view format, std::string_view ampm) {
     }
     ++i;
     bool unpadded = false;
-    while (i < format.size() && std::string_view("-_0^#").find(format[i]) != std::string_view::npos) {
+    while (i < format.size() &&
+           std::string_view("-_0^#").find(format[i]) != std::string_view::npos) {
       if (format[i] == '-' || format[i] == '_') unpadded = true;
       ++i;
     }
@@ -138,29 +178,10 @@ std::string WindowsPicture(std::string_view format, std::string_view ampm) {
       continue;
     }
     std::string picture;
-    switch (c) {
-      case 'd': picture = unpadded ? "d" : "dd"; break;
-      case 'e': picture = "d"; break;
-      case 'm': picture = unpadded ? "M" : "MM"; break;
-      case 'y': picture = "yy"; break;
-      case 'Y': picture = "yyyy"; break;
-      case 'b': case 'h': picture = "MMM"; break;
-      case 'B': picture = "MMMM"; break;
-      case 'a': picture = "ddd"; break;
-      case 'A': picture = "dddd"; break;
-      case 'H': picture = unpadded ? "H" : "HH"; break;
-      case 'k': picture = "H"; break;
-      case 'I': picture = unpadded ? "h" : "hh"; break;
-      case 'l': picture = "h"; break;
-      case 'M': picture = unpadded ? "m" : "mm"; break;
-      case 'S': picture = unpadded ? "s" : "ss"; break;
-      case 'p': case 'P': picture = "tt"; break;
-      case 'D': picture = "MM/dd/yy"; break;
-      case 'F': picture = "yyyy-MM-dd"; break;
-      case 'T': picture = "HH:mm:ss"; break;
-      case 'R': picture = "HH:mm"; break;
-      case 'r': picture = ampm.find("%r") == std::string_view::npos ? WindowsPicture(ampm, {}) : ""; break;
-      default: break;  // no Windows picture for it (week numbers, zones)
+    if (c == 'r') {
+      if (ampm.find("%r") == std::string_view::npos) picture = WindowsPicture(ampm, {});
+    } else if (const auto* p = PictureOf(c)) {
+      picture = unpadded ? p->unpadded : p->padded;
     }
     if (picture.empty()) continue;
     FlushLiteral(out, literal);
@@ -185,8 +206,9 @@ std::string IcuLocaleId(std::string_view localeName) {
   if (modifier == "cyrillic") script = "Cyrl";
   if (!script.empty()) {
     const auto underscore = id.find('_');
-    id = underscore == std::string::npos ? id + "_" + script
-                                         : id.substr(0, underscore) + "_" + script + id.substr(underscore);
+    id = underscore == std::string::npos
+             ? id + "_" + script
+             : id.substr(0, underscore) + "_" + script + id.substr(underscore);
   }
   return id;
 }
@@ -201,8 +223,7 @@ uint16_t LinuxPlatform::GetSystemDefaultLangID() {
   return static_cast<uint16_t>(icu.getLCID(id.c_str()) & 0xFFFFu);
 }
 
-int32_t LinuxPlatform::GetLocaleInfoA(uint32_t /*locale*/, int32_t lctype,
-                                      std::span<char> buffer) {
+int32_t LinuxPlatform::GetLocaleInfoA(uint32_t /*locale*/, int32_t lctype, std::span<char> buffer) {
   // Texts of the C library are in the locale's character set already;
   // ICU's names come as UTF-8.
   std::optional<std::string> text;
@@ -250,13 +271,16 @@ int32_t LinuxPlatform::GetLocaleInfoA(uint32_t /*locale*/, int32_t lctype,
     default:
       if (lctype >= lx::LOCALE_SMONTHNAME1 && lctype < lx::LOCALE_SMONTHNAME1 + 12) {
         text = std::string(lx::MonthName(lctype - lx::LOCALE_SMONTHNAME1, false));
-      } else if (lctype >= lx::LOCALE_SABBREVMONTHNAME1 && lctype < lx::LOCALE_SABBREVMONTHNAME1 + 12) {
+      } else if (lctype >= lx::LOCALE_SABBREVMONTHNAME1 &&
+                 lctype < lx::LOCALE_SABBREVMONTHNAME1 + 12) {
         text = std::string(lx::MonthName(lctype - lx::LOCALE_SABBREVMONTHNAME1, true));
       } else if (lctype >= lx::LOCALE_SDAYNAME1 && lctype < lx::LOCALE_SDAYNAME1 + 7) {
         // Windows counts from Monday, the C library from Sunday.
-        text = std::string(lx::NlItem(static_cast<nl_item>(DAY_1 + (lctype - lx::LOCALE_SDAYNAME1 + 1) % 7)));
+        text = std::string(
+            lx::NlItem(static_cast<nl_item>(DAY_1 + (lctype - lx::LOCALE_SDAYNAME1 + 1) % 7)));
       } else if (lctype >= lx::LOCALE_SABBREVDAYNAME1 && lctype < lx::LOCALE_SABBREVDAYNAME1 + 7) {
-        text = std::string(lx::NlItem(static_cast<nl_item>(ABDAY_1 + (lctype - lx::LOCALE_SABBREVDAYNAME1 + 1) % 7)));
+        text = std::string(lx::NlItem(
+            static_cast<nl_item>(ABDAY_1 + (lctype - lx::LOCALE_SABBREVDAYNAME1 + 1) % 7)));
       }
       break;
   }

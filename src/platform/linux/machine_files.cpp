@@ -52,7 +52,7 @@ std::vector<std::string> FolderEntries(const std::string& path) {
 }
 
 bool IsFolder(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 

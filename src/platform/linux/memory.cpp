@@ -20,8 +20,7 @@ std::optional<uint64_t> ProcBytes(std::string_view text, std::string_view name) 
     const auto end = std::min(text.find('\n', at), text.size());
     std::string_view line = text.substr(at, end - at);
     at = end + 1;
-    if (!line.starts_with(name) || line.size() <= name.size() || line[name.size()] != ':')
-      continue;
+    if (!line.starts_with(name) || line.size() <= name.size() || line[name.size()] != ':') continue;
     line.remove_prefix(name.size() + 1);
     while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front())))
       line.remove_prefix(1);
@@ -51,7 +50,9 @@ PhysicalMemory ParseMemInfo(std::string_view meminfo) {
 AddressSpace UserAddressSpace(uint64_t stackAddress, uint64_t mappedBytes, uint64_t limit) {
   AddressSpace space;
   constexpr uint64_t kTopBit = uint64_t{1} << 63;
-  space.total = stackAddress == 0 ? 0 : stackAddress > kTopBit ? stackAddress : std::bit_ceil(stackAddress);
+  space.total = stackAddress == 0        ? 0
+                : stackAddress > kTopBit ? stackAddress
+                                         : std::bit_ceil(stackAddress);
   if (limit < space.total) space.total = limit;
   space.available = space.total > mappedBytes ? space.total - mappedBytes : 0;
   return space;

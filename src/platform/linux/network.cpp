@@ -40,7 +40,8 @@ std::string LoginName() {
   std::vector<char> scratch(16384);
   passwd entry{};
   passwd* found = nullptr;
-  if (getpwuid_r(geteuid(), &entry, scratch.data(), scratch.size(), &found) == 0 && found != nullptr)
+  if (getpwuid_r(geteuid(), &entry, scratch.data(), scratch.size(), &found) == 0 &&
+      found != nullptr)
     return found->pw_name;
   return {};
 }
@@ -79,7 +80,8 @@ std::optional<Ipv4> HostsFileAddress(std::string_view hosts, std::string_view na
     const auto end = hosts.find('\n');
     std::string_view line = hosts.substr(0, end);
     hosts = end == std::string_view::npos ? std::string_view() : hosts.substr(end + 1);
-    if (const auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    if (const auto hash = line.find('#'); hash != std::string_view::npos)
+      line = line.substr(0, hash);
     std::vector<std::string> words;
     while (!line.empty()) {
       const auto start = line.find_first_not_of(" \t\r");
@@ -111,7 +113,8 @@ std::optional<Ipv4> LocalHostAddress(std::optional<Ipv4> fromHosts,
 
 }  // namespace lx
 
-int32_t LinuxPlatform::WNetGetUserA(const char* /*name*/, std::span<char> buffer, uint32_t& length) {
+int32_t LinuxPlatform::WNetGetUserA(const char* /*name*/, std::span<char> buffer,
+                                    uint32_t& length) {
   const std::string login = lx::LoginName();
   if (!CopyToBuffer(login, buffer)) {
     length = static_cast<uint32_t>(login.size() + 1);

@@ -1,8 +1,8 @@
 // [Ports]: the local printer ports with hardware behind them and the device
 // URIs of the CUPS queues, in the spooler's two-call protocol.
 #include <algorithm>
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -55,8 +55,9 @@ std::vector<PortRecord> LocalPrinterPorts(const std::string& root) {
   // The 8250 driver names four ports whether or not a UART answers; type 0
   // is one that does not.
   for (const std::string& serial : Devices(tty, "ttyS")) {
-    const auto type = ReadFirstLine(tty + "/" + serial + "/type");
-    if (type && !type->empty() && *type != "0") ports.push_back(LocalPort("/dev/" + serial, "Serial Port"));
+    const auto type = ReadFirstLine((tty + "/").append(serial).append("/type"));
+    if (type && !type->empty() && *type != "0")
+      ports.push_back(LocalPort("/dev/" + serial, "Serial Port"));
   }
   for (const std::string_view prefix : {"ttyUSB", "ttyACM"})
     for (const std::string& serial : Devices(tty, prefix))
@@ -79,8 +80,8 @@ std::string UriWithoutPassword(std::string_view uri) {
 }
 
 bool IsNetworkUri(std::string_view uri) {
-  static constexpr std::string_view kSchemes[] = {"ipp",  "ipps", "http", "https",
-                                                  "socket", "lpd", "smb", "dnssd"};
+  static constexpr std::string_view kSchemes[] = {"ipp",    "ipps", "http", "https",
+                                                  "socket", "lpd",  "smb",  "dnssd"};
   const std::string_view scheme = SchemeOf(uri);
   if (std::find(std::begin(kSchemes), std::end(kSchemes), scheme) != std::end(kSchemes))
     return true;
@@ -101,13 +102,16 @@ std::vector<PortRecord> QueuePorts(const std::vector<CupsQueue>& queues) {
       continue;
     }
     const bool network = IsNetworkUri(queue.deviceUri);
-    ports.push_back({std::move(name), "CUPS " + std::string(SchemeOf(queue.deviceUri)), {},
+    ports.push_back({std::move(name),
+                     "CUPS " + std::string(SchemeOf(queue.deviceUri)),
+                     {},
                      network ? PORT_TYPE_NET_ATTACHED : PORT_TYPE_WRITE});
     users.push_back({queue.name});
   }
   for (std::size_t i = 0; i < ports.size(); ++i) {
     std::string description = users[i].size() == 1 ? "CUPS queue " : "CUPS queues ";
-    for (std::size_t j = 0; j < users[i].size(); ++j) description += (j > 0 ? ", " : "") + users[i][j];
+    for (std::size_t j = 0; j < users[i].size(); ++j)
+      description += (j > 0 ? ", " : "") + users[i][j];
     ports[i].description = std::move(description);
   }
   return ports;
@@ -115,7 +119,8 @@ std::vector<PortRecord> QueuePorts(const std::vector<CupsQueue>& queues) {
 
 std::size_t PortBufferSize(const std::vector<PortRecord>& ports) {
   std::size_t size = ports.size() * sizeof(PortInfo2);
-  for (const PortRecord& p : ports) size += p.name.size() + p.monitor.size() + p.description.size() + 3;
+  for (const PortRecord& p : ports)
+    size += p.name.size() + p.monitor.size() + p.description.size() + 3;
   return size;
 }
 
@@ -139,8 +144,8 @@ void LayOutPorts(const std::vector<PortRecord>& ports, std::span<std::byte> buff
 
 }  // namespace lx
 
-int32_t LinuxPlatform::EnumPortsA(const char* name, uint32_t level, std::byte* ports, uint32_t cbBuf,
-                                  uint32_t& cbNeeded, uint32_t& cReturned) {
+int32_t LinuxPlatform::EnumPortsA(const char* name, uint32_t level, std::byte* ports,
+                                  uint32_t cbBuf, uint32_t& cbNeeded, uint32_t& cReturned) {
   cReturned = 0;
   if (level != 2) return 0;
   if (name != nullptr && name[0] != '\0') return 0;  // another machine's spooler
@@ -152,7 +157,8 @@ int32_t LinuxPlatform::EnumPortsA(const char* name, uint32_t level, std::byte* p
     records = std::move(*sizedPorts_);
   } else {
     records = lx::LocalPrinterPorts("");
-    for (lx::PortRecord& port : lx::QueuePorts(lx::CupsQueues())) records.push_back(std::move(port));
+    for (lx::PortRecord& port : lx::QueuePorts(lx::CupsQueues()))
+      records.push_back(std::move(port));
     for (lx::PortRecord& port : records) {
       port.name = ToAnsi(port.name);
       port.description = ToAnsi(port.description);

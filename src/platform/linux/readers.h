@@ -217,8 +217,8 @@ using Ipv4 = std::array<uint8_t, 4>;
 
 struct InterfaceAddress {
   std::string name;
-  uint32_t flags = 0;          // IFF_*
-  std::optional<Ipv4> ipv4;    // none for entries of other families
+  uint32_t flags = 0;        // IFF_*
+  std::optional<Ipv4> ipv4;  // none for entries of other families
 };
 std::vector<InterfaceAddress> InterfacesOfMachine();
 bool NetworkPresent(const std::vector<InterfaceAddress>& interfaces);

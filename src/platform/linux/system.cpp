@@ -126,9 +126,9 @@ std::optional<int32_t> BootModeFromCommandLine(std::string_view cmdline) {
 int32_t CleanBootMode(const std::string& root) {
   if (const auto cmdline = ReadSmallFile(root + "/proc/cmdline"))
     if (const auto mode = BootModeFromCommandLine(*cmdline)) return *mode;
-  for (const char* link : {"/etc/systemd/system/default.target",
-                           "/usr/lib/systemd/system/default.target",
-                           "/lib/systemd/system/default.target"}) {
+  for (const char* link :
+       {"/etc/systemd/system/default.target", "/usr/lib/systemd/system/default.target",
+        "/lib/systemd/system/default.target"}) {
     if (const auto target = LinkTarget(root + link))
       if (const auto mode = ModeOfTarget(BaseName(*target))) return *mode;
   }
@@ -137,11 +137,11 @@ int32_t CleanBootMode(const std::string& root) {
 
 int32_t ProcessorTypeFor(std::string_view machine) {
   static constexpr std::pair<std::string_view, int32_t> kTypes[] = {
-      {"x86_64", PROCESSOR_AMD_X8664}, {"amd64", PROCESSOR_AMD_X8664},
-      {"i386", PROCESSOR_INTEL_386},   {"i486", PROCESSOR_INTEL_486},
+      {"x86_64", PROCESSOR_AMD_X8664},   {"amd64", PROCESSOR_AMD_X8664},
+      {"i386", PROCESSOR_INTEL_386},     {"i486", PROCESSOR_INTEL_486},
       {"i586", PROCESSOR_INTEL_PENTIUM}, {"i686", PROCESSOR_INTEL_PENTIUM},
-      {"ia64", PROCESSOR_INTEL_IA64},  {"alpha", PROCESSOR_ALPHA_21064},
-      {"ppc", PROCESSOR_PPC_601},      {"powerpc", PROCESSOR_PPC_601},
+      {"ia64", PROCESSOR_INTEL_IA64},    {"alpha", PROCESSOR_ALPHA_21064},
+      {"ppc", PROCESSOR_PPC_601},        {"powerpc", PROCESSOR_PPC_601},
   };
   for (const auto& [name, type] : kTypes)
     if (machine == name) return type;
