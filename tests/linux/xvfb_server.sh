@@ -8,14 +8,10 @@ action=$1
 dir=$2
 pidfile=$dir/xvfb.pid
 
+. "$(dirname "$0")/service_stop.sh"
 stop() {
-  [ -f "$pidfile" ] || return 0
-  pid=$(cat "$pidfile")
-  if kill "$pid" 2>/dev/null; then
-    i=0
-    while kill -0 "$pid" 2>/dev/null && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
-  fi
-  rm -f "$pidfile" "$dir/display"
+  stop_service "$pidfile"
+  rm -f "$dir/display"
 }
 
 case $action in

@@ -26,13 +26,8 @@ std::string EnvOr(const char* name, const std::string& fallback) {
 
 std::string HomeOfProcess() {
   if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') return home;
-  std::vector<char> scratch(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(geteuid(), &entry, scratch.data(), scratch.size(), &found) == 0 &&
-      found != nullptr)
-    return found->pw_dir;
-  return {};
+  const auto user = EffectiveUser();
+  return user ? user->home : std::string();
 }
 
 std::optional<std::string> Existing(const FolderEnvironment& env, std::string path) {
@@ -92,10 +87,7 @@ std::optional<std::string> UserDirFromText(std::string_view text, std::string_vi
                                            std::string_view home) {
   const std::string name = "XDG_" + std::string(key) + "_DIR";
   std::optional<std::string> found;
-  while (!text.empty()) {
-    const auto end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  for (std::string_view line : Lines(text)) {
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
     if (!line.starts_with(name)) continue;
     line.remove_prefix(name.size());

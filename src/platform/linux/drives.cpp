@@ -30,19 +30,6 @@ namespace fs = std::filesystem;
 // not ready.
 constexpr std::chrono::milliseconds kNetworkBound{2000};
 
-std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  while (!line.empty()) {
-    const auto start = line.find_first_not_of(' ');
-    if (start == std::string_view::npos) break;
-    line.remove_prefix(start);
-    const auto end = line.find(' ');
-    fields.push_back(line.substr(0, end));
-    line = end == std::string_view::npos ? std::string_view() : line.substr(end);
-  }
-  return fields;
-}
-
 // mountinfo writes blanks, tabs, line ends and backslashes as \ooo.
 std::string Unescape(std::string_view field) {
   std::string out;
@@ -211,11 +198,8 @@ private:
 
 std::vector<MountEntry> ParseMountInfo(std::string_view text) {
   std::vector<MountEntry> mounts;
-  while (!text.empty()) {
-    const auto end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    const auto fields = Fields(line);
+  for (const std::string_view line : Lines(text)) {
+    const auto fields = Words(line);
     // id, parent, major:minor, root, mount point, options, optional fields,
     // "-", type, source, super options
     const auto dash = std::find(fields.begin(), fields.end(), std::string_view("-"));

@@ -2,7 +2,6 @@
 
 #include <iconv.h>
 #include <langinfo.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -92,13 +91,9 @@ int32_t LinuxPlatform::GetComputerNameA(std::span<char> buffer, uint32_t& size) 
 
 int32_t LinuxPlatform::GetUserNameA(std::span<char> buffer, uint32_t& size) {
   // The effective user, as Windows names the user the process runs as.
-  std::vector<char> scratch(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(geteuid(), &entry, scratch.data(), scratch.size(), &found) != 0 ||
-      found == nullptr)
-    return 0;
-  const std::string ansi = ToAnsi(found->pw_name);
+  const auto user = lx::EffectiveUser();
+  if (!user) return 0;
+  const std::string ansi = ToAnsi(user->name);
   if (!CopyToBuffer(ansi, buffer)) return 0;
   size = static_cast<uint32_t>(ansi.size() + 1);
   return 1;

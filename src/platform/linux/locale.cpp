@@ -148,6 +148,22 @@ const Picture* PictureOf(char conversion) {
   return nullptr;
 }
 
+// Months and days: four runs of item types.
+std::optional<std::string_view> CalendarName(int32_t lctype) {
+  auto in = [&](int32_t first, int32_t count) -> std::optional<int32_t> {
+    if (lctype < first || lctype >= first + count) return std::nullopt;
+    return lctype - first;
+  };
+  if (const auto m = in(LOCALE_SMONTHNAME1, 12)) return MonthName(*m, false);
+  if (const auto m = in(LOCALE_SABBREVMONTHNAME1, 12)) return MonthName(*m, true);
+  // Windows counts the days from Monday, the C library from Sunday.
+  if (const auto d = in(LOCALE_SDAYNAME1, 7))
+    return NlItem(static_cast<nl_item>(DAY_1 + (*d + 1) % 7));
+  if (const auto d = in(LOCALE_SABBREVDAYNAME1, 7))
+    return NlItem(static_cast<nl_item>(ABDAY_1 + (*d + 1) % 7));
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string WindowsPicture(std::string_view format, std::string_view ampm) {
@@ -269,19 +285,7 @@ int32_t LinuxPlatform::GetLocaleInfoA(uint32_t /*locale*/, int32_t lctype, std::
       text = std::string(std::localeconv()->negative_sign);
       break;
     default:
-      if (lctype >= lx::LOCALE_SMONTHNAME1 && lctype < lx::LOCALE_SMONTHNAME1 + 12) {
-        text = std::string(lx::MonthName(lctype - lx::LOCALE_SMONTHNAME1, false));
-      } else if (lctype >= lx::LOCALE_SABBREVMONTHNAME1 &&
-                 lctype < lx::LOCALE_SABBREVMONTHNAME1 + 12) {
-        text = std::string(lx::MonthName(lctype - lx::LOCALE_SABBREVMONTHNAME1, true));
-      } else if (lctype >= lx::LOCALE_SDAYNAME1 && lctype < lx::LOCALE_SDAYNAME1 + 7) {
-        // Windows counts from Monday, the C library from Sunday.
-        text = std::string(
-            lx::NlItem(static_cast<nl_item>(DAY_1 + (lctype - lx::LOCALE_SDAYNAME1 + 1) % 7)));
-      } else if (lctype >= lx::LOCALE_SABBREVDAYNAME1 && lctype < lx::LOCALE_SABBREVDAYNAME1 + 7) {
-        text = std::string(lx::NlItem(
-            static_cast<nl_item>(ABDAY_1 + (lctype - lx::LOCALE_SABBREVDAYNAME1 + 1) % 7)));
-      }
+      if (const auto calendar = lx::CalendarName(lctype)) text = std::string(*calendar);
       break;
   }
   if (!text || !CopyToBuffer(*text, buffer)) return 0;

@@ -15,11 +15,7 @@ namespace veyrant {
 namespace lx {
 
 std::optional<uint64_t> ProcBytes(std::string_view text, std::string_view name) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const auto end = std::min(text.find('\n', at), text.size());
-    std::string_view line = text.substr(at, end - at);
-    at = end + 1;
+  for (std::string_view line : Lines(text)) {
     if (!line.starts_with(name) || line.size() <= name.size() || line[name.size()] != ':') continue;
     line.remove_prefix(name.size() + 1);
     while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front())))

@@ -4,7 +4,6 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
-#include <pwd.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -37,13 +36,8 @@ std::optional<Ipv4> ParseIpv4(const char* text) {
 std::string LoginName() {
   char name[256] = {};
   if (getlogin_r(name, sizeof name) == 0 && name[0] != '\0') return name;
-  std::vector<char> scratch(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(geteuid(), &entry, scratch.data(), scratch.size(), &found) == 0 &&
-      found != nullptr)
-    return found->pw_name;
-  return {};
+  const auto user = EffectiveUser();
+  return user ? user->name : std::string();
 }
 
 }  // namespace
@@ -76,27 +70,14 @@ bool NetworkPresent(const std::vector<InterfaceAddress>& interfaces) {
 }
 
 std::optional<Ipv4> HostsFileAddress(std::string_view hosts, std::string_view name) {
-  while (!hosts.empty()) {
-    const auto end = hosts.find('\n');
-    std::string_view line = hosts.substr(0, end);
-    hosts = end == std::string_view::npos ? std::string_view() : hosts.substr(end + 1);
-    if (const auto hash = line.find('#'); hash != std::string_view::npos)
-      line = line.substr(0, hash);
-    std::vector<std::string> words;
-    while (!line.empty()) {
-      const auto start = line.find_first_not_of(" \t\r");
-      if (start == std::string_view::npos) break;
-      line.remove_prefix(start);
-      const auto stop = line.find_first_of(" \t\r");
-      words.emplace_back(line.substr(0, stop));
-      line = stop == std::string_view::npos ? std::string_view() : line.substr(stop);
-    }
+  for (const std::string_view line : Lines(hosts)) {
+    const auto words = Words(line.substr(0, line.find('#')));
     if (words.size() < 2) continue;
-    const auto address = ParseIpv4(words[0].c_str());
+    const auto address = ParseIpv4(std::string(words[0]).c_str());
     if (!address) continue;  // IPv6 lines
     for (std::size_t i = 1; i < words.size(); ++i)
       if (words[i].size() == name.size() &&
-          strncasecmp(words[i].c_str(), std::string(name).c_str(), name.size()) == 0)
+          strncasecmp(words[i].data(), name.data(), name.size()) == 0)
         return address;
   }
   return std::nullopt;

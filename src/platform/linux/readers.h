@@ -27,6 +27,18 @@ std::optional<std::string> ReadFirstLine(const std::string& path);
 std::vector<std::string> FolderEntries(const std::string& path);
 bool IsFolder(const std::string& path);
 
+// The lines of a text without their line ends, and the words of a text
+// between blanks, tabs and line ends.
+std::vector<std::string_view> Lines(std::string_view text);
+std::vector<std::string_view> Words(std::string_view text);
+
+// The user the process runs as.
+struct UserEntry {
+  std::string name;
+  std::string home;
+};
+std::optional<UserEntry> EffectiveUser();
+
 // ---- [System], [CPU] ----
 
 // The value of `key` in an os-release text with its quoting undone.

@@ -63,10 +63,8 @@ std::optional<std::string> LinkTarget(const std::string& path) {
 }  // namespace
 
 std::optional<std::string> OsReleaseValue(std::string_view text, std::string_view key) {
-  while (!text.empty()) {
-    const auto end = text.find('\n');
-    std::string_view line = Trimmed(text.substr(0, end));
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  for (std::string_view line : Lines(text)) {
+    line = Trimmed(line);
     if (line.empty() || line.front() == '#') continue;
     const auto eq = line.find('=');
     if (eq == std::string_view::npos || Trimmed(line.substr(0, eq)) != key) continue;
@@ -102,13 +100,7 @@ KernelVersion ParseKernelRelease(std::string_view release) {
 
 std::optional<int32_t> BootModeFromCommandLine(std::string_view cmdline) {
   std::optional<int32_t> mode;
-  while (!cmdline.empty()) {
-    const auto start = cmdline.find_first_not_of(" \t\n");
-    if (start == std::string_view::npos) break;
-    cmdline.remove_prefix(start);
-    const auto end = cmdline.find_first_of(" \t\n");
-    const std::string_view word = cmdline.substr(0, end);
-    cmdline = end == std::string_view::npos ? std::string_view() : cmdline.substr(end);
+  for (const std::string_view word : Words(cmdline)) {
     // The init program reads the words the kernel does not know, the old
     // runlevel words among them; the last word that names a target wins.
     if (word.starts_with("systemd.unit=")) {
