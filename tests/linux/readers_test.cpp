@@ -289,6 +289,7 @@ TEST(Drives, WhatAUserCallsDrivesInMountOrder) {
       {"/mnt/cdrom", "iso9660", kDriveCdRom, true},
       {"/mnt/zram", "ext4", kDriveRamDisk, true},
       {"/mnt/old", "tmpfs", kDriveRamDisk, true},  // the second mount, which hides the first
+      {"/mnt/iso", "iso9660", kDriveCdRom, true},  // a disc image on a loop device
       {"/dev/sdc", "", kDriveRemovable, false},    // a card reader without a card
       {"/dev/sr0", "", kDriveCdRom, false},        // an empty optical drive
   };

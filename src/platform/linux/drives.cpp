@@ -250,6 +250,8 @@ std::vector<DriveEntry> ListDrives(const std::string& root) {
         drive.type = TypeOfDisk(drive.diskFolder);
         disks.insert(drive.diskFolder);
       }
+      // A disc image is a CD, whatever device it is mounted from.
+      if (m.fsType == "iso9660" || m.fsType == "udf") drive.type = kDriveCdRom;
     }
     drives.push_back(std::move(drive));
   }
