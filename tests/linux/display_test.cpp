@@ -79,13 +79,17 @@ TEST(DisplayNone, NoDisplayLeavesTheRecordAsItWas) {
 }
 
 TEST(DisplayNone, AReportWithoutDisplayLoadsNoGuiLibrary) {
-  // The dynamic loader names every library it maps.
-  const std::string loaded =
-      Shell("env -u DISPLAY -u WAYLAND_DISPLAY LD_DEBUG=files " + std::string(VEYRANT_PROBE) +
-            " --quiet 2>&1 | grep 'file=' | grep -v 'needed by'")
-          .out;
-  for (const char* gui : {"libX11", "libXrandr", "libQt", "libgtk", "libwayland"})
-    EXPECT_EQ(loaded.find(gui), std::string::npos) << gui << " in\n" << loaded;
+  // The dynamic loader names every library it maps: here for the report and
+  // for a run of every backend operation.
+  for (const std::string run :
+       {std::string(VEYRANT_EXE) + " --report", std::string(VEYRANT_PROBE) + " --quiet"}) {
+    const std::string loaded = Shell("env -u DISPLAY -u WAYLAND_DISPLAY LD_DEBUG=files " + run +
+                                     " 2>&1 >/dev/null | grep 'file=' | grep -v 'needed by'")
+                                   .out;
+    EXPECT_NE(loaded.find("libc.so"), std::string::npos) << "the loader spoke";
+    for (const char* gui : {"libX11", "libXrandr", "libQt", "libgtk", "libwayland"})
+      EXPECT_EQ(loaded.find(gui), std::string::npos) << gui << " in " << run << ":\n" << loaded;
+  }
 }
 
 }  // namespace
