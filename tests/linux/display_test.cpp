@@ -81,7 +81,7 @@ TEST(DisplayNone, NoDisplayLeavesTheRecordAsItWas) {
 TEST(DisplayNone, AReportWithoutDisplayLoadsNoGuiLibrary) {
   // The dynamic loader names every library it maps: here for the report and
   // for a run of every backend operation.
-  for (const std::string run :
+  for (const std::string& run :
        {std::string(VEYRANT_EXE) + " --report", std::string(VEYRANT_PROBE) + " --quiet"}) {
     const std::string loaded = Shell("env -u DISPLAY -u WAYLAND_DISPLAY LD_DEBUG=files " + run +
                                      " 2>&1 >/dev/null | grep 'file=' | grep -v 'needed by'")
