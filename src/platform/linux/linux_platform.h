@@ -15,6 +15,9 @@ namespace veyrant {
 class LinuxPlatform : public UnofferedPlatform {
 public:
   LinuxPlatform();
+  // The host record points into the object itself.
+  LinuxPlatform(const LinuxPlatform&) = delete;
+  LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 
   std::string FromAnsi(std::string_view bytes) override;
   std::string ToAnsi(std::string_view text) override;
