@@ -9,7 +9,7 @@ build=(cmake ninja-build g++ pkg-config
        libx11-dev libxrandr-dev libpci-dev)
 # What the tests add: GoogleTest, and the real services they talk to.
 test=(googletest libgtest-dev libgmock-dev libbenchmark-dev cups cups-client xvfb x11-utils xauth
-      locales util-linux iproute2 libxcb1-dev
+      locales util-linux iproute2 mount e2fsprogs dosfstools ntfs-3g pci.ids libxcb1-dev
       python3-jsonschema ansible)  # the JSON schema check, the fleet playbook
 # What scripts/screenshots.sh adds: a window manager for the frames, clicks, and capture.
 shots=(xvfb openbox xdotool imagemagick)
