@@ -11,6 +11,8 @@ build=(cmake ninja-build g++ pkg-config
 test=(googletest libgtest-dev libgmock-dev libbenchmark-dev cups cups-client xvfb x11-utils xauth
       locales util-linux iproute2 mount e2fsprogs dosfstools ntfs-3g pci.ids libxcb1-dev
       python3-jsonschema ansible)  # the JSON schema check, the fleet playbook
+# What scripts/package.sh adds: the package tools and their checkers.
+package=(dpkg-dev lintian desktop-file-utils gzip)
 # What scripts/screenshots.sh adds: a window manager for the frames, clicks, and capture.
 shots=(xvfb openbox xdotool imagemagick)
 
@@ -20,6 +22,7 @@ for group in "${@:-build}"; do
     build) want+=("${build[@]}") ;;
     test) want+=("${build[@]}" "${test[@]}") ;;
     shots) want+=("${build[@]}" "${shots[@]}") ;;
+    package) want+=("${build[@]}" "${package[@]}") ;;
     *) echo "deps.sh: unknown group $group" >&2; exit 2 ;;
   esac
 done

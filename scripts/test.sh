@@ -6,3 +6,4 @@ scripts/deps.sh test
 cmake --preset default
 cmake --build --preset default
 ctest --preset default -j "$(nproc)"
+scripts/package.sh
