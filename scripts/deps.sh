@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages a build needs: deps.sh [build|test|shots|win32]...
+# Installs the Debian packages a build needs: deps.sh [build|test|package|shots|win32]...
 # Quick when everything is already there.
 set -euo pipefail
 
@@ -9,8 +9,10 @@ build=(cmake ninja-build g++ pkg-config
        libx11-dev libxrandr-dev libpci-dev)
 # What the tests add: GoogleTest, and the real services they talk to.
 test=(googletest libgtest-dev libgmock-dev libbenchmark-dev cups cups-client xvfb x11-utils xauth
-      locales util-linux iproute2 libxcb1-dev
+      locales util-linux iproute2 mount e2fsprogs dosfstools ntfs-3g pci.ids libxcb1-dev
       python3-jsonschema ansible)  # the JSON schema check, the fleet playbook
+# What scripts/package.sh adds: the package tools and their checkers.
+package=(dpkg-dev lintian desktop-file-utils gzip)
 # What scripts/screenshots.sh adds: a window manager for the frames, clicks, and capture.
 shots=(xvfb openbox xdotool imagemagick)
 # The Windows build and its tests under Wine (32-bit Wine needs i386;
@@ -24,6 +26,7 @@ for group in "${@:-build}"; do
     build) want+=("${build[@]}") ;;
     test) want+=("${build[@]}" "${test[@]}") ;;
     shots) want+=("${build[@]}" "${shots[@]}") ;;
+    package) want+=("${build[@]}" "${package[@]}") ;;
     win32) want+=("${win32[@]}") ;;
     *) echo "deps.sh: unknown group $group" >&2; exit 2 ;;
   esac

@@ -15,7 +15,7 @@ inline constexpr const char* kWindowsReport = "windows_xp_french_domain_workstat
 inline constexpr const char* kLinuxReport = "linux_german_laptop_with_cups_queues.txt";
 
 inline std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(VEYRANT_FIXTURES) + "/" + name, std::ios::binary);
+  std::ifstream in(std::string(VEYRANT_REPORT_FIXTURES) + "/" + name, std::ios::binary);
   if (!in) throw std::runtime_error("no fixture " + name);
   std::ostringstream bytes;
   bytes << in.rdbuf();

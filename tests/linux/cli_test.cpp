@@ -11,12 +11,12 @@
 
 namespace {
 
+using veyrant::testing::FirstLine;
 using veyrant::testing::ReadFile;
 using veyrant::testing::Result;
 using veyrant::testing::Shell;
 
-std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
-
+// NOLINTNEXTLINE(cert-err58-cpp): a test binary may end on it
 const std::string kExe = VEYRANT_EXE;
 
 TEST(Cli, ReportNamesThisComputerAndUser) {

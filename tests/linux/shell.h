@@ -1,4 +1,5 @@
-// Running the built program and reading what it wrote.
+// Running the built program and the independent tools the tests compare
+// against, and reading what they wrote.
 #pragma once
 
 #include <sys/wait.h>
@@ -10,14 +11,15 @@
 
 namespace veyrant::testing {
 
-struct Result {
+struct ShellResult {
   int status;
   std::string out;
 };
+using Result = ShellResult;
 
-// Runs a shell command and collects its standard output.
-inline Result Shell(const std::string& command) {
-  Result r{-1, {}};
+// Runs a command with /bin/sh and collects its standard output.
+inline ShellResult Shell(const std::string& command) {
+  ShellResult r{-1, {}};
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return r;
   char chunk[4096];
@@ -26,6 +28,11 @@ inline Result Shell(const std::string& command) {
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
 }
+
+inline std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// The first line a command prints.
+inline std::string Output(const std::string& command) { return FirstLine(Shell(command).out); }
 
 inline std::string ReadFile(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);

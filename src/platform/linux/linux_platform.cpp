@@ -2,7 +2,6 @@
 
 #include <iconv.h>
 #include <langinfo.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,6 +32,7 @@ bool IsUtf8(const std::string& codeset) { return codeset == "UTF-8" || codeset =
 // convert become U+FFFD (or '?' towards a narrow set) so no text is lost.
 std::string Convert(std::string_view in, const char* to, const char* from, const char* bad) {
   iconv_t cd = iconv_open(to, from);
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open reports failure so
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
   std::string out;
   std::vector<char> chunk(4096);
@@ -91,13 +91,9 @@ int32_t LinuxPlatform::GetComputerNameA(std::span<char> buffer, uint32_t& size) 
 
 int32_t LinuxPlatform::GetUserNameA(std::span<char> buffer, uint32_t& size) {
   // The effective user, as Windows names the user the process runs as.
-  std::vector<char> scratch(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(geteuid(), &entry, scratch.data(), scratch.size(), &found) != 0 ||
-      found == nullptr)
-    return 0;
-  const std::string ansi = ToAnsi(found->pw_name);
+  const auto user = lx::EffectiveUser();
+  if (!user) return 0;
+  const std::string ansi = ToAnsi(user->name);
   if (!CopyToBuffer(ansi, buffer)) return 0;
   size = static_cast<uint32_t>(ansi.size() + 1);
   return 1;

@@ -1,0 +1,45 @@
+# What the Debian package and the desktop get, and how CPack builds the .deb.
+include(GNUInstallDirs)
+
+install(FILES data/veyrant.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(DIRECTORY data/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+
+# Debian wants manual pages and the changelog compressed, reproducibly.
+find_program(GZIP gzip REQUIRED)
+set(packaging_out ${PROJECT_BINARY_DIR}/packaging)
+file(MAKE_DIRECTORY ${packaging_out})
+add_custom_command(OUTPUT ${packaging_out}/veyrant.1.gz
+  COMMAND ${GZIP} -9nc ${PROJECT_SOURCE_DIR}/docs/veyrant.1 > ${packaging_out}/veyrant.1.gz
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/veyrant.1)
+add_custom_command(OUTPUT ${packaging_out}/changelog.gz
+  COMMAND ${GZIP} -9nc ${PROJECT_SOURCE_DIR}/data/debian/changelog > ${packaging_out}/changelog.gz
+  DEPENDS ${PROJECT_SOURCE_DIR}/data/debian/changelog)
+add_custom_target(veyrant_docs ALL DEPENDS ${packaging_out}/veyrant.1.gz ${packaging_out}/changelog.gz)
+install(FILES ${packaging_out}/veyrant.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${packaging_out}/changelog.gz data/debian/copyright
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/veyrant)
+
+# The backend opens these at run time, so dpkg-shlibdeps cannot see them.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(PACKAGED_ICU REQUIRED icu-uc)
+string(REGEX MATCH "^[0-9]+" icu_major "${PACKAGED_ICU_VERSION}")
+set(run_time_libraries "libcups2, libx11-6, libxrandr2, libasound2, libpci3, libicu${icu_major}")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME veyrant)
+set(CPACK_PACKAGE_VENDOR "The Veyrant developers")
+set(CPACK_PACKAGE_CONTACT "The Veyrant developers <${VEYRANT_CONTACT}>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "facts about this machine as one plain-text report")
+set(CPACK_PACKAGE_DESCRIPTION
+"Veyrant gathers the operating system and uptime, directories, environment,
+locale, processor, memory, drives, display, sound, printer ports, network
+identity and printers into one INI-like report, shown in an editable window
+that saves and opens text files, or printed for scripts with --report
+(also as JSON, redacted, or compared with an earlier report).")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${run_time_libraries}")
+set(CPACK_STRIP_FILES ON)
+include(CPack)

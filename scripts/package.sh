@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the Debian package, checks it with lintian and desktop-file-validate,
+# and runs the packaged veyrant --report. In CI (CI=true) the package is
+# installed with apt, as a user would; elsewhere it is unpacked into a
+# temporary folder so the machine is left as it was.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh package
+cmake --preset package >/dev/null
+cmake --build --preset package
+cpack --preset package >/dev/null
+deb=build/package/veyrant_1.3.12_amd64.deb
+test -f "$deb"
+
+# lintian's errors fail the check; its warnings and notes are shown.
+lintian --tag-display-limit 0 --fail-on error "$deb"
+desktop-file-validate data/veyrant.desktop
+
+if [ "${CI:-}" = true ]; then
+  sudo=(); [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "./$deb" >/dev/null
+  veyrant=/usr/bin/veyrant
+else
+  root=$(mktemp -d); trap 'rm -rf "$root"' EXIT
+  dpkg-deb -x "$deb" "$root"
+  veyrant=$root/usr/bin/veyrant
+fi
+report=$("$veyrant" --report | tr -d '\r')
+for header in '[General]' '[Printers]'; do
+  grep -qxF "$header" <<<"$report" || { echo "package: no $header in the installed report" >&2; exit 1; }
+done
+grep -q "^Computer Name = $(hostname)$" <<<"$report" || { echo "package: wrong computer name" >&2; exit 1; }
+echo "package: $deb installed and its report is whole"

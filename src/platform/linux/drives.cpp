@@ -1,0 +1,356 @@
+// [Drives]: the mounted file systems a user calls drives, their type from
+// the device, their id through libblkid and their sizes from statvfs.
+#include <blkid/blkid.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <thread>
+#include <tuple>
+
+#include "platform/linux/linux_platform.h"
+#include "platform/linux/readers.h"
+#include "platform/linux/win32_values.h"
+
+namespace veyrant {
+
+namespace lx {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// How long a network file system may take to answer before it counts as
+// not ready.
+constexpr std::chrono::milliseconds kNetworkBound{2000};
+
+// mountinfo writes blanks, tabs, line ends and backslashes as \ooo.
+std::string Unescape(std::string_view field) {
+  std::string out;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size()) {
+      const std::string_view digits = field.substr(i + 1, 3);
+      if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '7'; })) {
+        out +=
+            static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 + (digits[2] - '0'));
+        i += 3;
+        continue;
+      }
+    }
+    out += field[i];
+  }
+  return out;
+}
+
+bool IsNetworkFileSystem(std::string_view type) {
+  static constexpr std::string_view kTypes[] = {"nfs",
+                                                "nfs4",
+                                                "cifs",
+                                                "smb3",
+                                                "smbfs",
+                                                "ncpfs",
+                                                "ncp",
+                                                "afs",
+                                                "ceph",
+                                                "glusterfs",
+                                                "lustre",
+                                                "beegfs",
+                                                "coda",
+                                                "davfs",
+                                                "9p",
+                                                "virtiofs",
+                                                "vboxsf",
+                                                "fuse.sshfs",
+                                                "fuse.rclone",
+                                                "fuse.s3fs",
+                                                "fuse.davfs2",
+                                                "fuse.glusterfs",
+                                                "fuse.vmhgfs-fuse",
+                                                "fuse.gcsfuse",
+                                                "fuse.curlftpfs",
+                                                "fuse.smbnetfs"};
+  return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
+}
+
+bool IsRamFileSystem(std::string_view type) { return type == "tmpfs" || type == "ramfs"; }
+
+// RAM file systems the system keeps for itself, not drives of the user.
+bool IsSystemTree(std::string_view path) {
+  for (const std::string_view tree : {"/proc", "/sys", "/dev", "/run"})
+    if (path == tree ||
+        (path.starts_with(tree) && path.size() > tree.size() && path[tree.size()] == '/'))
+      return true;
+  return false;
+}
+
+// Block devices have a major number; these local file systems do not.
+bool IsBlockBacked(const MountEntry& m) {
+  return m.major != 0 || m.fsType == "btrfs" || m.fsType == "bcachefs" || m.fsType == "zfs";
+}
+
+std::string Canonical(const std::string& path) {
+  std::error_code error;
+  const fs::path resolved = fs::canonical(path, error);
+  return error ? std::string() : resolved.string();
+}
+
+// The disk (not the partition) a mounted device lies on, as a folder of sys.
+std::string DiskFolderOf(const std::string& root, const MountEntry& m) {
+  std::string folder;
+  if (m.major != 0)
+    folder = Canonical(root + "/sys/dev/block/" + std::to_string(m.major) + ":" +
+                       std::to_string(m.minor));
+  if (folder.empty() && m.source.starts_with("/dev/"))
+    folder = Canonical(root + "/sys/class/block/" + fs::path(m.source).filename().string());
+  if (folder.empty()) return {};
+  if (fs::exists(folder + "/partition")) folder = fs::path(folder).parent_path().string();
+  return folder;
+}
+
+int32_t TypeOfDisk(const std::string& folder) {
+  const std::string name = fs::path(folder).filename().string();
+  const std::string scsiType = ReadFirstLine(folder + "/device/type").value_or("");
+  if (name.starts_with("sr") || scsiType == "5") return kDriveCdRom;
+  if (name.starts_with("zram") || name.starts_with("ram")) return kDriveRamDisk;
+  // Card readers do not set the removable flag for their cards.
+  if (ReadFirstLine(folder + "/removable").value_or("") == "1" ||
+      (name.starts_with("mmcblk") && scsiType == "SD"))
+    return kDriveRemovable;
+  return kDriveFixed;
+}
+
+// The volume serial libblkid's id stands for, in 32 bits.
+uint32_t HexPrefix(std::string_view hex) {
+  uint32_t value = 0;
+  for (const char c : hex.substr(0, 8)) {
+    const int digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+    value = value * 16u + static_cast<uint32_t>(digit);
+  }
+  return value;
+}
+
+class LinuxDrive final : public Drive {
+public:
+  LinuxDrive(DriveEntry entry, std::string letter)
+      : entry_(std::move(entry)), letter_(std::move(letter)) {}
+
+  int32_t DriveType() override { return entry_.type; }
+
+  bool IsReady() override {
+    if (!entry_.mounted) return false;
+    if ((entry_.type == kDriveRemovable || entry_.type == kDriveCdRom) &&
+        !entry_.diskFolder.empty() && !MediumPresent(entry_.diskFolder))
+      return false;
+    return Space().has_value();
+  }
+
+  std::string DriveLetter() override { return letter_; }
+
+  std::string FileSystem() override {
+    // FUSE names only itself; the volume says what it holds (ntfs-3g).
+    if (entry_.fsType == "fuseblk" && !entry_.device.empty())
+      if (const auto id = ProbeVolume(entry_.device); id && !id->type.empty()) return id->type;
+    return entry_.fsType;
+  }
+
+  int32_t SerialNumber() override {
+    if (entry_.device.empty()) return 0;
+    const auto id = ProbeVolume(entry_.device);
+    std::string uuid = id ? id->uuid : std::string();
+    if (uuid.empty()) uuid = UuidFromLinks("/dev/disk/by-uuid", entry_.device).value_or("");
+    return SerialFromUuid(id && !id->type.empty() ? id->type : entry_.fsType, uuid);
+  }
+
+  double TotalSize() override { return Required().total; }
+  double FreeSpace() override { return Required().free; }
+
+private:
+  std::optional<VolumeSpace> Space() {
+    if (!entry_.mounted || unanswered_) return std::nullopt;
+    if (entry_.type == kDriveNetwork) {
+      auto space = SpaceWithin(entry_.name, kNetworkBound);
+      if (!space) unanswered_ = true;  // ask a dead server only once
+      return space;
+    }
+    struct statvfs info {};
+    if (::statvfs(entry_.name.c_str(), &info) != 0) return std::nullopt;
+    return SpaceOf(info);
+  }
+
+  VolumeSpace Required() {
+    const auto space = Space();
+    if (!space) throw RuntimeError("The size of " + letter_ + " cannot be read");
+    return *space;
+  }
+
+  DriveEntry entry_;
+  std::string letter_;
+  bool unanswered_ = false;
+};
+
+}  // namespace
+
+std::vector<MountEntry> ParseMountInfo(std::string_view text) {
+  std::vector<MountEntry> mounts;
+  for (const std::string_view line : Lines(text)) {
+    const auto fields = Words(line);
+    // id, parent, major:minor, root, mount point, options, optional fields,
+    // "-", type, source, super options
+    const auto dash = std::find(fields.begin(), fields.end(), std::string_view("-"));
+    if (fields.size() < 6 || dash == fields.end() || fields.end() - dash < 3) continue;
+    MountEntry m;
+    const std::string_view numbers = fields[2];
+    const auto colon = numbers.find(':');
+    if (colon == std::string_view::npos) continue;
+    m.major = static_cast<uint32_t>(
+        std::strtoul(std::string(numbers.substr(0, colon)).c_str(), nullptr, 10));
+    m.minor = static_cast<uint32_t>(
+        std::strtoul(std::string(numbers.substr(colon + 1)).c_str(), nullptr, 10));
+    m.root = Unescape(fields[3]);
+    m.mountPoint = Unescape(fields[4]);
+    m.fsType = Unescape(dash[1]);
+    m.source = Unescape(dash[2]);
+    mounts.push_back(std::move(m));
+  }
+  return mounts;
+}
+
+std::vector<DriveEntry> ListDrives(const std::string& root) {
+  const std::vector<MountEntry> mounts =
+      ParseMountInfo(ReadSmallFile(root + "/proc/self/mountinfo").value_or(""));
+  std::vector<DriveEntry> drives;
+  std::set<std::tuple<uint32_t, uint32_t, std::string>> volumes;
+  std::set<std::string> disks;
+  for (std::size_t i = 0; i < mounts.size(); ++i) {
+    const MountEntry& m = mounts[i];
+    // A later mount on the same point hides this one.
+    if (std::any_of(mounts.begin() + static_cast<std::ptrdiff_t>(i) + 1, mounts.end(),
+                    [&](const MountEntry& later) { return later.mountPoint == m.mountPoint; }))
+      continue;
+    DriveEntry drive{m.mountPoint, {}, m.fsType, {}, kDriveFixed, true};
+    if (IsNetworkFileSystem(m.fsType)) {
+      drive.type = kDriveNetwork;
+    } else if (IsRamFileSystem(m.fsType)) {
+      if (IsSystemTree(m.mountPoint)) continue;
+      drive.type = kDriveRamDisk;
+    } else {
+      if (!IsBlockBacked(m)) continue;
+      if (m.fsType == "squashfs" && m.mountPoint.starts_with("/snap/")) continue;  // packages
+      if (!volumes.insert({m.major, m.minor, m.root}).second) continue;  // the same volume again
+      if (!IsFolder(root + m.mountPoint)) continue;                      // a file bound over a file
+      drive.device = m.source;
+      drive.diskFolder = DiskFolderOf(root, m);
+      if (!drive.diskFolder.empty()) {
+        drive.type = TypeOfDisk(drive.diskFolder);
+        disks.insert(drive.diskFolder);
+      }
+      // A disc image is a CD, whatever device it is mounted from.
+      if (m.fsType == "iso9660" || m.fsType == "udf") drive.type = kDriveCdRom;
+    }
+    drives.push_back(std::move(drive));
+  }
+  // Drives without a medium have nothing mounted but are drives all the same.
+  for (const std::string& name : FolderEntries(root + "/sys/block")) {
+    const std::string folder = Canonical((root + "/sys/block/").append(name));
+    if (folder.empty() || disks.contains(folder)) continue;
+    const int32_t type = TypeOfDisk(folder);
+    if (type == kDriveCdRom || (type == kDriveRemovable && !MediumPresent(folder)))
+      drives.push_back({"/dev/" + name, "/dev/" + name, {}, folder, type, false});
+  }
+  return drives;
+}
+
+bool MediumPresent(const std::string& diskFolder) {
+  const auto size = ReadFirstLine(diskFolder + "/size");
+  return size && !size->empty() && *size != "0";
+}
+
+int32_t SerialFromUuid(std::string_view fsType, std::string_view uuid) {
+  std::string hex;
+  for (const char c : uuid)
+    if (std::isxdigit(static_cast<unsigned char>(c))) hex += c;
+  if (hex.empty()) return 0;
+  // NTFS has a 64-bit serial, of which Windows shows the low half.
+  const bool ntfs = fsType.find("ntfs") != std::string_view::npos || fsType == "fuseblk";
+  if (ntfs && hex.size() == 16 && uuid.find('-') == std::string_view::npos)
+    return static_cast<int32_t>(HexPrefix(std::string_view(hex).substr(8)));
+  return static_cast<int32_t>(HexPrefix(hex));
+}
+
+std::optional<VolumeId> ProbeVolume(const std::string& device) {
+  blkid_probe probe = blkid_new_probe_from_filename(device.c_str());
+  if (probe == nullptr) return std::nullopt;
+  blkid_probe_enable_superblocks(probe, 1);
+  blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_TYPE | BLKID_SUBLKS_UUID);
+  std::optional<VolumeId> id;
+  if (blkid_do_safeprobe(probe) == 0) {
+    id.emplace();
+    const char* value = nullptr;
+    if (blkid_probe_lookup_value(probe, "TYPE", &value, nullptr) == 0) id->type = value;
+    if (blkid_probe_lookup_value(probe, "UUID", &value, nullptr) == 0) id->uuid = value;
+  }
+  blkid_free_probe(probe);
+  return id;
+}
+
+std::optional<std::string> UuidFromLinks(const std::string& byUuidFolder,
+                                         const std::string& device) {
+  const std::string target = Canonical(device);
+  if (target.empty()) return std::nullopt;
+  for (const std::string& uuid : FolderEntries(byUuidFolder))
+    if (Canonical((byUuidFolder + "/").append(uuid)) == target) return uuid;
+  return std::nullopt;
+}
+
+VolumeSpace SpaceOf(const struct statvfs& info) {
+  const double unit = static_cast<double>(info.f_frsize != 0 ? info.f_frsize : info.f_bsize);
+  return {static_cast<double>(info.f_blocks) * unit, static_cast<double>(info.f_bfree) * unit};
+}
+
+std::optional<VolumeSpace> SpaceWithin(const std::string& path, std::chrono::milliseconds bound,
+                                       StatFunction stat) {
+  struct Job {
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    int result = -1;
+    struct statvfs info {};
+  };
+  const auto job = std::make_shared<Job>();
+  try {
+    std::thread([job, path, stat] {
+      struct statvfs info {};
+      const int result = stat(path.c_str(), &info);
+      const std::lock_guard guard(job->lock);
+      job->result = result;
+      job->info = info;
+      job->done = true;
+      job->finished.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    return std::nullopt;
+  }
+  std::unique_lock guard(job->lock);
+  if (!job->finished.wait_for(guard, bound, [&] { return job->done; })) return std::nullopt;
+  if (job->result != 0) return std::nullopt;
+  return SpaceOf(job->info);
+}
+
+}  // namespace lx
+
+std::vector<std::unique_ptr<Drive>> LinuxPlatform::Drives() {
+  std::vector<std::unique_ptr<Drive>> drives;
+  for (lx::DriveEntry& entry : lx::ListDrives("")) {
+    std::string letter = FromAnsi(entry.name);
+    drives.push_back(std::make_unique<lx::LinuxDrive>(std::move(entry), std::move(letter)));
+  }
+  return drives;
+}
+
+}  // namespace veyrant

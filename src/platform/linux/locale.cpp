@@ -1,0 +1,295 @@
+// [Region Locale]: the user's locale as the C library resolves it; its names
+// and its Windows language id from ICU, its pictures, separators and names
+// from the C library.
+#include <langinfo.h>
+#include <unicode/uloc.h>
+#include <unicode/ustring.h>
+#include <unicode/uvernum.h>
+
+#include <cctype>
+#include <clocale>
+#include <string>
+
+#include "platform/linux/dynamic_library.h"
+#include "platform/linux/linux_platform.h"
+#include "platform/linux/readers.h"
+#include "platform/linux/win32_values.h"
+
+// ICU's functions carry its major version in their names.
+#define VEYRANT_TEXT2(x) #x
+#define VEYRANT_TEXT(x) VEYRANT_TEXT2(x)
+
+namespace veyrant {
+
+namespace lx {
+
+namespace {
+
+// ICU, opened only when a locale other than C is asked about.
+struct Icu {
+  decltype(&uloc_getLCID) getLCID = nullptr;
+  decltype(&uloc_getDisplayCountry) displayCountry = nullptr;
+  decltype(&uloc_getDisplayLanguage) displayLanguage = nullptr;
+  decltype(&u_strToUTF8) toUtf8 = nullptr;
+  bool ok = false;
+};
+
+const Icu& IcuLibrary() {
+  static const Icu icu = [] {
+    const DynamicLibrary lib("libicuuc.so." VEYRANT_TEXT(U_ICU_VERSION_MAJOR_NUM));
+    Icu api;
+    api.ok = lib.Bind(VEYRANT_TEXT(uloc_getLCID), api.getLCID) &&
+             lib.Bind(VEYRANT_TEXT(uloc_getDisplayCountry), api.displayCountry) &&
+             lib.Bind(VEYRANT_TEXT(uloc_getDisplayLanguage), api.displayLanguage) &&
+             lib.Bind(VEYRANT_TEXT(u_strToUTF8), api.toUtf8);
+    return api;
+  }();
+  return icu;
+}
+
+enum class Part { kCountry, kLanguage };
+
+// A name of the locale in English or in its own language.
+std::optional<std::string> IcuName(Part part, const std::string& id, const std::string& inLocale) {
+  const Icu& icu = IcuLibrary();
+  if (!icu.ok) return std::nullopt;
+  UChar name[256];
+  UErrorCode status = U_ZERO_ERROR;
+  const auto call = part == Part::kCountry ? icu.displayCountry : icu.displayLanguage;
+  const int32_t length = call(id.c_str(), inLocale.c_str(), name, 256, &status);
+  // A name ICU does not have comes back as the code itself.
+  if (U_FAILURE(status) || status == U_USING_DEFAULT_WARNING || length <= 0) return std::nullopt;
+  char utf8[1024];
+  int32_t written = 0;
+  status = U_ZERO_ERROR;
+  icu.toUtf8(utf8, sizeof utf8, &written, name, length, &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  return std::string(utf8, static_cast<std::size_t>(written));
+}
+
+// The locale a category uses, as setlocale resolved LC_ALL, LC_* and LANG.
+std::string CategoryName(int category) {
+  const char* name = std::setlocale(category, nullptr);
+  return name == nullptr ? std::string() : std::string(name);
+}
+
+// LC_IDENTIFICATION is the category that says which locale this is.
+std::string IdentityId() { return IcuLocaleId(CategoryName(LC_IDENTIFICATION)); }
+
+void FlushLiteral(std::string& out, std::string& literal) {
+  if (literal.empty()) return;
+  bool quote = false;
+  for (const char c : literal) {
+    const auto u = static_cast<unsigned char>(c);
+    if (std::isalpha(u) || u >= 0x80 || c == '\'') quote = true;
+  }
+  if (quote) {
+    out += '\'';
+    for (const char c : literal) out += c == '\'' ? std::string("''") : std::string(1, c);
+    out += '\'';
+  } else {
+    out += literal;
+  }
+  literal.clear();
+}
+
+std::string_view NlItem(nl_item item) {
+  const char* text = ::nl_langinfo(item);
+  return text == nullptr ? std::string_view() : std::string_view(text);
+}
+
+// Standalone names where the locale has them (the nominative of Russian
+// months), else the ordinary ones.
+std::string_view MonthName(int index, bool abbreviated) {
+#ifdef ALTMON_1
+  const std::string_view alt =
+      NlItem(static_cast<nl_item>(abbreviated ? _NL_ABALTMON_1 + index : ALTMON_1 + index));
+  if (!alt.empty()) return alt;
+#endif
+  return NlItem(static_cast<nl_item>(abbreviated ? ABMON_1 + index : MON_1 + index));
+}
+
+// The Windows picture of each strftime conversion that has one, padded and
+// with glibc's "-" flag; week numbers and zones have none.
+struct Picture {
+  char conversion;
+  const char* padded;
+  const char* unpadded;
+};
+
+constexpr Picture kPictures[] = {
+    {'d', "dd", "d"},
+    {'e', "d", "d"},
+    {'m', "MM", "M"},
+    {'y', "yy", "yy"},
+    {'Y', "yyyy", "yyyy"},
+    {'b', "MMM", "MMM"},
+    {'h', "MMM", "MMM"},
+    {'B', "MMMM", "MMMM"},
+    {'a', "ddd", "ddd"},
+    {'A', "dddd", "dddd"},
+    {'H', "HH", "H"},
+    {'k', "H", "H"},
+    {'I', "hh", "h"},
+    {'l', "h", "h"},
+    {'M', "mm", "m"},
+    {'S', "ss", "s"},
+    {'p', "tt", "tt"},
+    {'P', "tt", "tt"},
+    {'D', "MM/dd/yy", "MM/dd/yy"},
+    {'F', "yyyy-MM-dd", "yyyy-MM-dd"},
+    {'T', "HH:mm:ss", "HH:mm:ss"},
+    {'R', "HH:mm", "HH:mm"},
+};
+
+const Picture* PictureOf(char conversion) {
+  for (const Picture& p : kPictures)
+    if (p.conversion == conversion) return &p;
+  return nullptr;
+}
+
+// Months and days: four runs of item types.
+std::optional<std::string_view> CalendarName(int32_t lctype) {
+  auto in = [&](int32_t first, int32_t count) -> std::optional<int32_t> {
+    if (lctype < first || lctype >= first + count) return std::nullopt;
+    return lctype - first;
+  };
+  if (const auto m = in(LOCALE_SMONTHNAME1, 12)) return MonthName(*m, false);
+  if (const auto m = in(LOCALE_SABBREVMONTHNAME1, 12)) return MonthName(*m, true);
+  // Windows counts the days from Monday, the C library from Sunday.
+  if (const auto d = in(LOCALE_SDAYNAME1, 7))
+    return NlItem(static_cast<nl_item>(DAY_1 + (*d + 1) % 7));
+  if (const auto d = in(LOCALE_SABBREVDAYNAME1, 7))
+    return NlItem(static_cast<nl_item>(ABDAY_1 + (*d + 1) % 7));
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string WindowsPicture(std::string_view format, std::string_view ampm) {
+  std::string out;
+  std::string literal;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%' || i + 1 >= format.size()) {
+      literal += format[i];
+      continue;
+    }
+    ++i;
+    bool unpadded = false;
+    while (i < format.size() &&
+           std::string_view("-_0^#").find(format[i]) != std::string_view::npos) {
+      if (format[i] == '-' || format[i] == '_') unpadded = true;
+      ++i;
+    }
+    while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i]))) ++i;
+    if (i < format.size() && (format[i] == 'E' || format[i] == 'O')) ++i;
+    if (i >= format.size()) break;
+    const char c = format[i];
+    if (c == '%') {
+      literal += '%';
+      continue;
+    }
+    if (c == 'n' || c == 't') {
+      literal += c == 'n' ? '\n' : '\t';
+      continue;
+    }
+    std::string picture;
+    if (c == 'r') {
+      if (ampm.find("%r") == std::string_view::npos) picture = WindowsPicture(ampm, {});
+    } else if (const auto* p = PictureOf(c)) {
+      picture = unpadded ? p->unpadded : p->padded;
+    }
+    if (picture.empty()) continue;
+    FlushLiteral(out, literal);
+    out += picture;
+  }
+  FlushLiteral(out, literal);
+  return out;
+}
+
+std::string IcuLocaleId(std::string_view localeName) {
+  std::string_view name = localeName;
+  std::string_view modifier;
+  if (const auto at = name.find('@'); at != std::string_view::npos) {
+    modifier = name.substr(at + 1);
+    name = name.substr(0, at);
+  }
+  if (const auto dot = name.find('.'); dot != std::string_view::npos) name = name.substr(0, dot);
+  if (name.empty() || name == "C" || name == "POSIX") return {};
+  std::string id(name);
+  std::string script;
+  if (modifier == "latin") script = "Latn";
+  if (modifier == "cyrillic") script = "Cyrl";
+  if (!script.empty()) {
+    const auto underscore = id.find('_');
+    id = underscore == std::string::npos
+             ? id + "_" + script
+             : id.substr(0, underscore) + "_" + script + id.substr(underscore);
+  }
+  return id;
+}
+
+}  // namespace lx
+
+uint16_t LinuxPlatform::GetSystemDefaultLangID() {
+  const std::string id = lx::IdentityId();
+  if (id.empty()) return lx::LANG_INVARIANT;
+  const lx::Icu& icu = lx::IcuLibrary();
+  if (!icu.ok) return 0;
+  return static_cast<uint16_t>(icu.getLCID(id.c_str()) & 0xFFFFu);
+}
+
+int32_t LinuxPlatform::GetLocaleInfoA(uint32_t /*locale*/, int32_t lctype, std::span<char> buffer) {
+  // Texts of the C library are in the locale's character set already;
+  // ICU's names come as UTF-8.
+  std::optional<std::string> text;
+  // ICU is opened only for a locale other than C.
+  auto name = [&](lx::Part part, bool english, const char* invariant) {
+    const std::string id = lx::IdentityId();
+    if (id.empty()) return std::optional<std::string>(invariant);
+    const auto found = lx::IcuName(part, id, english ? std::string("en") : id);
+    return found ? std::optional<std::string>(ToAnsi(*found)) : std::nullopt;
+  };
+  switch (lctype) {
+    case lx::LOCALE_SENGCOUNTRY:
+      text = name(lx::Part::kCountry, true, "Invariant Country");
+      break;
+    case lx::LOCALE_SNATIVECTRYNAME:
+      text = name(lx::Part::kCountry, false, "Invariant Country");
+      break;
+    case lx::LOCALE_SENGLANGUAGE:
+      text = name(lx::Part::kLanguage, true, "Invariant Language");
+      break;
+    case lx::LOCALE_SNATIVELANGNAME:
+      text = name(lx::Part::kLanguage, false, "Invariant Language");
+      break;
+    case lx::LOCALE_SSHORTDATE:
+      text = lx::WindowsPicture(lx::NlItem(D_FMT), lx::NlItem(T_FMT_AMPM));
+      break;
+    case lx::LOCALE_STIMEFORMAT:
+      text = lx::WindowsPicture(lx::NlItem(T_FMT), lx::NlItem(T_FMT_AMPM));
+      break;
+    case lx::LOCALE_STHOUSAND:
+      text = std::string(lx::NlItem(THOUSEP));
+      break;
+    case lx::LOCALE_SDECIMAL:
+      text = std::string(lx::NlItem(RADIXCHAR));
+      break;
+    case lx::LOCALE_SCURRENCY:
+      text = std::string(std::localeconv()->currency_symbol);
+      break;
+    case lx::LOCALE_SPOSITIVESIGN:
+      text = std::string(std::localeconv()->positive_sign);
+      break;
+    case lx::LOCALE_SNEGATIVESIGN:
+      text = std::string(std::localeconv()->negative_sign);
+      break;
+    default:
+      if (const auto calendar = lx::CalendarName(lctype)) text = std::string(*calendar);
+      break;
+  }
+  if (!text || !CopyToBuffer(*text, buffer)) return 0;
+  return static_cast<int32_t>(text->size() + 1);
+}
+
+}  // namespace veyrant

@@ -1,0 +1,80 @@
+// [Memory]: physical memory and swap from meminfo, the address space of this
+// process from its stack and its mappings.
+#include <sys/auxv.h>
+#include <sys/resource.h>
+
+#include <bit>
+#include <cctype>
+#include <charconv>
+
+#include "platform/linux/linux_platform.h"
+#include "platform/linux/readers.h"
+
+namespace veyrant {
+
+namespace lx {
+
+std::optional<uint64_t> ProcBytes(std::string_view text, std::string_view name) {
+  for (std::string_view line : Lines(text)) {
+    if (!line.starts_with(name) || line.size() <= name.size() || line[name.size()] != ':') continue;
+    line.remove_prefix(name.size() + 1);
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front())))
+      line.remove_prefix(1);
+    uint64_t value = 0;
+    const auto [rest, error] = std::from_chars(line.data(), line.data() + line.size(), value);
+    if (error != std::errc()) return std::nullopt;
+    const std::string_view unit(rest, static_cast<std::size_t>(line.data() + line.size() - rest));
+    return unit.find("kB") != std::string_view::npos ? value * 1024u : value;
+  }
+  return std::nullopt;
+}
+
+PhysicalMemory ParseMemInfo(std::string_view meminfo) {
+  auto field = [&](std::string_view name) { return ProcBytes(meminfo, name).value_or(0); };
+  PhysicalMemory m;
+  m.total = field("MemTotal");
+  if (const auto available = ProcBytes(meminfo, "MemAvailable")) {
+    m.available = *available;
+  } else {
+    m.available = field("MemFree") + field("Buffers") + field("Cached");
+  }
+  m.swapTotal = field("SwapTotal");
+  m.swapFree = field("SwapFree");
+  return m;
+}
+
+AddressSpace UserAddressSpace(uint64_t stackAddress, uint64_t mappedBytes, uint64_t limit) {
+  AddressSpace space;
+  constexpr uint64_t kTopBit = uint64_t{1} << 63;
+  space.total = stackAddress == 0        ? 0
+                : stackAddress > kTopBit ? stackAddress
+                                         : std::bit_ceil(stackAddress);
+  if (limit < space.total) space.total = limit;
+  space.available = space.total > mappedBytes ? space.total - mappedBytes : 0;
+  return space;
+}
+
+}  // namespace lx
+
+void LinuxPlatform::GlobalMemoryStatusEx(MemoryStatus& status) {
+  const lx::PhysicalMemory physical =
+      lx::ParseMemInfo(lx::ReadSmallFile("/proc/meminfo").value_or(""));
+  status.ullTotalPhys = physical.total;
+  status.ullAvailPhys = physical.available;
+  status.ullTotalPageFile = physical.swapTotal;
+  status.ullAvailPageFile = physical.swapFree;
+
+  // The name of the program sits at the top of the initial stack.
+  const uint64_t stack = ::getauxval(AT_EXECFN);
+  const uint64_t mapped =
+      lx::ProcBytes(lx::ReadSmallFile("/proc/self/status").value_or(""), "VmSize").value_or(0);
+  rlimit limit{};
+  const uint64_t cap = ::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                           ? static_cast<uint64_t>(limit.rlim_cur)
+                           : UINT64_MAX;
+  const lx::AddressSpace space = lx::UserAddressSpace(stack, mapped, cap);
+  status.ullTotalVirtual = space.total;
+  status.ullAvailVirtual = space.available;
+}
+
+}  // namespace veyrant

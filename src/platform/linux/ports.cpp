@@ -1,0 +1,187 @@
+// [Ports]: the local printer ports with hardware behind them and the device
+// URIs of the CUPS queues, in the spooler's two-call protocol.
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/linux/linux_platform.h"
+#include "platform/linux/readers.h"
+#include "platform/linux/win32_values.h"
+
+namespace veyrant {
+
+namespace lx {
+
+namespace {
+
+// ttyS2 before ttyS10.
+bool NumberedBefore(const std::string& a, const std::string& b) {
+  auto split = [](const std::string& s) {
+    std::size_t digits = s.size();
+    while (digits > 0 && std::isdigit(static_cast<unsigned char>(s[digits - 1]))) --digits;
+    return std::make_pair(s.substr(0, digits), std::strtoul(s.c_str() + digits, nullptr, 10));
+  };
+  return split(a) < split(b);
+}
+
+std::vector<std::string> Devices(const std::string& folder, std::string_view prefix) {
+  std::vector<std::string> names;
+  for (const std::string& name : FolderEntries(folder))
+    if (name.starts_with(prefix)) names.push_back(name);
+  std::sort(names.begin(), names.end(), NumberedBefore);
+  return names;
+}
+
+PortRecord LocalPort(std::string name, std::string description) {
+  return {std::move(name), "Local Port", std::move(description), PORT_TYPE_WRITE};
+}
+
+std::string_view SchemeOf(std::string_view uri) {
+  const auto colon = uri.find(':');
+  return colon == std::string_view::npos ? std::string_view() : uri.substr(0, colon);
+}
+
+}  // namespace
+
+std::vector<PortRecord> LocalPrinterPorts(const std::string& root) {
+  std::vector<PortRecord> ports;
+  for (const std::string& lp : Devices(root + "/sys/class/printer", "lp"))
+    ports.push_back(LocalPort("/dev/" + lp, "Parallel Port"));
+  for (const std::string& lp : Devices(root + "/sys/class/usbmisc", "lp"))
+    ports.push_back(LocalPort("/dev/usb/" + lp, "USB Printer Port"));
+  const std::string tty = root + "/sys/class/tty";
+  // The 8250 driver names four ports whether or not a UART answers; type 0
+  // is one that does not.
+  for (const std::string& serial : Devices(tty, "ttyS")) {
+    const auto type = ReadFirstLine((tty + "/").append(serial).append("/type"));
+    if (type && !type->empty() && *type != "0")
+      ports.push_back(LocalPort("/dev/" + serial, "Serial Port"));
+  }
+  for (const std::string_view prefix : {"ttyUSB", "ttyACM"})
+    for (const std::string& serial : Devices(tty, prefix))
+      ports.push_back(LocalPort("/dev/" + serial, "Serial Port"));
+  return ports;
+}
+
+std::string UriWithoutPassword(std::string_view uri) {
+  const auto scheme = uri.find("://");
+  if (scheme == std::string_view::npos) return std::string(uri);
+  const std::size_t start = scheme + 3;
+  const std::size_t end = std::min(uri.find_first_of("/?#", start), uri.size());
+  const std::string_view authority = uri.substr(start, end - start);
+  const auto at = authority.rfind('@');
+  if (at == std::string_view::npos) return std::string(uri);
+  const auto colon = authority.substr(0, at).find(':');
+  if (colon == std::string_view::npos) return std::string(uri);
+  return std::string(uri.substr(0, start)) + std::string(authority.substr(0, colon)) +
+         std::string(authority.substr(at)) + std::string(uri.substr(end));
+}
+
+bool IsNetworkUri(std::string_view uri) {
+  static constexpr std::string_view kSchemes[] = {"ipp",    "ipps", "http", "https",
+                                                  "socket", "lpd",  "smb",  "dnssd"};
+  const std::string_view scheme = SchemeOf(uri);
+  if (std::find(std::begin(kSchemes), std::end(kSchemes), scheme) != std::end(kSchemes))
+    return true;
+  // HPLIP names network printers hp:/net/...
+  return (scheme == "hp" || scheme == "hpfax") && uri.substr(scheme.size()).starts_with(":/net/");
+}
+
+std::vector<PortRecord> QueuePorts(const std::vector<CupsQueue>& queues) {
+  std::vector<PortRecord> ports;
+  std::vector<std::vector<std::string>> users;
+  for (const CupsQueue& queue : queues) {
+    if (queue.deviceUri.empty()) continue;
+    std::string name = UriWithoutPassword(queue.deviceUri);
+    const auto same = std::find_if(ports.begin(), ports.end(),
+                                   [&](const PortRecord& p) { return p.name == name; });
+    if (same != ports.end()) {
+      users[static_cast<std::size_t>(same - ports.begin())].push_back(queue.name);
+      continue;
+    }
+    const bool network = IsNetworkUri(queue.deviceUri);
+    ports.push_back({std::move(name),
+                     "CUPS " + std::string(SchemeOf(queue.deviceUri)),
+                     {},
+                     network ? PORT_TYPE_NET_ATTACHED : PORT_TYPE_WRITE});
+    users.push_back({queue.name});
+  }
+  for (std::size_t i = 0; i < ports.size(); ++i) {
+    std::string description = users[i].size() == 1 ? "CUPS queue " : "CUPS queues ";
+    for (std::size_t j = 0; j < users[i].size(); ++j)
+      description += (j > 0 ? ", " : "") + users[i][j];
+    ports[i].description = std::move(description);
+  }
+  return ports;
+}
+
+std::size_t PortBufferSize(const std::vector<PortRecord>& ports) {
+  std::size_t size = ports.size() * sizeof(PortInfo2);
+  for (const PortRecord& p : ports)
+    size += p.name.size() + p.monitor.size() + p.description.size() + 3;
+  return size;
+}
+
+void LayOutPorts(const std::vector<PortRecord>& ports, std::span<std::byte> buffer) {
+  std::byte* strings = buffer.data() + ports.size() * sizeof(PortInfo2);
+  auto place = [&](const std::string& text) {
+    auto* at = reinterpret_cast<const char*>(strings);
+    std::memcpy(strings, text.c_str(), text.size() + 1);
+    strings += text.size() + 1;
+    return at;
+  };
+  for (std::size_t i = 0; i < ports.size(); ++i) {
+    PortInfo2 record;
+    record.pPortName = place(ports[i].name);
+    record.pMonitorName = place(ports[i].monitor);
+    record.pDescription = place(ports[i].description);
+    record.fPortType = ports[i].type;
+    std::memcpy(buffer.data() + i * sizeof(PortInfo2), &record, sizeof record);
+  }
+}
+
+}  // namespace lx
+
+int32_t LinuxPlatform::EnumPortsA(const char* name, uint32_t level, std::byte* ports,
+                                  uint32_t cbBuf, uint32_t& cbNeeded, uint32_t& cReturned) {
+  cReturned = 0;
+  if (level != 2) return 0;
+  if (name != nullptr && name[0] != '\0') return 0;  // another machine's spooler
+  // The call that fills a buffer right after the one that sized it gets the
+  // same list, which saves asking CUPS twice.
+  const auto now = std::chrono::steady_clock::now();
+  std::vector<lx::PortRecord> records;
+  if (ports != nullptr && sizedPorts_ && now - sizedAt_ < std::chrono::seconds(2)) {
+    records = std::move(*sizedPorts_);
+  } else {
+    records = lx::LocalPrinterPorts("");
+    for (lx::PortRecord& port : lx::QueuePorts(lx::CupsQueues()))
+      records.push_back(std::move(port));
+    for (lx::PortRecord& port : records) {
+      port.name = ToAnsi(port.name);
+      port.description = ToAnsi(port.description);
+    }
+  }
+  sizedPorts_.reset();
+  const std::size_t needed = lx::PortBufferSize(records);
+  cbNeeded = static_cast<uint32_t>(needed);
+  if (needed > cbBuf || (ports == nullptr && needed > 0)) {
+    sizedPorts_ = std::move(records);
+    sizedAt_ = now;
+    return 0;
+  }
+  if (ports != nullptr) lx::LayOutPorts(records, {ports, cbBuf});
+  cReturned = static_cast<uint32_t>(records.size());
+  return 1;
+}
+
+std::byte* LinuxPlatform::HeapAlloc(std::size_t bytes) {
+  // malloc's alignment suits the records laid into the block.
+  return static_cast<std::byte*>(std::malloc(bytes == 0 ? 1 : bytes));
+}
+
+void LinuxPlatform::HeapFree(std::byte* block) { std::free(block); }
+
+}  // namespace veyrant

@@ -1,0 +1,246 @@
+// What the Linux backend reads from the machine, as small functions that take
+// the file system root (or the text already read), so that each one runs as
+// well on a fixture tree as on the machine. The operations of LinuxPlatform
+// pass the real root, "".
+#pragma once
+
+#include <sys/statvfs.h>
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veyrant::lx {
+
+// A whole small file (those of proc and sys report no size); nothing when it
+// cannot be read.
+std::optional<std::string> ReadSmallFile(const std::string& path);
+// The first line of a file without its line end; nothing when unreadable.
+std::optional<std::string> ReadFirstLine(const std::string& path);
+// The names in a folder, sorted; empty when it cannot be listed.
+std::vector<std::string> FolderEntries(const std::string& path);
+bool IsFolder(const std::string& path);
+
+// The lines of a text without their line ends, and the words of a text
+// between blanks, tabs and line ends.
+std::vector<std::string_view> Lines(std::string_view text);
+std::vector<std::string_view> Words(std::string_view text);
+
+// The user the process runs as.
+struct UserEntry {
+  std::string name;
+  std::string home;
+};
+std::optional<UserEntry> EffectiveUser();
+
+// ---- [System], [CPU] ----
+
+// The value of `key` in an os-release text with its quoting undone.
+std::optional<std::string> OsReleaseValue(std::string_view text, std::string_view key);
+// The distribution's PRETTY_NAME (etc/os-release, then usr/lib/os-release);
+// "Linux" when neither names one.
+std::string OsPrettyName(const std::string& root);
+
+struct KernelVersion {
+  int32_t major = 0;
+  int32_t minor = 0;
+  int32_t patch = 0;
+};
+// "6.1.0-18-amd64" gives 6, 1, 0.
+KernelVersion ParseKernelRelease(std::string_view release);
+
+// The boot target the kernel command line asks for: 1 for rescue or
+// emergency (safe mode), 0 for any other; nothing when it names none.
+std::optional<int32_t> BootModeFromCommandLine(std::string_view cmdline);
+// The same from the command line, else from the default target.
+int32_t CleanBootMode(const std::string& root);
+
+// The SYSTEM_INFO processor type Windows reports for a machine name of
+// uname; 0 for an architecture Windows has no code for.
+int32_t ProcessorTypeFor(std::string_view machine);
+
+// ---- [Memory] ----
+
+// A "Name:   123 kB" field of a proc status file, in bytes.
+std::optional<uint64_t> ProcBytes(std::string_view text, std::string_view name);
+
+struct PhysicalMemory {
+  uint64_t total = 0;
+  uint64_t available = 0;
+  uint64_t swapTotal = 0;
+  uint64_t swapFree = 0;
+};
+// MemAvailable, or on kernels without it the free, buffer and cache pages.
+PhysicalMemory ParseMemInfo(std::string_view meminfo);
+
+struct AddressSpace {
+  uint64_t total = 0;
+  uint64_t available = 0;
+};
+// The user address space reaches up to the power of two above the initial
+// stack, unless an address-space limit is lower; what is not mapped is free.
+AddressSpace UserAddressSpace(uint64_t stackAddress, uint64_t mappedBytes, uint64_t limit);
+
+// ---- [Directories] ----
+
+// Where the XDG folders of one user are. `root` prefixes every path that
+// is looked at; the paths themselves are the machine's.
+struct FolderEnvironment {
+  std::string root;
+  std::string home;
+  std::string configHome;  // XDG_CONFIG_HOME or its default
+  std::string dataHome;    // XDG_DATA_HOME or its default
+  std::string dataDirs;    // XDG_DATA_DIRS or its default
+};
+FolderEnvironment FolderEnvironmentOfProcess();
+
+// One XDG_<key>_DIR of a user-dirs.dirs text, read the way GLib reads it.
+std::optional<std::string> UserDirFromText(std::string_view text, std::string_view key,
+                                           std::string_view home);
+// The folder that stands for a shell folder id; nothing when there is no
+// counterpart or the folder does not exist.
+std::optional<std::string> SpecialFolder(int32_t csidl, const FolderEnvironment& env);
+
+// TMPDIR when it names an absolute folder, else /tmp.
+std::string TempDirectory(const char* tmpdir);
+// The folder the C library is loaded from: the system's own libraries.
+std::string SystemLibraryDirectory();
+
+// ---- [Region Locale] ----
+
+// A strftime picture of the C library in the Windows form ("%d.%m.%Y" gives
+// dd.MM.yyyy). `ampm` is the locale's 12-hour picture, which %r stands for.
+std::string WindowsPicture(std::string_view format, std::string_view ampm);
+// The ICU id of a C library locale name ("sr_RS.UTF-8@latin" gives
+// sr_Latn_RS); empty for C and POSIX.
+std::string IcuLocaleId(std::string_view localeName);
+
+// ---- [Drives] ----
+
+struct MountEntry {
+  uint32_t major = 0;
+  uint32_t minor = 0;
+  std::string root;  // the folder of the file system that is mounted
+  std::string mountPoint;
+  std::string fsType;
+  std::string source;
+};
+std::vector<MountEntry> ParseMountInfo(std::string_view text);
+
+struct DriveEntry {
+  std::string name;    // the mount point, or the device of an empty drive
+  std::string device;  // block device, empty for network and RAM file systems
+  std::string fsType;
+  std::string diskFolder;  // the disk in sys, for the medium check
+  int32_t type = 0;
+  bool mounted = false;
+};
+// The mounted file systems a user would call drives, in mount order, then
+// the optical and removable drives that hold no mounted medium.
+std::vector<DriveEntry> ListDrives(const std::string& root);
+
+// True when the disk folder of sys reports a medium (a size above zero).
+bool MediumPresent(const std::string& diskFolder);
+
+// The serial Windows shows for a volume id: a FAT or exFAT id (ABCD-1234)
+// and the low half of an NTFS serial exactly, otherwise the first 32 bits.
+int32_t SerialFromUuid(std::string_view fsType, std::string_view uuid);
+
+struct VolumeId {
+  std::string type;
+  std::string uuid;
+};
+// The volume's own id through libblkid; nothing when it cannot be read.
+std::optional<VolumeId> ProbeVolume(const std::string& device);
+// The id udev names the device by, for users who may not read the device.
+std::optional<std::string> UuidFromLinks(const std::string& byUuidFolder,
+                                         const std::string& device);
+
+struct VolumeSpace {
+  double total = 0;  // bytes
+  double free = 0;   // bytes, all free blocks
+};
+using StatFunction = int (*)(const char*, struct statvfs*);
+VolumeSpace SpaceOf(const struct statvfs& info);
+// statvfs that gives up after `bound`: a server that does not answer leaves
+// its thread waiting, never the caller.
+std::optional<VolumeSpace> SpaceWithin(const std::string& path, std::chrono::milliseconds bound,
+                                       StatFunction stat = ::statvfs);
+
+// ---- [Screen] ----
+
+struct PciId {
+  uint16_t vendor = 0;
+  uint16_t device = 0;
+};
+struct DrmAdapter {
+  std::string card;  // card0
+  PciId pci;
+};
+// The PCI device behind the first DRM card.
+std::optional<DrmAdapter> FirstDrmPciDevice(const std::string& root);
+// The PCI database's name through libpci.
+std::optional<std::string> PciDeviceName(PciId id);
+// True when DISPLAY names a server reached without a name lookup.
+bool DisplayIsLocal(std::string_view display);
+
+// ---- [Sound] ----
+
+// True when the kernel offers any sound card (an ALSA control device).
+bool HasSoundCards(const std::string& root);
+
+// ---- [Ports], [Printers] ----
+
+struct PortRecord {
+  std::string name;
+  std::string monitor;
+  std::string description;
+  uint32_t type = 0;
+};
+// The parallel, USB printer and serial ports that have hardware behind them.
+std::vector<PortRecord> LocalPrinterPorts(const std::string& root);
+
+struct CupsQueue {
+  std::string name;
+  std::string makeAndModel;
+  std::string deviceUri;
+};
+// The queues of the CUPS server the user's configuration names, in CUPS's
+// order; empty when no server answers within a short time.
+std::vector<CupsQueue> CupsQueues();
+// One port per device URI, in queue order.
+std::vector<PortRecord> QueuePorts(const std::vector<CupsQueue>& queues);
+std::string UriWithoutPassword(std::string_view uri);
+bool IsNetworkUri(std::string_view uri);
+
+// The spooler's layout: records at the start, their strings behind them.
+std::size_t PortBufferSize(const std::vector<PortRecord>& ports);
+void LayOutPorts(const std::vector<PortRecord>& ports, std::span<std::byte> buffer);
+
+// ---- [Network] ----
+
+using Ipv4 = std::array<uint8_t, 4>;
+
+struct InterfaceAddress {
+  std::string name;
+  uint32_t flags = 0;        // IFF_*
+  std::optional<Ipv4> ipv4;  // none for entries of other families
+};
+std::vector<InterfaceAddress> InterfacesOfMachine();
+bool NetworkPresent(const std::vector<InterfaceAddress>& interfaces);
+
+// The first IPv4 address the hosts file gives a name (case does not count).
+std::optional<Ipv4> HostsFileAddress(std::string_view hosts, std::string_view name);
+// The address others reach this host at: the hosts file's, unless that is a
+// loopback address or missing, then the first of an interface that is up and
+// not loopback; the hosts file's loopback address when there is no other.
+std::optional<Ipv4> LocalHostAddress(std::optional<Ipv4> fromHosts,
+                                     const std::vector<InterfaceAddress>& interfaces);
+
+}  // namespace veyrant::lx

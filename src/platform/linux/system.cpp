@@ -1,0 +1,189 @@
+// [System] and [CPU]: the distribution, the kernel, the boot target, uptime
+// and the processors.
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <utility>
+
+#include "platform/linux/linux_platform.h"
+#include "platform/linux/readers.h"
+#include "platform/linux/win32_values.h"
+
+namespace veyrant {
+
+namespace lx {
+
+namespace {
+
+// Undoes the shell-like quoting os-release allows.
+std::string Unquote(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front()) {
+    const char quote = value.front();
+    value = value.substr(1, value.size() - 2);
+    if (quote == '\'') return std::string(value);
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      if (value[i] == '\\' && i + 1 < value.size()) ++i;
+      out += value[i];
+    }
+    return out;
+  }
+  return std::string(value);
+}
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+std::optional<int32_t> ModeOfTarget(std::string_view unit) {
+  if (unit.ends_with(".target")) unit.remove_suffix(7);
+  if (unit == "rescue" || unit == "emergency" || unit == "runlevel1") return 1;
+  if (unit.empty()) return std::nullopt;
+  return 0;
+}
+
+std::string_view BaseName(std::string_view path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::optional<std::string> LinkTarget(const std::string& path) {
+  char target[4096];
+  const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+  if (n <= 0) return std::nullopt;
+  return std::string(target, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+std::optional<std::string> OsReleaseValue(std::string_view text, std::string_view key) {
+  for (std::string_view line : Lines(text)) {
+    line = Trimmed(line);
+    if (line.empty() || line.front() == '#') continue;
+    const auto eq = line.find('=');
+    if (eq == std::string_view::npos || Trimmed(line.substr(0, eq)) != key) continue;
+    return Unquote(Trimmed(line.substr(eq + 1)));
+  }
+  return std::nullopt;
+}
+
+std::string OsPrettyName(const std::string& root) {
+  for (const char* file : {"/etc/os-release", "/usr/lib/os-release"}) {
+    const auto text = ReadSmallFile(root + file);
+    if (!text) continue;
+    if (auto name = OsReleaseValue(*text, "PRETTY_NAME"); name && !name->empty()) return *name;
+    break;  // the first file that exists is the one that counts
+  }
+  return "Linux";
+}
+
+KernelVersion ParseKernelRelease(std::string_view release) {
+  int32_t parts[3] = {0, 0, 0};
+  std::size_t i = 0;
+  for (int32_t& part : parts) {
+    if (i >= release.size() || !std::isdigit(static_cast<unsigned char>(release[i]))) break;
+    while (i < release.size() && std::isdigit(static_cast<unsigned char>(release[i]))) {
+      if (part < 100000000) part = part * 10 + (release[i] - '0');
+      ++i;
+    }
+    if (i >= release.size() || release[i] != '.') break;
+    ++i;
+  }
+  return {parts[0], parts[1], parts[2]};
+}
+
+std::optional<int32_t> BootModeFromCommandLine(std::string_view cmdline) {
+  std::optional<int32_t> mode;
+  for (const std::string_view word : Words(cmdline)) {
+    // The init program reads the words the kernel does not know, the old
+    // runlevel words among them; the last word that names a target wins.
+    if (word.starts_with("systemd.unit=")) {
+      if (auto m = ModeOfTarget(word.substr(13))) mode = m;
+    } else if (word == "single" || word == "s" || word == "S" || word == "1" || word == "-s" ||
+               word == "rescue" || word == "emergency" || word == "-b") {
+      mode = 1;
+    } else if (word == "2" || word == "3" || word == "4" || word == "5") {
+      mode = 0;
+    }
+  }
+  return mode;
+}
+
+int32_t CleanBootMode(const std::string& root) {
+  if (const auto cmdline = ReadSmallFile(root + "/proc/cmdline"))
+    if (const auto mode = BootModeFromCommandLine(*cmdline)) return *mode;
+  for (const char* link :
+       {"/etc/systemd/system/default.target", "/usr/lib/systemd/system/default.target",
+        "/lib/systemd/system/default.target"}) {
+    if (const auto target = LinkTarget(root + link))
+      if (const auto mode = ModeOfTarget(BaseName(*target))) return *mode;
+  }
+  return 0;
+}
+
+int32_t ProcessorTypeFor(std::string_view machine) {
+  static constexpr std::pair<std::string_view, int32_t> kTypes[] = {
+      {"x86_64", PROCESSOR_AMD_X8664},   {"amd64", PROCESSOR_AMD_X8664},
+      {"i386", PROCESSOR_INTEL_386},     {"i486", PROCESSOR_INTEL_486},
+      {"i586", PROCESSOR_INTEL_PENTIUM}, {"i686", PROCESSOR_INTEL_PENTIUM},
+      {"ia64", PROCESSOR_INTEL_IA64},    {"alpha", PROCESSOR_ALPHA_21064},
+      {"ppc", PROCESSOR_PPC_601},        {"powerpc", PROCESSOR_PPC_601},
+  };
+  for (const auto& [name, type] : kTypes)
+    if (machine == name) return type;
+  if (machine.starts_with("mips")) return PROCESSOR_MIPS_R4000;
+  return 0;
+}
+
+}  // namespace lx
+
+int32_t LinuxPlatform::GetVersionExA(OsVersionInfo& info) {
+  utsname names{};
+  if (::uname(&names) != 0) return 0;
+  const lx::KernelVersion kernel = lx::ParseKernelRelease(names.release);
+  info.dwMajorVersion = kernel.major;
+  info.dwMinorVersion = kernel.minor;
+  info.dwBuildNumber = kernel.patch;
+  info.dwPlatformId = kPlatformNotWindows;
+  // The kernel's whole release names the build the distribution ships.
+  const std::string release = ToAnsi(names.release);
+  const std::size_t n = std::min(release.size(), info.szCSDVersion.size() - 1);
+  std::copy_n(release.begin(), n, info.szCSDVersion.begin());
+  info.szCSDVersion[n] = '\0';
+  info.systemName = lx::OsPrettyName("");
+  return 1;
+}
+
+int32_t LinuxPlatform::GetSystemMetrics(int32_t index) {
+  switch (index) {
+    case lx::SM_CLEANBOOT:
+      return lx::CleanBootMode("");
+    case lx::SM_NETWORK:
+      return lx::NetworkPresent(lx::InterfacesOfMachine()) ? 1 : 0;
+    default:
+      return 0;  // as Windows answers an index it does not know
+  }
+}
+
+uint64_t LinuxPlatform::GetTickCount64() {
+  // The boot-time clock goes on counting while the machine sleeps, as the
+  // tick count does.
+  timespec now{};
+  if (::clock_gettime(CLOCK_BOOTTIME, &now) != 0) return 0;
+  return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+void LinuxPlatform::GetSystemInfo(SystemInfo& info) {
+  utsname names{};
+  info.dwProcessorType = ::uname(&names) == 0 ? lx::ProcessorTypeFor(names.machine) : 0;
+  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  info.dwNumberOfProcessors = online > 0 ? static_cast<int32_t>(online) : 1;
+}
+
+}  // namespace veyrant

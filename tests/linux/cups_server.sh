@@ -1,0 +1,98 @@
+#!/bin/sh
+# A CUPS server of the tests' own: private configuration, spool and log
+# folders, a local socket only, and four queues on loopback addresses.
+#   cups_server.sh start FOLDER   starts it; FOLDER/socket names its socket
+#   cups_server.sh stop FOLDER    stops the server started there
+set -eu
+action=$1
+dir=$2
+pidfile=$dir/cupsd.pid
+
+. "$(dirname "$0")/service_stop.sh"
+stop() {
+  stop_service "$pidfile"
+  [ -f "$dir/socket" ] && rm -f "$(cat "$dir/socket")"
+  return 0
+}
+
+case $action in
+stop)
+  stop
+  exit 0
+  ;;
+start) ;;
+*)
+  echo "usage: $0 start|stop FOLDER" >&2
+  exit 2
+  ;;
+esac
+
+stop  # a server left by an earlier run
+mkdir -p "$dir/etc/ppd" "$dir/spool/tmp" "$dir/cache" "$dir/state/certs" "$dir/log"
+dir=$(cd "$dir" && pwd)
+pidfile=$dir/cupsd.pid
+# A socket path must fit in 108 bytes.
+socket=$dir/cups.sock
+if [ ${#socket} -gt 100 ]; then
+  socket=$(mktemp -d /tmp/veyrant-cups.XXXXXX)/cups.sock
+fi
+user=lp
+group=lp
+if [ "$(id -u)" -ne 0 ]; then
+  user=$(id -un)
+  group=$(id -gn)
+fi
+
+cat >"$dir/etc/cupsd.conf" <<CONF
+Listen $socket
+LogLevel warn
+Browsing Off
+DefaultAuthType None
+WebInterface No
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+CONF
+cat >"$dir/etc/cups-files.conf" <<CONF
+ServerRoot $dir/etc
+RequestRoot $dir/spool
+TempDir $dir/spool/tmp
+CacheDir $dir/cache
+StateDir $dir/state
+ErrorLog $dir/log/error_log
+AccessLog $dir/log/access_log
+PageLog $dir/log/page_log
+FileDevice Yes
+User $user
+Group $group
+SystemGroup root
+CONF
+
+cupsd -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" </dev/null >"$dir/log/cupsd.out" 2>&1 &
+echo $! >"$pidfile"
+i=0
+until [ -S "$socket" ]; do
+  if [ $i -ge 100 ] || ! kill -0 "$(cat "$pidfile")" 2>/dev/null; then
+    echo "cupsd did not start:" >&2
+    cat "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null || true
+    stop
+    exit 1
+  fi
+  sleep 0.1
+  i=$((i + 1))
+done
+echo "$socket" >"$dir/socket"
+
+export CUPS_SERVER="$socket"
+queue() { lpadmin -p "$1" -E -v "$2" -m "$3" 2>&1 | grep -v deprecated || true; }
+queue Office_Laser socket://127.0.0.1:9100 drv:///sample.drv/laserjet.ppd
+queue Label_Writer ipp://127.0.0.1:8632/printers/labels drv:///sample.drv/dymo.ppd
+queue Null_Printer file:/dev/null drv:///sample.drv/epson9.ppd
+queue Front_Desk ipps://frontdesk:secret@127.0.0.1:8633/ipp/print drv:///sample.drv/generic.ppd
+[ "$(lpstat -e | wc -l)" -eq 4 ] || { echo "the queues were not made" >&2; lpstat -e >&2; stop; exit 1; }

@@ -1,0 +1,151 @@
+// [Printers] and [Ports] from a real CUPS server that the test fixture
+// starts with queues of its own, against lpstat and lpoptions; and with that
+// server stopped.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/linux/linux_platform.h"
+#include "platform/linux/win32_values.h"
+#include "shell.h"
+
+namespace veyrant {
+namespace {
+
+using testing::Output;
+using testing::Shell;
+
+// Points the library at the fixture's server, whose socket the start script
+// wrote down.
+std::string UseFixtureServer() {
+  const char* dir = std::getenv("VEYRANT_TEST_CUPS_DIR");
+  if (dir == nullptr) return {};
+  std::ifstream in(std::string(dir) + "/socket");
+  std::string socket;
+  std::getline(in, socket);
+  if (!socket.empty()) setenv("CUPS_SERVER", socket.c_str(), 1);
+  return socket;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// One option of `lpoptions -p`, with its quotes taken off.
+std::string QueueOption(const std::string& queue, const std::string& option) {
+  const std::string all = Output("lpoptions -p " + queue);
+  auto at = all.find(option + "=");
+  if (at == std::string::npos) return {};
+  at += option.size() + 1;
+  if (all[at] == '\'') return all.substr(at + 1, all.find('\'', at + 1) - at - 1);
+  return all.substr(at, all.find(' ', at) - at);
+}
+
+struct Port {
+  std::string name;
+  std::string description;
+  uint32_t type;
+};
+
+// The spooler's two calls, as the ports collector makes them.
+std::vector<Port> EnumeratePorts(LinuxPlatform& os) {
+  uint32_t needed = 0;
+  uint32_t count = 0;
+  EXPECT_EQ(os.EnumPortsA("", 2, nullptr, 0, needed, count), 0);
+  EXPECT_EQ(count, 0u);
+  std::byte* buffer = os.HeapAlloc(needed);
+  std::vector<Port> ports;
+  if (os.EnumPortsA("", 2, buffer, needed, needed, count) != 0) {
+    const auto* records = reinterpret_cast<const PortInfo2*>(buffer);
+    for (uint32_t i = 0; i < count; ++i)
+      ports.push_back({records[i].pPortName, records[i].pDescription, records[i].fPortType});
+  }
+  os.HeapFree(buffer);
+  return ports;
+}
+
+class CupsServer : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (UseFixtureServer().empty()) GTEST_SKIP() << "run through ctest, which starts the server";
+  }
+};
+
+TEST_F(CupsServer, PrintersAreTheQueuesWithTheirMakeAndModel) {
+  LinuxPlatform os;
+  const auto printers = os.Printers();
+  const auto queues = Lines(Shell("lpstat -e").out);
+  ASSERT_EQ(queues.size(), 4u) << "the fixture's queues";
+  ASSERT_EQ(printers.size(), queues.size());
+  for (std::size_t i = 0; i < queues.size(); ++i) {
+    EXPECT_EQ(printers[i]->DeviceName(), queues[i]);
+    EXPECT_EQ(printers[i]->DriverName(), QueueOption(queues[i], "printer-make-and-model"));
+  }
+  EXPECT_EQ(printers[3]->DriverName(), "HP LaserJet Series PCL 4/5");
+}
+
+TEST_F(CupsServer, PortsAreTheLocalOnesThenEachQueuesDeviceUri) {
+  LinuxPlatform os;
+  const auto ports = EnumeratePorts(os);
+  const auto queues = Lines(Shell("lpstat -e").out);
+  ASSERT_GE(ports.size(), queues.size());
+  const std::size_t local = ports.size() - queues.size();
+  for (std::size_t i = 0; i < local; ++i) {
+    EXPECT_TRUE(std::filesystem::is_character_file(ports[i].name)) << ports[i].name;
+    EXPECT_EQ(ports[i].type, lx::PORT_TYPE_WRITE);
+  }
+  struct Expected {
+    const char* queue;
+    uint32_t type;
+  } expected[] = {{"Front_Desk", lx::PORT_TYPE_NET_ATTACHED},
+                  {"Label_Writer", lx::PORT_TYPE_NET_ATTACHED},
+                  {"Null_Printer", lx::PORT_TYPE_WRITE},
+                  {"Office_Laser", lx::PORT_TYPE_NET_ATTACHED}};
+  for (std::size_t i = 0; i < queues.size(); ++i) {
+    const Port& port = ports[local + i];
+    EXPECT_EQ(queues[i], expected[i].queue);
+    EXPECT_EQ(port.name, QueueOption(queues[i], "device-uri"));
+    EXPECT_EQ(port.description, "CUPS queue " + queues[i]);
+    EXPECT_EQ(port.type, expected[i].type) << port.name;
+    EXPECT_EQ(port.name.find("secret"), std::string::npos) << "no password in a report";
+  }
+}
+
+TEST_F(CupsServer, ABufferThatIsTooSmallIsRefused) {
+  LinuxPlatform os;
+  uint32_t needed = 0;
+  uint32_t count = 0;
+  os.EnumPortsA(nullptr, 2, nullptr, 0, needed, count);
+  std::vector<std::byte> small(needed - 1);
+  EXPECT_EQ(os.EnumPortsA(nullptr, 2, small.data(), needed - 1, needed, count), 0);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(os.EnumPortsA(nullptr, 1, nullptr, 0, needed, count), 0) << "only level 2";
+  EXPECT_EQ(os.EnumPortsA("\\\\server", 2, nullptr, 0, needed, count), 0) << "no other spooler";
+}
+
+// Runs after the fixture has stopped the server; the library still points
+// at its socket, and at a port where nothing listens.
+TEST(CupsStopped, AStoppedServerGivesNoPrintersAndOnlyLocalPorts) {
+  const std::string socket = UseFixtureServer();
+  if (socket.empty()) GTEST_SKIP() << "run through ctest";
+  ASSERT_FALSE(std::filesystem::exists(socket) && Shell("lpstat -e 2>/dev/null").status == 0)
+      << "the server still runs";
+  for (const std::string& server : {socket, std::string("127.0.0.1:1")}) {
+    setenv("CUPS_SERVER", server.c_str(), 1);
+    LinuxPlatform os;
+    EXPECT_TRUE(os.Printers().empty()) << server;
+    for (const Port& port : EnumeratePorts(os))
+      EXPECT_TRUE(port.name.starts_with("/dev/")) << server << ": " << port.name;
+  }
+}
+
+}  // namespace
+}  // namespace veyrant

@@ -1,0 +1,96 @@
+// [Screen] under an X server the test fixture starts at a known geometry
+// and depth, against xdpyinfo; and with no display at all.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "platform/linux/linux_platform.h"
+#include "platform/linux/readers.h"
+#include "platform/linux/win32_values.h"
+#include "shell.h"
+
+namespace veyrant {
+namespace {
+
+using testing::Output;
+using testing::Shell;
+
+// The geometry the fixture starts the server with.
+constexpr uint32_t kWidth = 1152;
+constexpr uint32_t kHeight = 864;
+constexpr uint32_t kDepth = 16;
+
+class DisplayServer : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const char* dir = std::getenv("VEYRANT_TEST_XVFB_DIR");
+    if (dir == nullptr) GTEST_SKIP() << "run through ctest, which starts the server";
+    std::ifstream in(std::string(dir) + "/display");
+    std::getline(in, display_);
+    ASSERT_FALSE(display_.empty());
+    setenv("DISPLAY", display_.c_str(), 1);
+  }
+  std::string display_;
+};
+
+TEST_F(DisplayServer, CurrentModeAsXdpyinfoShowsIt) {
+  LinuxPlatform os;
+  DevMode mode;
+  mode.dmSize = 124;
+  ASSERT_EQ(os.EnumDisplaySettingsA(nullptr, lx::ENUM_CURRENT_SETTINGS, mode), 1);
+  const std::string dimensions = Output("xdpyinfo | awk '/dimensions:/ {print $2}'");
+  const std::string depth = Output("xdpyinfo | awk '/depth of root window:/ {print $5}'");
+  EXPECT_EQ(std::to_string(mode.dmPelsWidth) + "x" + std::to_string(mode.dmPelsHeight), dimensions);
+  EXPECT_EQ(std::to_string(mode.dmBitsPerPel), depth);
+  EXPECT_EQ(mode.dmPelsWidth, kWidth);
+  EXPECT_EQ(mode.dmPelsHeight, kHeight);
+  EXPECT_EQ(mode.dmBitsPerPel, kDepth);
+  DevMode registry;
+  EXPECT_EQ(os.EnumDisplaySettingsA(nullptr, 0, registry), 0) << "only the current settings";
+}
+
+TEST_F(DisplayServer, AnAdapterOnlyWhereOneIsKnown) {
+  LinuxPlatform os;
+  DisplayDevice device;
+  device.cb = 424;
+  // A virtual frame buffer has no DRM card and names no RandR provider.
+  if (!lx::FirstDrmPciDevice("")) EXPECT_EQ(os.EnumDisplayDevicesA(nullptr, 0, device, 0), 0);
+  EXPECT_EQ(os.EnumDisplayDevicesA(nullptr, 1, device, 0), 0) << "only the first adapter";
+  EXPECT_EQ(os.EnumDisplayDevicesA("\\\\.\\DISPLAY1", 0, device, 0), 0) << "no monitors";
+}
+
+TEST(DisplayNone, NoDisplayLeavesTheRecordAsItWas) {
+  for (const char* display :
+       {static_cast<const char*>(nullptr), ":9999", "no-such-host.invalid:0"}) {
+    if (display == nullptr) {
+      unsetenv("DISPLAY");
+    } else {
+      setenv("DISPLAY", display, 1);
+    }
+    LinuxPlatform os;
+    DevMode mode;
+    mode.dmSize = 124;
+    EXPECT_EQ(os.EnumDisplaySettingsA(nullptr, lx::ENUM_CURRENT_SETTINGS, mode), 0) << display;
+    EXPECT_EQ(mode.dmPelsWidth, 0u);
+    EXPECT_EQ(mode.dmBitsPerPel, 0u);
+  }
+}
+
+TEST(DisplayNone, AReportWithoutDisplayLoadsNoGuiLibrary) {
+  // The dynamic loader names every library it maps: here for the report and
+  // for a run of every backend operation.
+  for (const std::string& run :
+       {std::string(VEYRANT_EXE) + " --report", std::string(VEYRANT_PROBE) + " --quiet"}) {
+    const std::string loaded = Shell("env -u DISPLAY -u WAYLAND_DISPLAY LD_DEBUG=files " + run +
+                                     " 2>&1 >/dev/null | grep 'file=' | grep -v 'needed by'")
+                                   .out;
+    EXPECT_NE(loaded.find("libc.so"), std::string::npos) << "the loader spoke";
+    for (const char* gui : {"libX11", "libXrandr", "libQt", "libgtk", "libwayland"})
+      EXPECT_EQ(loaded.find(gui), std::string::npos) << gui << " in " << run << ":\n" << loaded;
+  }
+}
+
+}  // namespace
+}  // namespace veyrant

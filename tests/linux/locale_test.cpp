@@ -1,0 +1,161 @@
+// [Region Locale] under locales the test compiles itself, against `locale`.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/linux/linux_platform.h"
+#include "platform/linux/win32_values.h"
+#include "shell.h"
+
+namespace veyrant {
+namespace {
+
+using testing::Output;
+
+struct LocaleCase {
+  const char* name;
+  uint16_t langId;
+  const char* country;
+  const char* nativeCountry;
+  const char* language;
+  const char* nativeLanguage;
+  const char* shortDate;
+  const char* time;
+};
+
+const LocaleCase kLocales[] = {
+    {"en_US.UTF-8", 1033, "United States", "United States", "English", "English", "MM/dd/yyyy",
+     "hh:mm:ss tt"},
+    {"de_DE.UTF-8", 1031, "Germany", "Deutschland", "German", "Deutsch", "dd.MM.yyyy", "HH:mm:ss"},
+    {"ru_RU.UTF-8", 1049, "Russia", "Россия", "Russian", "русский", "dd.MM.yyyy", "HH:mm:ss"},
+    // A character set that is not UTF-8: the texts come in it.
+    {"ru_RU.KOI8-R", 1049, "Russia", "Россия", "Russian", "русский", "dd.MM.yyyy", "HH:mm:ss"},
+};
+
+void PrintTo(const LocaleCase& c, std::ostream* out) { *out << c.name; }
+
+class LocaleTest : public ::testing::TestWithParam<LocaleCase> {
+protected:
+  void SetUp() override {
+    const char* folder = std::getenv("VEYRANT_TEST_LOCPATH");
+    if (folder == nullptr) GTEST_SKIP() << "run through ctest, which compiles the locales";
+    locpath_ = folder;
+    setenv("LOCPATH", folder, 1);
+    ASSERT_NE(std::setlocale(LC_ALL, GetParam().name), nullptr) << GetParam().name;
+    os_ = std::make_unique<LinuxPlatform>();
+  }
+  void TearDown() override { std::setlocale(LC_ALL, "C"); }
+
+  // What `locale` prints, in the locale's own character set.
+  std::string Locale(const std::string& arguments) {
+    return Output("LOCPATH='" + locpath_ + "' LC_ALL=" + GetParam().name + " locale " + arguments);
+  }
+  std::string Keyword(const std::string& keyword) {
+    std::string line = Locale("-k " + keyword);
+    const auto quote = line.find('"');
+    return line.substr(quote + 1, line.rfind('"') - quote - 1);
+  }
+  // An item as bytes of the locale's character set, and as program text.
+  std::string Item(int32_t lctype) {
+    std::vector<char> buffer(256, '\0');
+    const int32_t count = os_->GetLocaleInfoA(1024, lctype, buffer);
+    EXPECT_GT(count, 0) << lctype;
+    return count > 0 ? std::string(buffer.data(), static_cast<std::size_t>(count - 1))
+                     : std::string();
+  }
+  std::string ItemText(int32_t lctype) { return os_->FromAnsi(Item(lctype)); }
+
+  std::string locpath_;
+  std::unique_ptr<LinuxPlatform> os_;
+};
+
+std::vector<std::string> Split(const std::string& list) {
+  std::vector<std::string> items;
+  std::stringstream in(list);
+  for (std::string item; std::getline(in, item, ';');) items.push_back(item);
+  return items;
+}
+
+TEST_P(LocaleTest, LanguageIdAndNamesFromIcu) {
+  const LocaleCase& c = GetParam();
+  EXPECT_EQ(os_->GetSystemDefaultLangID(), c.langId);
+  EXPECT_EQ(ItemText(lx::LOCALE_SENGCOUNTRY), c.country);
+  EXPECT_EQ(ItemText(lx::LOCALE_SNATIVECTRYNAME), c.nativeCountry);
+  EXPECT_EQ(ItemText(lx::LOCALE_SENGLANGUAGE), c.language);
+  EXPECT_EQ(ItemText(lx::LOCALE_SNATIVELANGNAME), c.nativeLanguage);
+  // The C library's own English name of the country agrees.
+  EXPECT_EQ(Keyword("territory"), c.country);
+}
+
+TEST_P(LocaleTest, PicturesInTheWindowsForm) {
+  EXPECT_EQ(Item(lx::LOCALE_SSHORTDATE), GetParam().shortDate) << Keyword("d_fmt");
+  EXPECT_EQ(Item(lx::LOCALE_STIMEFORMAT), GetParam().time) << Keyword("t_fmt");
+}
+
+TEST_P(LocaleTest, SeparatorsCurrencyAndSigns) {
+  EXPECT_EQ(Item(lx::LOCALE_STHOUSAND), Keyword("thousands_sep"));
+  EXPECT_EQ(Item(lx::LOCALE_SDECIMAL), Keyword("decimal_point"));
+  EXPECT_EQ(Item(lx::LOCALE_SCURRENCY), Keyword("currency_symbol"));
+  EXPECT_EQ(Item(lx::LOCALE_SPOSITIVESIGN), Keyword("positive_sign"));
+  EXPECT_EQ(Item(lx::LOCALE_SNEGATIVESIGN), Keyword("negative_sign"));
+}
+
+TEST_P(LocaleTest, MonthsAndDaysMondayFirst) {
+  const auto months = Split(Locale("alt_mon"));
+  const auto shortMonths = Split(Locale("ab_alt_mon"));
+  ASSERT_EQ(months.size(), 12u);
+  ASSERT_EQ(shortMonths.size(), 12u);
+  for (int32_t m = 0; m < 12; ++m) {
+    EXPECT_EQ(Item(lx::LOCALE_SMONTHNAME1 + m), months[static_cast<std::size_t>(m)]);
+    EXPECT_EQ(Item(lx::LOCALE_SABBREVMONTHNAME1 + m), shortMonths[static_cast<std::size_t>(m)]);
+  }
+  const auto days = Split(Locale("day"));  // Sunday first
+  const auto shortDays = Split(Locale("abday"));
+  ASSERT_EQ(days.size(), 7u);
+  for (int32_t d = 0; d < 7; ++d) {
+    const auto sundayFirst = static_cast<std::size_t>((d + 1) % 7);
+    EXPECT_EQ(Item(lx::LOCALE_SDAYNAME1 + d), days[sundayFirst]);
+    EXPECT_EQ(Item(lx::LOCALE_SABBREVDAYNAME1 + d), shortDays[sundayFirst]);
+  }
+}
+
+TEST_P(LocaleTest, DateOfTodayAsDatePrintsIt) {
+  const std::string command = "LOCPATH='" + locpath_ + "' LC_ALL=" + GetParam().name + " date +%x";
+  const std::string before = Output(command);
+  std::vector<char> buffer(256, '\0');
+  const int32_t count = os_->GetDateFormatA(buffer);
+  const std::string after = Output(command);
+  ASSERT_GT(count, 0);
+  const std::string date(buffer.data(), static_cast<std::size_t>(count - 1));
+  EXPECT_TRUE(date == before || date == after) << date << " " << before;  // midnight
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, LocaleTest, ::testing::ValuesIn(kLocales),
+                         [](const ::testing::TestParamInfo<LocaleCase>& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+TEST(LocaleC, TheInvariantLocale) {
+  std::setlocale(LC_ALL, "C");
+  LinuxPlatform os;
+  EXPECT_EQ(os.GetSystemDefaultLangID(), 127);
+  std::vector<char> buffer(256, '\0');
+  EXPECT_EQ(os.GetLocaleInfoA(1024, lx::LOCALE_SENGCOUNTRY, buffer), 18);
+  EXPECT_STREQ(buffer.data(), "Invariant Country");
+  EXPECT_EQ(os.GetLocaleInfoA(1024, lx::LOCALE_SNATIVELANGNAME, buffer), 19);
+  EXPECT_STREQ(buffer.data(), "Invariant Language");
+  std::vector<char> small(4, '\0');
+  EXPECT_EQ(os.GetLocaleInfoA(1024, lx::LOCALE_SENGCOUNTRY, small), 0) << "does not fit";
+  EXPECT_EQ(os.GetLocaleInfoA(1024, 9999, buffer), 0) << "an item nobody has";
+}
+
+}  // namespace
+}  // namespace veyrant

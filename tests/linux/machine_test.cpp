@@ -1,0 +1,220 @@
+// LinuxPlatform on this machine against the tools an administrator would ask.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/linux/linux_platform.h"
+#include "platform/linux/win32_values.h"
+#include "shell.h"
+
+namespace veyrant {
+namespace {
+
+using testing::Output;
+using testing::Shell;
+
+std::string Text(const std::vector<char>& buffer) { return std::string(buffer.data()); }
+
+uint64_t Number(const std::string& command) { return std::stoull(Output(command)); }
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(Machine, NamesOfHostAndUser) {
+  LinuxPlatform os;
+  std::vector<char> buffer(255, ' ');
+  uint32_t size = 255;
+  os.GetUserNameA(buffer, size);
+  EXPECT_EQ(Text(buffer), Output("id -un"));
+  std::vector<char> host(257, ' ');
+  ASSERT_EQ(os.gethostname(host), 0);
+  EXPECT_EQ(Text(host), Output("hostname"));
+  std::vector<char> login(255, ' ');
+  uint32_t length = 255;
+  login.push_back('\0');
+  EXPECT_EQ(os.WNetGetUserA(nullptr, std::span<char>(login.data(), 255), length), lx::NO_ERROR);
+  EXPECT_EQ(Text(login), Output("logname 2>/dev/null || id -un"));
+}
+
+TEST(Machine, VersionFromOsReleaseAndKernel) {
+  LinuxPlatform os;
+  OsVersionInfo info;
+  info.dwOSVersionInfoSize = 148;
+  ASSERT_NE(os.GetVersionExA(info), 0);
+  EXPECT_EQ(info.dwPlatformId, kPlatformNotWindows);
+  EXPECT_EQ(info.systemName, Output("sh -c '. /etc/os-release 2>/dev/null || . "
+                                    "/usr/lib/os-release; echo \"${PRETTY_NAME:-Linux}\"'"));
+  const std::string release = Output("uname -r");
+  EXPECT_EQ(std::string(info.szCSDVersion.data()), release);
+  EXPECT_EQ(std::to_string(info.dwMajorVersion) + "." + std::to_string(info.dwMinorVersion),
+            Output("uname -r | cut -d. -f1-2"));
+  EXPECT_EQ(std::to_string(info.dwBuildNumber),
+            Output("uname -r | cut -d. -f3 | sed 's/[^0-9].*//'"));
+}
+
+TEST(Machine, UptimeFromTheBootClock) {
+  LinuxPlatform os;
+  const double uptime = std::stod(Output("cut -d' ' -f1 /proc/uptime"));
+  const double ticks = static_cast<double>(os.GetTickCount64()) / 1000.0;
+  EXPECT_NEAR(ticks, uptime, 2.0);
+}
+
+TEST(Machine, ProcessorsAndTheirType) {
+  LinuxPlatform os;
+  SystemInfo info;
+  os.GetSystemInfo(info);
+  EXPECT_EQ(std::to_string(info.dwNumberOfProcessors), Output("nproc"));
+  if (Output("uname -m") == "x86_64") EXPECT_EQ(info.dwProcessorType, 8664);
+}
+
+TEST(Machine, MemoryFromMeminfo) {
+  LinuxPlatform os;
+  MemoryStatus m;
+  os.GlobalMemoryStatusEx(m);
+  auto kb = [](const char* field) {
+    return Number(std::string("awk '/^") + field + ":/ {print $2}' /proc/meminfo") * 1024;
+  };
+  EXPECT_EQ(m.ullTotalPhys, kb("MemTotal"));
+  EXPECT_EQ(m.ullTotalPageFile, kb("SwapTotal"));
+  // What is free moves while the test runs.
+  constexpr double kDrift = 256.0 * 1024 * 1024;
+  EXPECT_NEAR(static_cast<double>(m.ullAvailPhys), static_cast<double>(kb("MemAvailable")), kDrift);
+  EXPECT_NEAR(static_cast<double>(m.ullAvailPageFile), static_cast<double>(kb("SwapFree")), kDrift);
+  // The address space holds this process; what is free is what it has not mapped.
+  const int local = 0;
+  EXPECT_GT(m.ullTotalVirtual, reinterpret_cast<uintptr_t>(&local));
+  EXPECT_EQ(m.ullTotalVirtual & (m.ullTotalVirtual - 1), 0u) << "a power of two";
+  const uint64_t mapped =
+      Number("awk '/^VmSize:/ {print $2}' /proc/" + std::to_string(getpid()) + "/status") * 1024;
+  EXPECT_NEAR(static_cast<double>(m.ullAvailVirtual),
+              static_cast<double>(m.ullTotalVirtual - mapped), kDrift);
+}
+
+TEST(Machine, SystemFolders) {
+  LinuxPlatform os;
+  std::vector<char> buffer(255, ' ');
+  EXPECT_EQ(os.GetWindowsDirectoryA(buffer), 4u);
+  EXPECT_EQ(Text(buffer), "/usr");
+  // The folder awk's own C library was loaded from.
+  const std::string libc =
+      Output("awk '$6 ~ /\\/libc[.-][^/]*so/ {print $6; exit}' /proc/self/maps");
+  const uint32_t n = os.GetSystemDirectoryA(buffer);
+  EXPECT_EQ(std::string(buffer.data(), n), Output("dirname \"$(readlink -f " + libc + ")\""));
+  {
+    const ScopedEnv tmp("TMPDIR", "/var/tmp");
+    EXPECT_EQ(os.GetTempPathA(buffer), 8u);
+    EXPECT_EQ(Text(buffer), "/var/tmp");
+  }
+  {
+    const ScopedEnv tmp("TMPDIR", nullptr);
+    os.GetTempPathA(buffer);
+    EXPECT_EQ(Text(buffer), "/tmp");
+  }
+  std::vector<char> tiny(3, ' ');
+  EXPECT_EQ(os.GetWindowsDirectoryA(tiny), 5u) << "the size it needs, with its NUL";
+  EXPECT_EQ(tiny[0], ' ') << "untouched";
+}
+
+TEST(Machine, ShellFoldersOfATemporaryUser) {
+  namespace fs = std::filesystem;
+  const fs::path home = fs::temp_directory_path() / ("veyrant-home-" + std::to_string(getpid()));
+  for (const char* dir : {"Arbeitsfläche", "Documents", ".config/autostart", ".local/share"})
+    fs::create_directories(home / dir);
+  std::ofstream(home / ".config/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"$HOME/Arbeitsfläche\"\n"
+                                                    "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n"
+                                                    "XDG_TEMPLATES_DIR=\"$HOME/Templates\"\n";
+  const ScopedEnv h("HOME", home.c_str());
+  const ScopedEnv c("XDG_CONFIG_HOME", nullptr);
+  const ScopedEnv d("XDG_DATA_HOME", nullptr);
+  LinuxPlatform os;
+  auto folder = [&](int32_t csidl) -> std::string {
+    ItemIdList list;
+    if (os.SHGetSpecialFolderLocation(csidl, list) != 0) return "<not located>";
+    std::vector<char> buffer(260, ' ');
+    EXPECT_EQ(os.SHGetPathFromIDListA(list, buffer), 1);
+    return Text(buffer);
+  };
+  EXPECT_EQ(folder(lx::CSIDL_PROFILE), home.string());
+  EXPECT_EQ(folder(lx::CSIDL_DESKTOPDIRECTORY), (home / "Arbeitsfläche").string());
+  EXPECT_EQ(folder(lx::CSIDL_PERSONAL), (home / "Documents").string());
+  EXPECT_EQ(folder(lx::CSIDL_TEMPLATES), "<not located>") << "named, but not there";
+  EXPECT_EQ(folder(lx::CSIDL_STARTUP), (home / ".config/autostart").string());
+  EXPECT_EQ(folder(lx::CSIDL_APPDATA), (home / ".local/share").string());
+  EXPECT_EQ(folder(lx::CSIDL_RECENT), "<not located>");
+  fs::remove_all(home);
+}
+
+TEST(Machine, NetworkPresenceAddressAndName) {
+  LinuxPlatform os;
+  const bool upLink = Shell("ip -o link show up | grep -v ' lo:' | grep -q .").status == 0;
+  EXPECT_EQ(os.GetSystemMetrics(lx::SM_NETWORK), upLink ? 1 : 0);
+  const std::string host = Output("hostname");
+  // The hosts file's answer, unless it is a loopback address; then the
+  // first address of an interface that is up.
+  std::string expected = Output("getent -s files ahostsv4 " + host + " | awk '{print $1; exit}'");
+  if (expected.empty() || expected.starts_with("127.")) {
+    const std::string outward = Output(
+        "ip -4 -o addr show up | awk '$2 != \"lo\" && $4 !~ /^127\\./ {sub(\"/.*\", \"\", $4); "
+        "print $4; exit}'");
+    if (!outward.empty()) expected = outward;
+  }
+  const HostEnt* entry = os.gethostbyname(host.c_str());
+  if (expected.empty()) {
+    EXPECT_EQ(entry, nullptr);
+    return;
+  }
+  ASSERT_NE(entry, nullptr);
+  ASSERT_EQ(entry->h_length, 4);
+  std::string address;
+  for (int i = 0; i < 4; ++i)
+    address +=
+        (i ? "." : "") + std::to_string(static_cast<unsigned char>(entry->h_addr_list[0][i]));
+  EXPECT_EQ(address, expected);
+  EXPECT_EQ(os.gethostbyname("no-such-host.invalid"), nullptr) << "no name server is asked";
+}
+
+TEST(Machine, SoundDevicesAsTheKernelListsThem) {
+  LinuxPlatform os;
+  auto pcm = [](const char* direction) {
+    return Number(std::string("(grep -c ") + direction +
+                  " /proc/asound/pcm 2>/dev/null || echo 0) | head -1");
+  };
+  EXPECT_EQ(os.waveOutGetNumDevs(), pcm("playback"));
+  EXPECT_EQ(os.waveInGetNumDevs(), pcm("capture"));
+}
+
+TEST(Machine, ResourcesAreNotOffered) {
+  LinuxPlatform os;
+  EXPECT_THROW(os.MyGetFreeSystemResources32(0), RuntimeError);
+}
+
+}  // namespace
+}  // namespace veyrant

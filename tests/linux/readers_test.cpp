@@ -1,0 +1,505 @@
+// The readers of the Linux backend on texts and on fixture trees: the cases
+// a real machine cannot be made to show.
+#include "platform/linux/readers.h"
+
+#include <gtest/gtest.h>
+#include <net/if.h>
+
+#include <atomic>
+#include <cstring>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "platform/linux/win32_values.h"
+#include "platform/platform.h"
+
+namespace veyrant::lx {
+namespace {
+
+std::string Fixture(const std::string& name) { return std::string(VEYRANT_FIXTURES "/") + name; }
+
+// ---- [System] ----
+
+TEST(OsRelease, ValuesLoseTheirQuoting) {
+  struct Case {
+    const char* text;
+    const char* expected;
+    const char* why;
+  } cases[] = {
+      {"PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n", "Debian GNU/Linux 12 (bookworm)",
+       "double quotes"},
+      {"PRETTY_NAME='Alpine Linux v3.19'\n", "Alpine Linux v3.19", "single quotes"},
+      {"PRETTY_NAME=Arch\n", "Arch", "no quotes"},
+      {"PRETTY_NAME=\"A \\\"B\\\" \\$C\"\n", "A \"B\" $C", "escapes inside double quotes"},
+      {"# PRETTY_NAME=\"no\"\nPRETTY_NAME=\"yes\"", "yes", "comments are skipped"},
+      {"NAME=x\nPRETTY_NAME_EXTRA=no\n", nullptr, "a longer key is another key"},
+  };
+  for (const Case& c : cases) {
+    const auto value = OsReleaseValue(c.text, "PRETTY_NAME");
+    if (c.expected == nullptr) {
+      EXPECT_FALSE(value) << c.why;
+    } else {
+      EXPECT_EQ(value.value_or("<none>"), c.expected) << c.why;
+    }
+  }
+}
+
+TEST(OsRelease, TheFirstFileThatExistsCounts) {
+  EXPECT_EQ(OsPrettyName(Fixture("os-release-quoted-in-etc")),
+            "Example \"Rolling\" Linux 24.04 LTS");
+  EXPECT_EQ(OsPrettyName(Fixture("os-release-only-in-usr-lib")), "Fallback OS 3");
+  // etc/os-release exists without PRETTY_NAME: its default, not usr/lib's.
+  EXPECT_EQ(OsPrettyName(Fixture("os-release-without-pretty-name")), "Linux");
+  EXPECT_EQ(OsPrettyName(Fixture("no-such-tree")), "Linux");
+}
+
+TEST(KernelRelease, MajorMinorAndPatch) {
+  struct Case {
+    const char* release;
+    KernelVersion expected;
+  } cases[] = {
+      {"6.1.0-18-amd64", {6, 1, 0}},      // Debian
+      {"6.18.44-fc-v5701", {6, 18, 44}},  // a patch level of two digits
+      {"5.15.153.1-microsoft-standard-WSL2", {5, 15, 153}},
+      {"4.19", {4, 19, 0}},  // no patch level
+      {"6.9.0+", {6, 9, 0}},
+      {"", {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const KernelVersion v = ParseKernelRelease(c.release);
+    EXPECT_EQ(v.major, c.expected.major) << c.release;
+    EXPECT_EQ(v.minor, c.expected.minor) << c.release;
+    EXPECT_EQ(v.patch, c.expected.patch) << c.release;
+  }
+}
+
+TEST(BootMode, FromTheKernelCommandLine) {
+  struct Case {
+    const char* cmdline;
+    std::optional<int32_t> expected;
+    const char* why;
+  } cases[] = {
+      {"root=/dev/sda1 ro quiet splash", std::nullopt, "no target named"},
+      {"root=/dev/sda1 systemd.unit=rescue.target", 1, "rescue"},
+      {"root=/dev/sda1 systemd.unit=emergency", 1, "emergency without suffix"},
+      {"root=/dev/sda1 single", 1, "the old single-user word"},
+      {"root=/dev/sda1 ro 1\n", 1, "runlevel 1"},
+      {"root=/dev/sda1 systemd.unit=multi-user.target", 0, "another target is normal"},
+      {"root=/dev/sda1 S systemd.unit=graphical.target", 0, "the last word wins"},
+      {"root=/dev/sda1 rd.systemd.unit=emergency.target", std::nullopt, "the initrd's target"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BootModeFromCommandLine(c.cmdline), c.expected) << c.why;
+}
+
+TEST(BootMode, CommandLineBeforeDefaultTarget) {
+  EXPECT_EQ(CleanBootMode(Fixture("boot-rescue-on-command-line")), 1);
+  EXPECT_EQ(CleanBootMode(Fixture("boot-default-target-rescue")), 1);
+  EXPECT_EQ(CleanBootMode(Fixture("boot-command-line-overrides-default-target")), 0);
+  EXPECT_EQ(CleanBootMode(Fixture("boot-graphical-default")), 0);
+}
+
+TEST(Processor, WindowsCodeOfTheArchitecture) {
+  struct Case {
+    const char* machine;
+    int32_t type;
+  } cases[] = {{"x86_64", 8664}, {"i686", 586},  {"i586", 586},    {"i486", 486},
+               {"i386", 386},    {"ia64", 2200}, {"mips64", 4000}, {"aarch64", 0}};
+  for (const Case& c : cases) EXPECT_EQ(ProcessorTypeFor(c.machine), c.type) << c.machine;
+}
+
+// ---- [Memory] ----
+
+TEST(Memory, MemInfoInBytes) {
+  const char* modern =
+      "MemTotal:       16318460 kB\nMemFree:         1092368 kB\nMemAvailable:   11223344 kB\n"
+      "Buffers:          413756 kB\nCached:          9010100 kB\nSwapTotal:       2097148 kB\n"
+      "SwapFree:        2097000 kB\n";
+  const PhysicalMemory m = ParseMemInfo(modern);
+  EXPECT_EQ(m.total, 16318460ull * 1024);
+  EXPECT_EQ(m.available, 11223344ull * 1024);
+  EXPECT_EQ(m.swapTotal, 2097148ull * 1024);
+  EXPECT_EQ(m.swapFree, 2097000ull * 1024);
+  // Kernels before 3.14 have no MemAvailable.
+  const char* old = "MemTotal: 1000 kB\nMemFree: 100 kB\nBuffers: 20 kB\nCached: 300 kB\n";
+  EXPECT_EQ(ParseMemInfo(old).available, 420u * 1024);
+  EXPECT_EQ(ParseMemInfo("").total, 0u);
+  EXPECT_EQ(ProcBytes("VmSize:\t   12345 kB\nVmRSS: 1 kB\n", "VmSize"), 12345u * 1024);
+  EXPECT_FALSE(ProcBytes("VmSizeX: 5 kB\n", "VmSize"));
+}
+
+TEST(Memory, AddressSpaceUpToThePowerOfTwoAboveTheStack) {
+  const uint64_t stack47 = 0x7ffc12345678;  // x86_64, 47 bits
+  EXPECT_EQ(UserAddressSpace(stack47, 1 << 20, UINT64_MAX).total, uint64_t{1} << 47);
+  EXPECT_EQ(UserAddressSpace(stack47, 1 << 20, UINT64_MAX).available,
+            (uint64_t{1} << 47) - (1 << 20));
+  EXPECT_EQ(UserAddressSpace(0xffffd000, 0, UINT64_MAX).total,
+            uint64_t{1} << 32);  // 32-bit process
+  // An address-space limit is what the process may use.
+  EXPECT_EQ(UserAddressSpace(stack47, 3u << 30, 2u << 30).total, 2u << 30);
+  EXPECT_EQ(UserAddressSpace(stack47, 3u << 30, 2u << 30).available, 0u);
+}
+
+// ---- [Directories] ----
+
+TEST(UserDirs, ReadAsGLibReadsThem) {
+  struct Case {
+    const char* text;
+    const char* expected;
+    const char* why;
+  } cases[] = {
+      {"XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n", "/home/alice/Dokumente", "relative to home"},
+      {"XDG_DOCUMENTS_DIR=\"/data/docs/\"\n", "/data/docs", "absolute, trailing slash dropped"},
+      {"  XDG_DOCUMENTS_DIR = \"$HOME/A\"\n", "/home/alice/A", "blanks around the equals sign"},
+      {"XDG_DOCUMENTS_DIR=\"$HOME\"\n", "/home/alice", "a disabled folder is home"},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/My\\ Docs\"\n", "/home/alice/My Docs", "an escaped blank"},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/a\"\nXDG_DOCUMENTS_DIR=\"$HOME/b\"\n", "/home/alice/b",
+       "the last line wins"},
+      {"XDG_DOCUMENTS_DIR=\"relative\"\n", nullptr, "neither $HOME nor absolute"},
+      {"XDG_DOCUMENTS_DIR=\"$HOMEX/a\"\n", nullptr, "not $HOME"},
+      {"# XDG_DOCUMENTS_DIR=\"$HOME/a\"\n", nullptr, "a comment"},
+  };
+  for (const Case& c : cases) {
+    const auto dir = UserDirFromText(c.text, "DOCUMENTS", "/home/alice");
+    if (c.expected == nullptr) {
+      EXPECT_FALSE(dir) << c.why;
+    } else {
+      EXPECT_EQ(dir.value_or("<none>"), c.expected) << c.why;
+    }
+  }
+}
+
+TEST(SpecialFolders, LocalizedUserDirsAndOnlyFoldersThatExist) {
+  FolderEnvironment env{Fixture("xdg-localized-user-dirs"), "/home/alice", "/home/alice/.config",
+                        "/home/alice/.local/share", "/usr/local/share/:/usr/share/"};
+  struct Case {
+    int32_t csidl;
+    const char* expected;
+    const char* why;
+  } cases[] = {
+      {CSIDL_PROGRAM_FILES, "/opt", "add-on applications"},
+      {CSIDL_PROGRAM_FILES_COMMON, "/usr/share", "shared by the programs"},
+      {CSIDL_FONTS, "/usr/share/fonts", "the first data folder that has fonts"},
+      {CSIDL_PROFILE, "/home/alice", "home"},
+      {CSIDL_STARTMENU, nullptr, "no menu layout of her own"},
+      {CSIDL_PROGRAMS, "/home/alice/.local/share/applications", "her menu entries"},
+      {CSIDL_STARTUP, "/home/alice/.config/autostart", "autostart"},
+      {CSIDL_DESKTOPDIRECTORY, "/home/alice/Schreibtisch", "a localized desktop"},
+      {CSIDL_PERSONAL, "/home/alice/Dokumente", "localized documents"},
+      {CSIDL_TEMPLATES, "/srv/vorlagen", "an absolute user dir"},
+      {CSIDL_RECENT, nullptr, "no folder counterpart"},
+      {CSIDL_SENDTO, nullptr, "no folder counterpart"},
+      {CSIDL_APPDATA, "/home/alice/.local/share", "the data home"},
+      {CSIDL_FAVORITES, nullptr, "no folder counterpart"},
+      {99, nullptr, "an id nobody asks for"},
+  };
+  for (const Case& c : cases) {
+    const auto path = SpecialFolder(c.csidl, env);
+    if (c.expected == nullptr) {
+      EXPECT_FALSE(path) << c.why << ": " << path.value_or("");
+    } else {
+      EXPECT_EQ(path.value_or("<not located>"), c.expected) << c.why;
+    }
+  }
+}
+
+TEST(SpecialFolders, WithoutUserDirsOnlyTheDesktopHasItsPlace) {
+  FolderEnvironment env{Fixture("xdg-no-user-dirs-file"), "/home/bob", "/home/bob/.config",
+                        "/home/bob/.local/share", "/usr/share"};
+  EXPECT_EQ(SpecialFolder(CSIDL_DESKTOPDIRECTORY, env).value_or("<not located>"),
+            "/home/bob/Desktop");
+  EXPECT_FALSE(SpecialFolder(CSIDL_PERSONAL, env));
+  EXPECT_FALSE(SpecialFolder(CSIDL_FONTS, env));
+}
+
+TEST(TempDirectory, TmpdirWhenAbsolute) {
+  EXPECT_EQ(TempDirectory(nullptr), "/tmp");
+  EXPECT_EQ(TempDirectory(""), "/tmp");
+  EXPECT_EQ(TempDirectory("relative/dir"), "/tmp");
+  EXPECT_EQ(TempDirectory("/var/tmp/user"), "/var/tmp/user");
+}
+
+// ---- [Region Locale] ----
+
+TEST(Pictures, StrftimeInTheWindowsForm) {
+  struct Case {
+    const char* format;
+    const char* expected;
+    const char* why;
+  } cases[] = {
+      {"%m/%d/%Y", "MM/dd/yyyy", "en_US"},
+      {"%d.%m.%Y", "dd.MM.yyyy", "de_DE, ru_RU"},
+      {"%d/%m/%y", "dd/MM/yy", "two-digit year"},
+      {"%Y-%m-%d", "yyyy-MM-dd", "ISO"},
+      {"%e.%-m.%Y", "d.M.yyyy", "unpadded day and month"},
+      {"%Y年%m月%d日", "yyyy'年'MM'月'dd'日'", "letters of a script stay literal"},
+      {"%F", "yyyy-MM-dd", "a composite"},
+      {"%T", "HH:mm:ss", "de_DE, ru_RU time"},
+      {"%r", "hh:mm:ss tt", "en_US time through its 12-hour picture"},
+      {"%H h %M", "HH' h 'mm", "a letter among the blanks is quoted"},
+      {"%I:%M:%S %p %Z", "hh:mm:ss tt ", "no picture for the zone"},
+      {"%d'%m", "dd''''MM", "a quote is doubled inside quotes"},
+      {"%Ey/%Om/%Od", "yy/MM/dd", "alternative digits and eras"},
+      {"100%%", "100%", "a percent sign"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WindowsPicture(c.format, "%I:%M:%S %p"), c.expected) << c.why;
+}
+
+TEST(Pictures, LocaleNamesForIcu) {
+  struct Case {
+    const char* name;
+    const char* id;
+  } cases[] = {{"de_DE.UTF-8", "de_DE"},  {"en_US", "en_US"},
+               {"ru_RU.KOI8-R", "ru_RU"}, {"sr_RS.UTF-8@latin", "sr_Latn_RS"},
+               {"de_DE@euro", "de_DE"},   {"C", ""},
+               {"C.UTF-8", ""},           {"POSIX", ""}};
+  for (const Case& c : cases) EXPECT_EQ(IcuLocaleId(c.name), c.id) << c.name;
+}
+
+// ---- [Drives] ----
+
+TEST(Drives, MountInfoFieldsAndEscapes) {
+  const auto mounts = ParseMountInfo(
+      "39 22 8:17 / /media/alice/USB\\040STICK rw shared:44 master:1 - vfat /dev/sdb1 rw\n"
+      "30 22 0:31 /@home /home rw - btrfs /dev/sda1 rw\n"
+      "broken line\n");
+  ASSERT_EQ(mounts.size(), 2u);
+  EXPECT_EQ(mounts[0].major, 8u);
+  EXPECT_EQ(mounts[0].minor, 17u);
+  EXPECT_EQ(mounts[0].mountPoint, "/media/alice/USB STICK");
+  EXPECT_EQ(mounts[0].fsType, "vfat");
+  EXPECT_EQ(mounts[0].source, "/dev/sdb1");
+  EXPECT_EQ(mounts[1].root, "/@home");
+}
+
+TEST(Drives, WhatAUserCallsDrivesInMountOrder) {
+  struct Expected {
+    const char* name;
+    const char* fsType;
+    int32_t type;
+    bool mounted;
+  } expected[] = {
+      {"/", "ext4", kDriveFixed, true},
+      {"/boot/efi", "vfat", kDriveFixed, true},
+      {"/home", "btrfs", kDriveFixed, true},  // no major number, found by its device
+      {"/tmp", "tmpfs", kDriveRamDisk, true},
+      {"/mnt/nas", "nfs4", kDriveNetwork, true},
+      {"/media/alice/USB STICK", "vfat", kDriveRemovable, true},
+      {"/mnt/cdrom", "iso9660", kDriveCdRom, true},
+      {"/mnt/zram", "ext4", kDriveRamDisk, true},
+      {"/mnt/old", "tmpfs", kDriveRamDisk, true},  // the second mount, which hides the first
+      {"/mnt/iso", "iso9660", kDriveCdRom, true},  // a disc image on a loop device
+      {"/dev/sdc", "", kDriveRemovable, false},    // a card reader without a card
+      {"/dev/sr0", "", kDriveCdRom, false},        // an empty optical drive
+  };
+  // Left out: proc, sys, devtmpfs, cgroup, the system's tmpfs under /dev and
+  // /run, a snap package, a file bound over /etc/hostname, a second mount of
+  // the root volume, the gvfs bridge and an automount point.
+  const auto drives = ListDrives(Fixture("drives-desktop-with-usb-stick-nas-and-empty-cd"));
+  ASSERT_EQ(drives.size(), std::size(expected));
+  for (std::size_t i = 0; i < drives.size(); ++i) {
+    EXPECT_EQ(drives[i].name, expected[i].name) << i;
+    EXPECT_EQ(drives[i].type, expected[i].type) << expected[i].name;
+    EXPECT_EQ(drives[i].fsType, expected[i].fsType) << expected[i].name;
+    EXPECT_EQ(drives[i].mounted, expected[i].mounted) << expected[i].name;
+  }
+  EXPECT_EQ(drives[0].device, "/dev/nvme0n1p2");
+  EXPECT_TRUE(drives[4].device.empty()) << "a network drive has no device to probe";
+  EXPECT_TRUE(MediumPresent(drives[6].diskFolder)) << "the mounted CD";
+  EXPECT_FALSE(MediumPresent(drives[10].diskFolder)) << "the empty drive";
+}
+
+TEST(Drives, SerialAsWindowsShowsIt) {
+  struct Case {
+    const char* fsType;
+    const char* uuid;
+    uint32_t serial;
+    const char* why;
+  } cases[] = {
+      {"vfat", "D4E8-3A1B", 0xD4E83A1B, "FAT: the volume id itself"},
+      {"exfat", "1A2B-3C4D", 0x1A2B3C4D, "exFAT: the same form"},
+      {"ntfs", "0123456789ABCDEF", 0x89ABCDEF, "NTFS: the low half of the 64-bit serial"},
+      {"fuseblk", "0123456789ABCDEF", 0x89ABCDEF, "NTFS through ntfs-3g"},
+      {"ext4", "e925ecb7-ead8-467d-8873-545499f0ee5c", 0xE925ECB7, "the first 32 bits of a UUID"},
+      {"xfs", "1234", 0x1234, "a short id"},
+      {"ext4", "", 0, "no id"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SerialFromUuid(c.fsType, c.uuid), static_cast<int32_t>(c.serial)) << c.why;
+  EXPECT_EQ(SerialFromUuid("vfat", "D4E8-3A1B"), -722978277) << "a top bit set is negative";
+}
+
+// The stand-in for a network file system that does not answer.
+std::promise<void>& ServerAnswers() {
+  static std::promise<void> answers;
+  return answers;
+}
+std::atomic<int> gAsked{0};
+
+int HangingStat(const char* /*path*/, struct statvfs* info) {
+  static const std::shared_future<void> answer = ServerAnswers().get_future().share();
+  ++gAsked;
+  answer.wait();
+  std::memset(info, 0, sizeof *info);
+  return 0;
+}
+
+TEST(Drives, ANetworkFileSystemThatDoesNotAnswerIsNotReady) {
+  EXPECT_FALSE(SpaceWithin("/mnt/nas", std::chrono::milliseconds(50), HangingStat));
+  EXPECT_EQ(gAsked.load(), 1);
+  ServerAnswers().set_value();  // let the waiting thread go
+  const auto space = SpaceWithin("/", std::chrono::seconds(30));
+  ASSERT_TRUE(space);
+  EXPECT_GT(space->total, 0);
+}
+
+// ---- [Screen], [Sound] ----
+
+TEST(Screen, TheDrmCardsPciDevice) {
+  const auto intel = FirstDrmPciDevice(Fixture("drm-intel-adapter-on-pci"));
+  ASSERT_TRUE(intel);
+  EXPECT_EQ(intel->card, "card0");
+  EXPECT_EQ(intel->pci.vendor, 0x8086);
+  EXPECT_EQ(intel->pci.device, 0x1916);
+  // virtio-gpu: the DRM device is a virtio device below its PCI function.
+  const auto virtio = FirstDrmPciDevice(Fixture("drm-virtio-gpu-below-pci"));
+  ASSERT_TRUE(virtio);
+  EXPECT_EQ(virtio->pci.vendor, 0x1af4);
+  EXPECT_EQ(virtio->pci.device, 0x1050);
+  EXPECT_FALSE(FirstDrmPciDevice(Fixture("no-such-tree")));
+}
+
+TEST(Screen, DisplaysReachedWithoutANameLookup) {
+  struct Case {
+    const char* display;
+    bool local;
+  } cases[] = {{":0", true},
+               {":1.0", true},
+               {"unix:0", true},
+               {"localhost:10.0", true},
+               {"127.0.0.1:0", true},
+               {"[::1]:0", true},
+               {"/tmp/launch-x/org.xquartz:0", true},
+               {"workstation.example:0", false},
+               {"", false}};
+  for (const Case& c : cases) EXPECT_EQ(DisplayIsLocal(c.display), c.local) << c.display;
+}
+
+TEST(Sound, CardsAreControlDevices) {
+  EXPECT_TRUE(HasSoundCards(Fixture("sound-one-card")));
+  EXPECT_FALSE(HasSoundCards(Fixture("sound-only-sequencer")));
+  EXPECT_FALSE(HasSoundCards(Fixture("no-such-tree")));
+}
+
+// ---- [Ports] ----
+
+TEST(Ports, LocalPortsWithHardwareBehindThem) {
+  const auto ports = LocalPrinterPorts(Fixture("ports-parallel-usb-printer-and-serial"));
+  std::vector<std::string> names;
+  names.reserve(ports.size());
+  for (const PortRecord& p : ports) names.push_back(p.name + " " + p.description);
+  // ttyS1 has no UART; ttyS10 comes after ttyS2.
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"/dev/lp0 Parallel Port", "/dev/usb/lp0 USB Printer Port",
+                                      "/dev/ttyS0 Serial Port", "/dev/ttyS2 Serial Port",
+                                      "/dev/ttyS10 Serial Port", "/dev/ttyUSB0 Serial Port"}));
+  for (const PortRecord& p : ports) EXPECT_EQ(p.type, PORT_TYPE_WRITE);
+}
+
+TEST(Ports, QueueUris) {
+  struct Case {
+    const char* uri;
+    const char* name;
+    bool network;
+  } cases[] = {
+      {"socket://192.168.1.20:9100", "socket://192.168.1.20:9100", true},
+      {"ipps://printer.local/ipp/print", "ipps://printer.local/ipp/print", true},
+      {"smb://alice:secret@server/LaserJet", "smb://alice@server/LaserJet", true},  // no password
+      {"lpd://queue@host/raw", "lpd://queue@host/raw", true},
+      {"usb://HP/LaserJet%201020?serial=00CNB", "usb://HP/LaserJet%201020?serial=00CNB", false},
+      {"hp:/net/Officejet?ip=10.0.0.9", "hp:/net/Officejet?ip=10.0.0.9", true},
+      {"hp:/usb/Deskjet?serial=1", "hp:/usb/Deskjet?serial=1", false},
+      {"file:/dev/null", "file:/dev/null", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UriWithoutPassword(c.uri), c.name) << c.uri;
+    EXPECT_EQ(IsNetworkUri(c.uri), c.network) << c.uri;
+  }
+}
+
+TEST(Ports, OnePortPerDeviceUri) {
+  const auto ports = QueuePorts({{"Office", "HP LaserJet", "socket://10.0.0.5:9100"},
+                                 {"Office_Duplex", "HP LaserJet", "socket://10.0.0.5:9100"},
+                                 {"PDF", "Generic PDF", "cups-pdf:/"},
+                                 {"Class", "", ""}});
+  ASSERT_EQ(ports.size(), 2u);
+  EXPECT_EQ(ports[0].description, "CUPS queues Office, Office_Duplex");
+  EXPECT_EQ(ports[0].type, PORT_TYPE_NET_ATTACHED);
+  EXPECT_EQ(ports[1].description, "CUPS queue PDF");
+  EXPECT_EQ(ports[1].type, PORT_TYPE_WRITE);
+}
+
+TEST(Ports, RecordsFirstTheirStringsBehind) {
+  const std::vector<PortRecord> ports = {{"/dev/lp0", "Local Port", "Parallel Port", 1},
+                                         {"socket://h:9100", "CUPS socket", "", 8}};
+  const std::size_t size = PortBufferSize(ports);
+  EXPECT_EQ(size, 2 * sizeof(PortInfo2) + 9 + 11 + 14 + 16 + 12 + 1);
+  std::vector<PortInfo2> storage(size / sizeof(PortInfo2) + 1);  // aligned as the heap's block
+  const std::span<std::byte> buffer(reinterpret_cast<std::byte*>(storage.data()), size);
+  LayOutPorts(ports, buffer);
+  const auto* records = reinterpret_cast<const PortInfo2*>(buffer.data());
+  EXPECT_STREQ(records[0].pPortName, "/dev/lp0");
+  EXPECT_STREQ(records[0].pDescription, "Parallel Port");
+  EXPECT_EQ(records[0].fPortType, 1u);
+  EXPECT_STREQ(records[1].pMonitorName, "CUPS socket");
+  EXPECT_STREQ(records[1].pDescription, "");
+  EXPECT_EQ(records[1].fPortType, 8u);
+  for (const PortInfo2* r = records; r != records + 2; ++r) {
+    for (const char* s : {r->pPortName, r->pMonitorName, r->pDescription}) {
+      EXPECT_GE(reinterpret_cast<const std::byte*>(s), buffer.data() + 2 * sizeof(PortInfo2));
+      EXPECT_LT(reinterpret_cast<const std::byte*>(s), buffer.data() + size);
+    }
+  }
+}
+
+// ---- [Network] ----
+
+TEST(Network, HostsFile) {
+  const char* hosts =
+      "127.0.0.1\tlocalhost\n"
+      "127.0.1.1\tdesk.example.org desk   # Debian's own line\n"
+      "::1 localhost ip6-localhost\n"
+      "fe80::1 router\n"
+      "10.1.2.3 nas NAS-Box\n";
+  struct Case {
+    const char* name;
+    std::optional<Ipv4> address;
+  } cases[] = {{"desk", Ipv4{127, 0, 1, 1}},
+               {"DESK.example.org", Ipv4{127, 0, 1, 1}},  // case does not count
+               {"nas-box", Ipv4{10, 1, 2, 3}},
+               {"router", std::nullopt},  // IPv6 only
+               {"example", std::nullopt}};
+  for (const Case& c : cases) EXPECT_EQ(HostsFileAddress(hosts, c.name), c.address) << c.name;
+}
+
+TEST(Network, TheAddressOthersReach) {
+  const std::vector<InterfaceAddress> interfaces = {
+      {"lo", IFF_UP | IFF_LOOPBACK, Ipv4{127, 0, 0, 1}},
+      {"eth0", IFF_UP, std::nullopt},       // its link entry
+      {"docker0", 0, Ipv4{172, 17, 0, 1}},  // down
+      {"wlan0", IFF_UP | IFF_RUNNING, Ipv4{192, 168, 0, 5}},
+  };
+  EXPECT_EQ(LocalHostAddress(Ipv4{10, 0, 0, 9}, interfaces), (Ipv4{10, 0, 0, 9}));
+  EXPECT_EQ(LocalHostAddress(Ipv4{127, 0, 1, 1}, interfaces), (Ipv4{192, 168, 0, 5}));
+  EXPECT_EQ(LocalHostAddress(std::nullopt, interfaces), (Ipv4{192, 168, 0, 5}));
+  const std::vector<InterfaceAddress> alone = {{"lo", IFF_UP | IFF_LOOPBACK, Ipv4{127, 0, 0, 1}}};
+  EXPECT_EQ(LocalHostAddress(Ipv4{127, 0, 1, 1}, alone), (Ipv4{127, 0, 1, 1}));
+  EXPECT_EQ(LocalHostAddress(std::nullopt, alone), std::nullopt);
+  EXPECT_TRUE(NetworkPresent(interfaces));
+  EXPECT_FALSE(NetworkPresent(alone));
+  EXPECT_FALSE(NetworkPresent({{"eth0", 0, Ipv4{10, 0, 0, 2}}})) << "an interface that is down";
+}
+
+}  // namespace
+}  // namespace veyrant::lx

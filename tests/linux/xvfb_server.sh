@@ -1,0 +1,48 @@
+#!/bin/sh
+# An X server of the tests' own at a known geometry and depth, on a display
+# number it picks itself (other X servers may run on this machine).
+#   xvfb_server.sh start FOLDER WIDTHxHEIGHTxDEPTH   FOLDER/display names it
+#   xvfb_server.sh stop FOLDER
+set -eu
+action=$1
+dir=$2
+pidfile=$dir/xvfb.pid
+
+. "$(dirname "$0")/service_stop.sh"
+stop() {
+  stop_service "$pidfile"
+  rm -f "$dir/display"
+}
+
+case $action in
+stop)
+  stop
+  exit 0
+  ;;
+start) ;;
+*)
+  echo "usage: $0 start|stop FOLDER [GEOMETRY]" >&2
+  exit 2
+  ;;
+esac
+
+stop
+mkdir -p "$dir"
+rm -f "$dir/display.new"
+# -noreset: the server would otherwise start over after each client, which
+# takes tens of milliseconds.
+Xvfb -displayfd 3 -screen 0 "${3:-1152x864x16}" -nolisten tcp -noreset \
+  3>"$dir/display.new" </dev/null >"$dir/xvfb.log" 2>&1 &
+echo $! >"$pidfile"
+i=0
+until [ -s "$dir/display.new" ]; do
+  if [ $i -ge 100 ] || ! kill -0 "$(cat "$pidfile")" 2>/dev/null; then
+    echo "Xvfb did not start:" >&2
+    cat "$dir/xvfb.log" >&2
+    stop
+    exit 1
+  fi
+  sleep 0.1
+  i=$((i + 1))
+done
+echo ":$(head -1 "$dir/display.new")" >"$dir/display"
