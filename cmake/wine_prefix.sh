@@ -1,55 +1,22 @@
 #!/bin/sh
-# wine_prefix.sh start|stop: what the tests under Wine run in. A private
-# CUPS server with the queues $VEYRANT_TEST_PRINTERS at $CUPS_SERVER, an
-# Xvfb screen at $DISPLAY, and a fresh Wine prefix at $WINEPREFIX that sees
-# both, whose server stays up from start to stop so each test program
-# starts quickly.
+# wine_prefix.sh start|stop: what the tests under Wine run in. The Linux
+# tests' CUPS server with its queues at $CUPS_SERVER (their names, as lpstat
+# lists them, in the file "queues" beside its socket), an Xvfb screen at
+# $DISPLAY, and a fresh Wine prefix at $WINEPREFIX that sees both, whose
+# server stays up from start to stop so each test program starts quickly.
 set -eu
 cups=$(dirname "$CUPS_SERVER")
-case "$cups" in
+services=$(dirname "$cups")
+case "$services" in
   /tmp/veyrant-wine-*) ;;
-  *) echo "wine_prefix.sh: CUPS_SERVER must lie in /tmp/veyrant-wine-*" >&2; exit 2 ;;
+  *) echo "wine_prefix.sh: CUPS_SERVER must lie in /tmp/veyrant-wine-*/cups" >&2; exit 2 ;;
 esac
+cups_server="$(dirname "$0")/../tests/linux/cups_server.sh"
 stop() {
   wineserver -k 2>/dev/null || true
-  for pid in "$cups/xvfb.pid" "$cups/cupsd.pid"; do
-    [ -f "$pid" ] && kill "$(cat "$pid")" 2>/dev/null || true
-  done
-  rm -rf "$cups"
-}
-start_cups() {
-  mkdir -p "$cups/etc/ppd" "$cups/spool" "$cups/cache" "$cups/state" "$cups/tmp" "$cups/log"
-  cat >"$cups/cupsd.conf" <<CONF
-Listen $CUPS_SERVER
-LogLevel warn
-<Location />
-  Order allow,deny
-  Allow all
-</Location>
-<Policy default>
-  <Limit All>
-    Order deny,allow
-  </Limit>
-</Policy>
-CONF
-  cat >"$cups/cups-files.conf" <<CONF
-ServerRoot $cups/etc
-RequestRoot $cups/spool
-CacheDir $cups/cache
-StateDir $cups/state
-TempDir $cups/tmp
-ErrorLog $cups/log/error_log
-AccessLog $cups/log/access_log
-PageLog $cups/log/page_log
-FileDevice Yes
-CONF
-  /usr/sbin/cupsd -f -c "$cups/cupsd.conf" -s "$cups/cups-files.conf" </dev/null >/dev/null 2>&1 &
-  echo $! >"$cups/cupsd.pid"
-  for _ in $(seq 50); do [ -S "$CUPS_SERVER" ] && break; sleep 0.1; done
-  # Raw queues that print nowhere: only their names matter here.
-  for queue in $VEYRANT_TEST_PRINTERS; do
-    lpadmin -p "$queue" -E -v file:///dev/null -m raw 2>/dev/null
-  done
+  sh "$cups_server" stop "$cups"
+  if [ -f "$services/xvfb.pid" ]; then kill "$(cat "$services/xvfb.pid")" 2>/dev/null || true; fi
+  rm -rf "$services"
 }
 case "${1:-}" in
   start)
@@ -59,10 +26,13 @@ case "${1:-}" in
       echo "wine_prefix.sh: display $DISPLAY is taken" >&2
       exit 1
     fi
-    mkdir -p "$cups"
+    mkdir -p "$services"
+    # On the display the tests' environment names, so not xvfb_server.sh,
+    # which picks its own.
     Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-    echo $! >"$cups/xvfb.pid"
-    start_cups
+    echo $! >"$services/xvfb.pid"
+    sh "$cups_server" start "$cups"
+    lpstat -e >"$cups/queues"
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
     # Wine's daemons outlive this script: they must not hold CTest's pipes.

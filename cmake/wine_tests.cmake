@@ -18,8 +18,7 @@ math(EXPR VEYRANT_TEST_DISPLAY "0x${_folder_hash} % 500 + 200")
 set(VEYRANT_WINE_ENV
     "WINEPREFIX=${VEYRANT_WINEPREFIX}"
     "DISPLAY=:${VEYRANT_TEST_DISPLAY}"
-    "CUPS_SERVER=/tmp/veyrant-wine-${_folder_hash}/cups.sock"
-    "VEYRANT_TEST_PRINTERS=VeyrantLab VeyrantOffice"
+    "CUPS_SERVER=/tmp/veyrant-wine-${_folder_hash}/cups/cups.sock"
     "WINEDEBUG=-all"
     "WINEDLLOVERRIDES=mscoree,mshtml=\\;winemenubuilder.exe=d")
 

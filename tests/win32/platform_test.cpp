@@ -386,20 +386,18 @@ TEST_F(Win32PlatformTest, NetworkIdentity) {
   EXPECT_NE(std::string(entry->h_name), "");
 }
 
-// The fixture's CUPS server has these queues; Wine's spooler shows them.
-std::vector<std::string> TestPrinters() {
-  std::istringstream names(wine::Environment(L"VEYRANT_TEST_PRINTERS"));
-  return {std::istream_iterator<std::string>(names), std::istream_iterator<std::string>()};
-}
-
 TEST_F(Win32PlatformTest, PrintersAreTheCupsQueuesWineSees) {
   std::vector<std::string> names;
   for (const auto& printer : os.Printers()) {
     names.push_back(printer->DeviceName());
     EXPECT_FALSE(printer->DriverName().empty()) << names.back();
   }
-  ASSERT_FALSE(TestPrinters().empty());
-  EXPECT_EQ(names, TestPrinters());
+  // The Linux tests' CUPS server, seen through Wine's spooler.
+  std::vector<std::string> queues = wine::CupsQueues();
+  ASSERT_FALSE(queues.empty());
+  std::sort(queues.begin(), queues.end());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, queues);
 }
 
 TEST_F(Win32PlatformTest, FilesRoundTripAndReplaceWhole) {

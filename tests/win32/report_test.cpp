@@ -190,15 +190,14 @@ TEST(VeyrantExe, ReportIsTrueForWhatWinePresents) {
 
   // The fixture's CUPS queues through Wine's spooler, numbered from 1.
   const std::vector<std::string> printers = Section(lines, "[Printers]");
-  std::istringstream queues(wine::Environment(L"VEYRANT_TEST_PRINTERS"));
-  std::size_t n = 0;
-  for (std::string queue; queues >> queue; ++n) {
-    ASSERT_LT(n, printers.size()) << queue;
-    EXPECT_TRUE(printers[n].starts_with("Printer(" + Decimal(n + 1) + ") = " + queue + "  (") &&
-                printers[n].ends_with(")"))
-        << printers[n];
+  std::set<std::string> shown;
+  for (std::size_t n = 0; n < printers.size(); ++n) {
+    const std::string label = "Printer(" + Decimal(n + 1) + ") = ";
+    EXPECT_TRUE(printers[n].starts_with(label) && printers[n].ends_with(")")) << printers[n];
+    shown.insert(printers[n].substr(label.size(), printers[n].find("  (") - label.size()));
   }
-  EXPECT_EQ(printers.size(), n);
+  const std::vector<std::string> queues = wine::CupsQueues();
+  EXPECT_EQ(shown, std::set<std::string>(queues.begin(), queues.end()));
 
   // Wine answers for its own host name with the machine's addresses.
   const std::string address = LineStartingWith(run.out, "IP Addres = ").substr(12);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 
 #include "platform/win32/win32_text.h"
 
@@ -142,6 +143,15 @@ std::string Environment(const wchar_t* name) {
   wchar_t value[32768];
   const DWORD n = GetEnvironmentVariableW(name, value, 32768);
   return n == 0 || n >= 32768 ? std::string() : win32::Narrow(std::wstring_view(value, n));
+}
+
+std::vector<std::string> CupsQueues() {
+  const std::string socket = Environment(L"CUPS_SERVER");
+  std::istringstream lines(FileBytes(HostPath(socket.substr(0, socket.rfind('/')) + "/queues")));
+  std::vector<std::string> queues;
+  for (std::string queue; std::getline(lines, queue);)
+    if (!queue.empty()) queues.push_back(queue);
+  return queues;
 }
 
 ScratchFolder::ScratchFolder() {

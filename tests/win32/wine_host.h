@@ -40,6 +40,9 @@ std::vector<std::wstring> RegistryValueNames(HKEY root, const wchar_t* key);
 // A variable of this process's environment, in UTF-8.
 std::string Environment(const wchar_t* name);
 
+// The queues of the fixture's CUPS server, as lpstat lists them.
+std::vector<std::string> CupsQueues();
+
 // A fresh empty folder under %TEMP% for one test; removed with its files.
 class ScratchFolder {
 public:
