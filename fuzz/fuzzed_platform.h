@@ -75,7 +75,7 @@ public:
   int32_t EnumDisplaySettingsA(const char* device, uint32_t mode, DevMode& dm) override;
   uint32_t waveOutGetNumDevs() override;
   uint32_t waveInGetNumDevs() override;
-  int32_t EnumPortsA(const char* name, uint32_t level, std::byte* ports, uint32_t cbBuf,
+  int32_t EnumPortsA(const char* name, uint32_t level, std::byte* buffer, uint32_t cbBuf,
                      uint32_t& cbNeeded, uint32_t& cReturned) override;
   std::byte* HeapAlloc(std::size_t bytes) override;
   void HeapFree(std::byte* block) override;

@@ -90,7 +90,7 @@ std::string CheckReport(std::string_view text) {
   if (lines.size() < 3 || lines[0] != "[General]" ||
       !lines[1].starts_with("Application = Veyrant, Version "))
     return "the report does not start with [General] and the application line";
-  if (lines.back() != "" || lines[lines.size() - 2] == "")
+  if (!lines.back().empty() || lines[lines.size() - 2].empty())
     return "the text does not end with exactly one empty line";
 
   const auto& sections = Sections();
@@ -111,9 +111,9 @@ std::string CheckReport(std::string_view text) {
   for (std::size_t s = 0; s < sections.size(); ++s) {
     const std::size_t header = at[s];
     if (s > 0 && sections[s].header == kRegionLocale) {
-      if (lines[header - 1] != "" && lines[header - 1] != "Error Get_Environment")
+      if (!lines[header - 1].empty() && lines[header - 1] != "Error Get_Environment")
         return At(header, lines[header], "neither the environment's empty line nor its error above");
-    } else if (s > 0 && (lines[header - 1] != "" || lines[header - 2] == "")) {
+    } else if (s > 0 && (!lines[header - 1].empty() || lines[header - 2].empty())) {
       return At(header, lines[header], "not exactly one empty line above the header");
     }
     const std::size_t begin = s == 0 ? 2 : header + 1;

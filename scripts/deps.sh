@@ -9,7 +9,8 @@ build=(cmake ninja-build g++ pkg-config
        libx11-dev libxrandr-dev libpci-dev)
 # What the tests add: GoogleTest, and the real services they talk to.
 test=(googletest libgtest-dev libgmock-dev libbenchmark-dev cups cups-client xvfb x11-utils xauth
-      locales util-linux iproute2)
+      locales util-linux iproute2
+      clang clang-tidy libclang-rt-14-dev)  # the fuzzer, the sanitizers' runtimes, clang-tidy
 
 want=()
 for group in "${@:-build}"; do

@@ -36,7 +36,7 @@ std::string ReadFile(const std::filesystem::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-const std::string kExe = VEYRANT_EXE;
+const std::string kExe = VEYRANT_EXE;  // NOLINT(cert-err58-cpp): a test binary may die at start
 
 TEST(Cli, ReportNamesThisComputerAndUser) {
   const Result report = Shell(kExe + " --report");
