@@ -100,7 +100,7 @@ void MainWindow::ReadReport(const std::string& path) {
   std::string text;
   try {
     // The whole file first: a failed read leaves the text box as it was.
-    text = TextOfFileBytes(os_, os_.ReadWholeFile(path));
+    text = TextOfFileBytes(os_, path, os_.ReadWholeFile(path));
   } catch (const RuntimeError& e) {
     host_.ShowError(e.what());
     return;
