@@ -28,7 +28,7 @@ std::string ReadFile(const fs::path& p) {
 }
 
 void WriteFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(p, std::ios::binary) << bytes;
 }
 
 std::set<std::string> Names(const fs::path& dir) {
@@ -59,7 +59,7 @@ struct FullDisk {
   void Fill() const {
     std::ofstream filler(path / "filler", std::ios::binary);
     const std::string block(4096, 'x');
-    while (filler.write(block.data(), block.size()) && filler.flush()) {
+    while (filler << block && filler.flush()) {
     }
   }
 };
@@ -156,7 +156,7 @@ TEST_F(ShellFaults, HundredMegabytesAreReadWhole) {
   for (std::size_t i = 0; i < kChunk; ++i) chunk[i] = static_cast<char>(i % 251);
   {
     std::ofstream out(file, std::ios::binary);
-    for (std::size_t i = 0; i < kChunks; ++i) out.write(chunk.data(), kChunk);
+    for (std::size_t i = 0; i < kChunks; ++i) out << chunk;
   }
   host.answers = {file.string()};
   window.OpenReport();

@@ -30,6 +30,7 @@ Outcome RunProgram(const std::vector<std::string>& argv, const std::function<voi
     try {
       if (prepare) prepare();
       std::vector<char*> args;
+      args.reserve(argv.size() + 1);
       for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
       args.push_back(nullptr);
       execv(args[0], args.data());
