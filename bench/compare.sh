@@ -16,7 +16,7 @@ for p in "${peers[@]}"; do dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep 
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=(); [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 # Each peer asked for about as much as Veyrant's sections cover.
@@ -33,7 +33,8 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 args=()
 for c in "${commands[@]}"; do args+=(-n "${c%%|*}" "${c#*|}"); done
-hyperfine -N --warmup 3 --min-runs 10 --ignore-failure --export-json "$out/times.json" \
+# Ten runs each: the slow peers take seconds a run.
+hyperfine -N --warmup 1 --runs 10 --ignore-failure --export-json "$out/times.json" \
   "${args[@]}" >/dev/null 2>&1 || true
 
 python3 - "$out/times.json" <<'PY'

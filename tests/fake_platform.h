@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -25,7 +26,7 @@ using BufferCall = std::function<int32_t(std::span<char>)>;
 // Writes `text` at the start of the buffer, then a NUL unless told not to;
 // returns `result`. Bytes behind what it writes keep their fill.
 inline BufferCall Writes(std::string text, int32_t result = 1, bool nul = true) {
-  return [=](std::span<char> buffer) {
+  return [text = std::move(text), result, nul](std::span<char> buffer) {
     const std::size_t n = std::min(text.size(), buffer.size());
     std::memcpy(buffer.data(), text.data(), n);
     if (nul && n < buffer.size()) buffer[n] = '\0';
@@ -34,12 +35,12 @@ inline BufferCall Writes(std::string text, int32_t result = 1, bool nul = true) 
 }
 
 // Returns the string's byte count with its NUL, as the locale calls do.
-inline BufferCall WritesCounted(std::string text) {
+inline BufferCall WritesCounted(const std::string& text) {
   return Writes(text, static_cast<int32_t>(text.size() + 1));
 }
 
 // Returns the length without NUL, as the directory calls do.
-inline BufferCall WritesLength(std::string text) {
+inline BufferCall WritesLength(const std::string& text) {
   return Writes(text, static_cast<int32_t>(text.size()));
 }
 
@@ -49,11 +50,11 @@ inline BufferCall FailsWithoutWriting(int32_t result = 0) {
 
 template <typename Result = int32_t>
 std::function<Result()> Raising(std::string what = "scripted failure") {
-  return [=]() -> Result { throw RuntimeError(what); };
+  return [what = std::move(what)]() -> Result { throw RuntimeError(what); };
 }
 
 inline BufferCall RaisesOnBuffer(std::string what = "scripted failure") {
-  return [=](std::span<char>) -> int32_t { throw RuntimeError(what); };
+  return [what = std::move(what)](std::span<char>) -> int32_t { throw RuntimeError(what); };
 }
 
 // ---- scripted objects ----

@@ -3,54 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <tuple>
 
 #include "fake_platform.h"
+#include "scripted_host.h"
 #include "ui/about_box.h"
 
 namespace veyrant {
 namespace {
 
-// Answers the dialogs from a queue; nothing queued is Cancel.
-class ScriptedHost : public UiHost {
-public:
-  std::string text;
-  std::deque<std::optional<std::string>> answers;
-  std::vector<std::string> offeredNames;
-  std::vector<std::string> errors;
-  int busyDepth = 0;
-  bool busyDuringText = false;
-  bool busyDuringError = false;
-
-  std::string Text() override { return text; }
-  void SetText(const std::string& t) override {
-    text = t;
-    busyDuringText = busyDuringText || busyDepth > 0;
-  }
-  void SetBusy(bool busy) override { busyDepth += busy ? 1 : -1; }
-  std::optional<std::string> AskSavePath(const std::string& defaultName) override {
-    offeredNames.push_back(defaultName);
-    return Next();
-  }
-  std::optional<std::string> AskOpenPath() override { return Next(); }
-  void ShowError(const std::string& message) override {
-    errors.push_back(message);
-    busyDuringError = busyDuringError || busyDepth > 0;
-  }
-
-private:
-  std::optional<std::string> Next() {
-    if (answers.empty()) return std::nullopt;
-    auto a = answers.front();
-    answers.pop_front();
-    return a;
-  }
-};
-
 struct Shell : ::testing::Test {
   testing::FakePlatform os;
-  ScriptedHost host;
+  testing::ScriptedHost host;
   MainWindow window{os, host};
 };
 
@@ -153,6 +117,24 @@ TEST_F(Shell, FailedOpenKeepsTextAndTag) {
   EXPECT_EQ(window.Tag(), "");
   EXPECT_EQ(host.busyDepth, 0);
   EXPECT_FALSE(host.busyDuringError);
+}
+
+// What the next Save would write back must be the file's own bytes.
+TEST_F(Shell, OpenTakesOnlyBytesThatConvertBackToThemselves) {
+  os.fromAnsi = testing::FromDoubleByteAnsi;
+  os.toAnsi = testing::ToDoubleByteAnsi;
+  os.files["/r/good.txt"] = "A\x81\x41\r\n";
+  os.files["/r/bad.txt"] = "A\x83\x20\r\n";  // no such character: it would come back as U+FFFD
+  window.ReadReport("/r/good.txt");
+  EXPECT_EQ(host.text, "A\xC3\x84\r\n");
+  EXPECT_TRUE(host.errors.empty());
+
+  window.ReadReport("/r/bad.txt");
+  ASSERT_EQ(host.errors.size(), 1u);
+  EXPECT_NE(host.errors[0].find("/r/bad.txt"), std::string::npos) << host.errors[0];
+  EXPECT_EQ(host.text, "A\xC3\x84\r\n") << "the text box as it was";
+  EXPECT_EQ(window.Tag(), "/r/good.txt");
+  EXPECT_EQ(host.textsSet, 1);
 }
 
 TEST(ResizeRule, KeepsTheMarginAndLeavesTinyWindowsAlone) {

@@ -1,6 +1,7 @@
 // [Network] through the fake.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,47 @@ TEST(GetIPAddress, AddressBytesAndHostName) {
     ReportState state;
     EXPECT_EQ(testing::RunCollector(os, state, Get_IPAddress), test.expected) << test.why;
     EXPECT_EQ(os.wsaCleanups, 2) << test.why;
+  }
+}
+
+// A record whose h_length may claim more than the four bytes of its address.
+class ClaimedLengthHost : public FakePlatform {
+public:
+  int16_t claimed = 4;
+  const HostEnt* gethostbyname(const char* /*name*/) override {
+    host_ = HostEnt{};
+    host_.h_addrtype = 2;
+    host_.h_length = claimed;
+    host_.h_addr_list = list_.data();
+    return &host_;
+  }
+
+private:
+  HostEnt host_;
+  std::array<char, 4> address_{10, 0, 0, 1};
+  std::array<char*, 2> list_{address_.data(), nullptr};
+};
+
+TEST(GetIPAddress, AnAddressIsNeverReadPastItsFourBytes) {
+  struct Case {
+    int16_t claimed;
+    std::string address;
+    std::string why;
+  };
+  const Case cases[] = {
+      {4, "10.0.0.1", "an IPv4 address"},
+      {16, "10.0.0.1", "an IPv6 length over an IPv4 address"},
+      {32767, "10.0.0.1", "the largest claim"},
+      {2, "10.0", "a shorter claim is taken as it is"},
+      {-1, "", "a negative claim is no bytes"},
+  };
+  for (const auto& test : cases) {
+    ClaimedLengthHost os;
+    os.claimed = test.claimed;
+    ReportState state;
+    EXPECT_EQ(testing::RunCollector(os, state, Get_IPAddress),
+              "IP Addres = " + test.address + "\r\nIP Host Name = ws01\r\n")
+        << test.why;
   }
 }
 

@@ -1,7 +1,8 @@
 // The report's shape: headers, order, empty lines, line ends, the trap.
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,10 @@ namespace {
 
 using testing::FakePlatform;
 
-const std::vector<std::string> kHeaders = {
-    "[General]",     "[System]", "[Directories]", "[Environment]", "[Region Locale]",
-    "[Resources]",   "[CPU]",    "[Memory]",      "[Drives]",      "[Screen]",
-    "[Sound]",       "[Ports]",  "[Network]",     "[Printers]"};
+constexpr std::array<std::string_view, 14> kHeaders = {
+    "[General]",   "[System]", "[Directories]", "[Environment]", "[Region Locale]",
+    "[Resources]", "[CPU]",    "[Memory]",      "[Drives]",      "[Screen]",
+    "[Sound]",     "[Ports]",  "[Network]",     "[Printers]"};
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -30,30 +31,47 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 TEST(ReportLayout, EveryHeaderOnceInOrderWithOneEmptyLineBetweenSections) {
-  FakePlatform os;
-  ReportState state;
-  const std::string text = BuildReport(os, state);
-  const auto lines = Lines(text);
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "[General]");
-  EXPECT_EQ(lines[1], "Application = Veyrant, Version 1.3.12");
+  struct Case {
+    std::function<void(FakePlatform&)> machine;
+    std::string why;
+  };
+  const Case cases[] = {
+      {[](FakePlatform&) {}, "a healthy machine"},
+      {[](FakePlatform& os) {
+         os.computerName = testing::Writes("WS01\r\n\r\n[System]");
+         os.environment = {"PATH=/bin\n[Printers]", "BASH_FUNC_f%%=() {  echo\r\n}"};
+         os.printers = {{"HP\rLaserJet", "drv\n"}};
+       },
+       "texts with line breaks neither split nor forge a line"},
+  };
+  for (const auto& test : cases) {
+    FakePlatform os;
+    test.machine(os);
+    ReportState state;
+    const std::string text = BuildReport(os, state);
+    const auto lines = Lines(text);
+    ASSERT_GE(lines.size(), 2u) << test.why;
+    EXPECT_EQ(lines[0], "[General]");
+    EXPECT_EQ(lines[1], "Application = Veyrant, Version 1.3.12");
 
-  std::size_t next = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (next < kHeaders.size() && lines[i] == kHeaders[next]) {
-      if (i > 0) EXPECT_EQ(lines[i - 1], "") << kHeaders[next] << " follows an empty line";
-      ++next;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (next < kHeaders.size() && lines[i] == kHeaders[next]) {
+        if (i > 0) EXPECT_EQ(lines[i - 1], "") << kHeaders[next] << " follows an empty line";
+        ++next;
+      }
     }
-  }
-  EXPECT_EQ(next, kHeaders.size()) << "every header, in order";
-  for (const auto& h : kHeaders)
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), h), 1) << h << " once";
+    EXPECT_EQ(next, kHeaders.size()) << "every header, in order: " << test.why;
+    for (const auto& h : kHeaders)
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), h), 1) << h << " once: " << test.why;
 
-  // The text ends with one empty line after the last section's lines.
-  EXPECT_EQ(lines.back(), "");
-  EXPECT_NE(lines[lines.size() - 2], "");
-  // No stray CR or LF inside a line.
-  for (const auto& l : lines) EXPECT_EQ(l.find_first_of("\r\n"), std::string::npos) << l;
+    // The text ends with one empty line after the last section's lines.
+    EXPECT_EQ(lines.back(), "");
+    EXPECT_NE(lines[lines.size() - 2], "");
+    // No stray CR or LF inside a line.
+    for (const auto& l : lines)
+      EXPECT_EQ(l.find_first_of("\r\n"), std::string::npos) << l << ": " << test.why;
+  }
 }
 
 TEST(ReportLayout, EnvironmentListGivesTheEmptyLineAboveRegionLocale) {

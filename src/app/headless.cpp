@@ -75,7 +75,8 @@ int RunCompare(const CommandLine& command, Platform& os, std::ostream& out, std:
   std::vector<ReportDocument> reports;
   for (const std::string& path : {command.compareOld, command.compareNew}) {
     try {
-      reports.push_back(ParseReport(TextOfFileBytes(os, os.ReadWholeFile(path))));
+      // Compared as read, even where the bytes would not survive a save.
+      reports.push_back(ParseReport(os.FromAnsi(os.ReadWholeFile(path))));
     } catch (const RuntimeError& e) {
       err << "veyrant: " << e.what() << '\n';
       return kExitUnreadable;

@@ -1,4 +1,5 @@
 // [Network]: presence, address and host name, user, domain, logon server.
+#include <algorithm>
 #include <span>
 
 #include "collectors/collectors.h"
@@ -34,11 +35,16 @@ std::string WithHostName(Platform& os, Body body) {
       });
 }
 
+// An IPv4 address, the only kind Windows Sockets 1.1 gives, has four bytes;
+// a longer h_length is not believed, as reading on would run past them.
+constexpr int32_t kIpv4Length = 4;
+
 std::string DottedAddress(const HostEnt& host) {
   if (host.h_addr_list == nullptr || host.h_addr_list[0] == nullptr) return {};
   const char* first = host.h_addr_list[0];
+  const int32_t length = std::min<int32_t>(host.h_length, kIpv4Length);
   std::string text;
-  for (int32_t i = 0; i < host.h_length; ++i) {
+  for (int32_t i = 0; i < length; ++i) {
     if (i > 0) text += '.';
     text += PlainDecimal(static_cast<unsigned char>(first[i]));
   }

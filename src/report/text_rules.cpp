@@ -1,5 +1,6 @@
 #include "report/text_rules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -78,7 +79,9 @@ double Megabytes(double bytes) { return bytes / 1024.0 / 1024.0; }
 std::string Line(std::string_view label, std::string_view value) {
   std::string line;
   line.reserve(label.size() + value.size() + kCrLf.size());
-  line.append(label).append(value).append(kCrLf);
+  line.append(label).append(value);
+  std::replace_if(line.begin(), line.end(), [](char ch) { return ch == '\r' || ch == '\n'; }, ' ');
+  line.append(kCrLf);
   return line;
 }
 

@@ -43,7 +43,9 @@ int64_t RoundToInt64(double value);
 // Bytes in megabytes of 1,048,576: divided by 1024 twice, no rounding between.
 double Megabytes(double bytes);
 
-// "Label", value, CR LF as one piece.
+// "Label", value, CR LF as one piece. A CR or LF inside them (a Linux host
+// name, path or exported shell function can hold one) would split the line
+// or forge another, a header even: each becomes a blank.
 std::string Line(std::string_view label, std::string_view value);
 
 }  // namespace veyrant

@@ -98,7 +98,7 @@ void MainWindow::OpenReport() {
 void MainWindow::ReadReport(const std::string& path) {
   // The whole file first: a failed read leaves the text box as it was.
   const auto error = Busily([&] {
-    const std::string text = TextOfFileBytes(os_, os_.ReadWholeFile(path));
+    const std::string text = TextOfFileBytes(os_, path, os_.ReadWholeFile(path));
     host_.SetText(text);
   });
   if (error) {

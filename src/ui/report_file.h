@@ -10,6 +10,9 @@ namespace veyrant {
 class Platform;
 
 std::string ReportFileBytes(Platform& os, std::string_view text);
-std::string TextOfFileBytes(Platform& os, std::string_view bytes);
+// Raises RuntimeError naming the file when its bytes do not convert back to
+// themselves: such a text would be shown changed, and a Save over the file
+// would change the file.
+std::string TextOfFileBytes(Platform& os, const std::string& path, std::string_view bytes);
 
 }  // namespace veyrant

@@ -1,0 +1,501 @@
+#include "fuzzed_platform.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <stdexcept>
+
+namespace veyrant::fuzzing {
+
+namespace {
+
+constexpr std::size_t kHugeBudget = std::size_t{4} << 20;
+constexpr std::size_t kHugeText = std::size_t{1} << 17;
+constexpr std::size_t kHeapLimit = std::size_t{1} << 20;  // larger blocks fail, as a heap may
+constexpr std::size_t kMaxList = 3000;
+
+void AppendUtf8(std::string& out, uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+class FuzzedDrive : public Drive {
+public:
+  explicit FuzzedDrive(FuzzedPlatform& os) : os_(os) {}
+  int32_t DriveType() override {
+    os_.MaybeRaise();
+    return os_.In().ConsumeBool() ? os_.In().ConsumeIntegralInRange<int32_t>(0, 5)
+                                  : os_.In().ConsumeIntegral<int32_t>();
+  }
+  bool IsReady() override { return os_.MaybeRaise(), os_.In().ConsumeBool(); }
+  std::string DriveLetter() override { return os_.MaybeRaise(), os_.Text(); }
+  std::string FileSystem() override { return os_.MaybeRaise(), os_.Text(); }
+  int32_t SerialNumber() override {
+    return os_.MaybeRaise(), os_.In().ConsumeIntegral<int32_t>();
+  }
+  double TotalSize() override { return os_.MaybeRaise(), os_.AnyDouble(); }
+  double FreeSpace() override { return os_.MaybeRaise(), os_.AnyDouble(); }
+
+private:
+  FuzzedPlatform& os_;
+};
+
+class FuzzedPrinter : public Printer {
+public:
+  explicit FuzzedPrinter(FuzzedPlatform& os) : os_(os) {}
+  std::string DeviceName() override { return os_.MaybeRaise(), os_.Text(); }
+  std::string DriverName() override { return os_.MaybeRaise(), os_.Text(); }
+
+private:
+  FuzzedPlatform& os_;
+};
+
+}  // namespace
+
+FuzzedPlatform::FuzzedPlatform(FuzzedDataProvider& in)
+    : in_(in),
+      codePage_(in.PickValueInArray(
+          {CodePage::Utf8, CodePage::Latin1, CodePage::Ascii, CodePage::DoubleByte})),
+      hugeBudget_(kHugeBudget) {}
+
+FuzzedPlatform::~FuzzedPlatform() {
+  for (std::byte* block : heapBlocks_) delete[] block;
+}
+
+std::string FuzzedPlatform::Leftovers() const {
+  std::string left = misuse_;
+  if (!heapBlocks_.empty()) left += std::to_string(heapBlocks_.size()) + " heap blocks not freed; ";
+  if (itemListsLive_ != 0) left += std::to_string(itemListsLive_) + " item lists not released; ";
+  if (wsaStarted_ != 0) left += "WSAStartup without WSACleanup; ";
+  return left;
+}
+
+void FuzzedPlatform::MaybeRaise() {
+  switch (in_.ConsumeIntegral<uint8_t>()) {
+    case 0xFA:
+    case 0xFB:
+    case 0xFC:
+      throw RuntimeError("fuzzed failure");
+    case 0xFD:
+      throw std::bad_alloc();
+    case 0xFE:
+      throw std::out_of_range("fuzzed index");
+    case 0xFF:
+      throw std::length_error("fuzzed length");
+    default:
+      return;
+  }
+}
+
+std::string FuzzedPlatform::Text() {
+  std::string text;
+  switch (in_.ConsumeIntegralInRange<int>(0, 3)) {
+    case 0:  // any bytes: CR, LF, NUL, blanks, invalid sequences
+      text = in_.ConsumeRandomLengthString(300);
+      break;
+    case 1:
+      break;
+    case 2: {  // huge: a short piece repeated
+      const std::size_t size = in_.ConsumeIntegralInRange<std::size_t>(256, kHugeText);
+      std::string piece = in_.ConsumeRandomLengthString(8);
+      if (piece.empty()) piece.push_back('\xE9');
+      if (size > hugeBudget_) return piece;
+      hugeBudget_ -= size;
+      while (text.size() < size) text += piece;
+      break;
+    }
+    default:  // only bytes of the upper half: never valid UTF-8 as a whole
+      for (char ch : in_.ConsumeRandomLengthString(64)) text += static_cast<char>(ch | '\x80');
+      break;
+  }
+  for (auto at = text.find("Get_"); at != std::string::npos; at = text.find("Get_", at))
+    text[at + 3] = '-';
+  return text;
+}
+
+double FuzzedPlatform::AnyDouble() {
+  switch (in_.ConsumeIntegralInRange<int>(0, 7)) {
+    case 0:
+      return 0.0;
+    case 1:
+      return std::numeric_limits<double>::quiet_NaN();
+    case 2:
+      return std::numeric_limits<double>::infinity();
+    case 3:
+      return -std::numeric_limits<double>::infinity();
+    case 4:  // around the largest megabyte count a 32-bit total holds
+      return 2147483647.5 * 1048576.0 + in_.ConsumeFloatingPointInRange<double>(-4e6, 4e6);
+    case 5:
+      return static_cast<double>(in_.ConsumeIntegral<uint64_t>());
+    case 6:
+      return std::numeric_limits<double>::denorm_min();
+    default:
+      return in_.ConsumeFloatingPoint<double>();
+  }
+}
+
+void FuzzedPlatform::Fill(std::span<char> buffer) {
+  const std::string text = Text();
+  const std::size_t n = std::min(text.size(), buffer.size());
+  std::memcpy(buffer.data(), text.data(), n);
+  if (n < buffer.size() && in_.ConsumeBool()) buffer[n] = '\0';
+}
+
+int32_t FuzzedPlatform::Result(std::size_t bufferSize) {
+  const auto size = static_cast<int32_t>(std::min<std::size_t>(bufferSize, INT32_MAX - 2));
+  switch (in_.ConsumeIntegralInRange<int>(0, 7)) {
+    case 0:
+      return 0;
+    case 1:
+      return 1;
+    case 2:
+      return -1;
+    case 3:
+      return std::numeric_limits<int32_t>::min();
+    case 4:
+      return std::numeric_limits<int32_t>::max();
+    case 5:
+      return size + in_.ConsumeIntegralInRange<int32_t>(-2, 2);
+    default:
+      return in_.ConsumeIntegral<int32_t>();
+  }
+}
+
+std::size_t FuzzedPlatform::ListLength() {
+  return in_.ConsumeBool() ? in_.ConsumeIntegralInRange<std::size_t>(0, kMaxList)
+                           : in_.ConsumeIntegralInRange<std::size_t>(0, 3);
+}
+
+std::string FuzzedPlatform::FromAnsi(std::string_view bytes) {
+  MaybeRaise();
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80 || codePage_ == CodePage::Utf8) {
+      text += bytes[i];
+    } else if (codePage_ == CodePage::Latin1) {
+      AppendUtf8(text, b);
+    } else if (codePage_ == CodePage::DoubleByte && i + 1 < bytes.size()) {
+      AppendUtf8(text, 0x3000U + static_cast<unsigned char>(bytes[++i]));  // a lead byte takes the next
+    } else {
+      AppendUtf8(text, 0xFFFD);
+    }
+  }
+  return text;
+}
+
+std::string FuzzedPlatform::ToAnsi(std::string_view text) {
+  MaybeRaise();
+  if (codePage_ == CodePage::Utf8) return std::string(text);
+  std::string bytes;
+  for (char ch : text) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 0x80) {
+      bytes += ch;
+    } else if ((b & 0xC0) != 0x80) {
+      bytes += '?';  // one character that the code page lacks
+    }
+  }
+  return bytes;
+}
+
+int32_t FuzzedPlatform::GetComputerNameA(std::span<char> buffer, uint32_t& size) {
+  MaybeRaise();
+  Fill(buffer);
+  size = in_.ConsumeIntegral<uint32_t>();
+  return Result(buffer.size());
+}
+
+int32_t FuzzedPlatform::GetUserNameA(std::span<char> buffer, uint32_t& size) {
+  return GetComputerNameA(buffer, size);
+}
+
+int32_t FuzzedPlatform::GetDateFormatA(std::span<char> buffer) {
+  MaybeRaise();
+  Fill(buffer);
+  return Result(buffer.size());
+}
+
+int32_t FuzzedPlatform::GetTimeFormatA(std::span<char> buffer) { return GetDateFormatA(buffer); }
+
+int32_t FuzzedPlatform::GetVersionExA(OsVersionInfo& info) {
+  MaybeRaise();
+  info.dwMajorVersion = in_.ConsumeBool() ? in_.ConsumeIntegralInRange<int32_t>(3, 10)
+                                          : in_.ConsumeIntegral<int32_t>();
+  info.dwMinorVersion = in_.ConsumeBool() ? in_.PickValueInArray({0, 1, 2, 3, 10, 90})
+                                          : in_.ConsumeIntegral<int32_t>();
+  info.dwBuildNumber = in_.ConsumeIntegral<int32_t>();
+  info.dwPlatformId = in_.ConsumeBool() ? in_.PickValueInArray({1, 2, kPlatformNotWindows})
+                                        : in_.ConsumeIntegral<int32_t>();
+  Fill(info.szCSDVersion);
+  info.systemName = Text();
+  return Result(0);
+}
+
+int32_t FuzzedPlatform::GetSystemMetrics(int32_t /*index*/) { return MaybeRaise(), Result(0); }
+
+uint64_t FuzzedPlatform::GetTickCount64() {
+  return MaybeRaise(), in_.ConsumeIntegral<uint64_t>();
+}
+
+uint32_t FuzzedPlatform::GetWindowsDirectoryA(std::span<char> buffer) {
+  MaybeRaise();
+  Fill(buffer);
+  return static_cast<uint32_t>(Result(buffer.size()));
+}
+
+uint32_t FuzzedPlatform::GetSystemDirectoryA(std::span<char> buffer) {
+  return GetWindowsDirectoryA(buffer);
+}
+
+uint32_t FuzzedPlatform::GetTempPathA(std::span<char> buffer) {
+  return GetWindowsDirectoryA(buffer);
+}
+
+int32_t FuzzedPlatform::SHGetSpecialFolderLocation(int32_t /*csidl*/, ItemIdList& list) {
+  MaybeRaise();
+  const int32_t result = in_.ConsumeBool() ? Result(0) : 0;
+  if (result == 0 || in_.ConsumeBool()) {
+    ++itemListsLive_;
+    list = ItemIdList(new int(0), [this](void* p) {
+      delete static_cast<int*>(p);
+      --itemListsLive_;
+    });
+  }
+  return result;
+}
+
+int32_t FuzzedPlatform::SHGetPathFromIDListA(const ItemIdList& /*list*/, std::span<char> buffer) {
+  MaybeRaise();
+  Fill(buffer);
+  return Result(0);
+}
+
+std::string FuzzedPlatform::GetEnvironmentString(int32_t /*index*/) {
+  MaybeRaise();
+  if (!in_.ConsumeBool()) return {};  // past the last string
+  std::string entry = Text();
+  if (entry.find('=', 1) == std::string::npos) entry += entry.empty() ? "X=" : "=";
+  return entry;
+}
+
+std::string FuzzedPlatform::GetEnvironmentValue(std::string_view /*name*/) {
+  return MaybeRaise(), Text();
+}
+
+uint16_t FuzzedPlatform::GetSystemDefaultLangID() {
+  return MaybeRaise(), in_.ConsumeIntegral<uint16_t>();
+}
+
+int32_t FuzzedPlatform::GetLocaleInfoA(uint32_t /*locale*/, int32_t /*lctype*/,
+                                       std::span<char> buffer) {
+  MaybeRaise();
+  Fill(buffer);
+  return Result(buffer.size());
+}
+
+int32_t FuzzedPlatform::MyGetFreeSystemResources32(int32_t /*selector*/) {
+  return MaybeRaise(), Result(0);
+}
+
+void FuzzedPlatform::GetSystemInfo(SystemInfo& info) {
+  MaybeRaise();
+  info.dwNumberOfProcessors = Result(0);
+  info.dwProcessorType = Result(0);
+}
+
+void FuzzedPlatform::GlobalMemoryStatusEx(MemoryStatus& status) {
+  MaybeRaise();
+  for (uint64_t* field : {&status.ullTotalPhys, &status.ullAvailPhys, &status.ullTotalPageFile,
+                          &status.ullAvailPageFile, &status.ullTotalVirtual,
+                          &status.ullAvailVirtual})
+    *field = in_.ConsumeIntegral<uint64_t>();
+}
+
+std::vector<std::unique_ptr<Drive>> FuzzedPlatform::Drives() {
+  MaybeRaise();
+  std::vector<std::unique_ptr<Drive>> drives(ListLength());
+  for (auto& drive : drives) drive = std::make_unique<FuzzedDrive>(*this);
+  return drives;
+}
+
+int32_t FuzzedPlatform::EnumDisplayDevicesA(const char* /*device*/, uint32_t /*index*/,
+                                            DisplayDevice& dd, uint32_t /*flags*/) {
+  MaybeRaise();
+  Fill(dd.DeviceName);
+  Fill(dd.DeviceString);
+  Fill(dd.DeviceID);
+  Fill(dd.DeviceKey);
+  dd.StateFlags = in_.ConsumeIntegral<uint32_t>();
+  return Result(0);
+}
+
+int32_t FuzzedPlatform::EnumDisplaySettingsA(const char* /*device*/, uint32_t /*mode*/,
+                                             DevMode& dm) {
+  MaybeRaise();
+  dm.dmBitsPerPel = in_.ConsumeIntegral<uint32_t>();
+  dm.dmPelsWidth = in_.ConsumeIntegral<uint32_t>();
+  dm.dmPelsHeight = in_.ConsumeIntegral<uint32_t>();
+  return Result(0);
+}
+
+uint32_t FuzzedPlatform::waveOutGetNumDevs() {
+  return MaybeRaise(), in_.ConsumeIntegral<uint32_t>();
+}
+
+uint32_t FuzzedPlatform::waveInGetNumDevs() { return waveOutGetNumDevs(); }
+
+int32_t FuzzedPlatform::EnumPortsA(const char* name, uint32_t /*level*/, std::byte* buffer,
+                                   uint32_t cbBuf, uint32_t& cbNeeded, uint32_t& cReturned) {
+  MaybeRaise();
+  if (name != nullptr) static_cast<void>(std::strlen(name));  // read as a C string
+  // The list as the spooler has it now: the same as at the last call, or
+  // changed in between.
+  if (ports_.empty() || in_.ConsumeBool()) {
+    ports_.assign(ListLength(), Port{});
+    auto text = [&]() -> std::optional<std::string> {
+      if (in_.ConsumeIntegral<uint8_t>() >= 0xF0) return std::nullopt;
+      std::string s = Text();
+      return s.substr(0, s.find('\0'));
+    };
+    for (Port& port : ports_) {
+      port.name = text();
+      port.monitor = text();
+      port.description = text();
+      port.type = in_.ConsumeBool() ? in_.PickValueInArray({1U, 2U, 3U, 4U, 8U, 0U, 16U})
+                                    : in_.ConsumeIntegral<uint32_t>();
+    }
+  }
+  std::size_t needed = ports_.size() * sizeof(PortInfo2);
+  for (const Port& port : ports_)
+    for (const auto* s : {&port.name, &port.monitor, &port.description})
+      if (*s) needed += (*s)->size() + 1;
+
+  const bool fits = buffer != nullptr && cbBuf >= needed;
+  if (!fits || in_.ConsumeIntegral<uint8_t>() >= 0xF0) {  // also: no spooler, no memory
+    cbNeeded = in_.ConsumeBool() ? in_.ConsumeIntegral<uint32_t>() : static_cast<uint32_t>(needed);
+    cReturned = in_.ConsumeBool() ? in_.ConsumeIntegral<uint32_t>() : 0;
+    return 0;
+  }
+  char* strings = reinterpret_cast<char*>(buffer) + ports_.size() * sizeof(PortInfo2);
+  auto place = [&](const std::optional<std::string>& s) -> const char* {
+    if (!s) return nullptr;
+    char* at = strings;
+    std::memcpy(at, s->c_str(), s->size() + 1);
+    strings += s->size() + 1;
+    return at;
+  };
+  for (std::size_t i = 0; i < ports_.size(); ++i) {
+    PortInfo2 record;
+    record.pPortName = place(ports_[i].name);
+    record.pMonitorName = place(ports_[i].monitor);
+    record.pDescription = place(ports_[i].description);
+    record.fPortType = ports_[i].type;
+    std::memcpy(buffer + i * sizeof record, &record, sizeof record);
+  }
+  cReturned = static_cast<uint32_t>(ports_.size());
+  cbNeeded = in_.ConsumeBool() ? in_.ConsumeIntegral<uint32_t>() : static_cast<uint32_t>(needed);
+  const int32_t result = Result(0);
+  return result == 0 ? 1 : result;
+}
+
+std::byte* FuzzedPlatform::HeapAlloc(std::size_t bytes) {
+  MaybeRaise();
+  if (bytes > kHeapLimit || in_.ConsumeIntegral<uint8_t>() >= 0xF0) return nullptr;
+  auto* block = new std::byte[bytes == 0 ? 1 : bytes];
+  heapBlocks_.insert(block);
+  return block;
+}
+
+void FuzzedPlatform::HeapFree(std::byte* block) {
+  if (heapBlocks_.erase(block) == 0) {
+    misuse_ += "HeapFree of a block HeapAlloc did not give; ";
+    return;
+  }
+  delete[] block;
+}
+
+int32_t FuzzedPlatform::WNetGetUserA(const char* /*name*/, std::span<char> buffer,
+                                     uint32_t& length) {
+  MaybeRaise();
+  Fill(buffer);
+  length = in_.ConsumeIntegral<uint32_t>();
+  return Result(buffer.size());
+}
+
+int32_t FuzzedPlatform::WSAStartup(uint16_t /*version*/, WsaData& /*data*/) {
+  MaybeRaise();
+  const int32_t result = in_.ConsumeBool() ? Result(0) : 0;
+  if (result == 0) ++wsaStarted_;
+  return result;
+}
+
+int32_t FuzzedPlatform::WSACleanup() {
+  if (wsaStarted_ == 0) misuse_ += "WSACleanup without a WSAStartup that succeeded; ";
+  else --wsaStarted_;
+  MaybeRaise();
+  return Result(0);
+}
+
+int32_t FuzzedPlatform::gethostname(std::span<char> buffer) {
+  MaybeRaise();
+  Fill(buffer);
+  return in_.ConsumeBool() ? -1 : Result(buffer.size());
+}
+
+const HostEnt* FuzzedPlatform::gethostbyname(const char* name) {
+  MaybeRaise();
+  static_cast<void>(std::strlen(name));  // read as a C string
+  if (!in_.ConsumeBool()) return nullptr;
+  host_ = HostEnt{};
+  const std::string official = Text();
+  hostName_ = official.substr(0, official.find('\0'));
+  host_.h_name = hostName_.c_str();
+  aliases_ = {nullptr};
+  host_.h_aliases = aliases_.data();
+  host_.h_addrtype = in_.ConsumeBool() ? int16_t{2} : in_.ConsumeIntegral<int16_t>();
+  host_.h_length = in_.ConsumeBool()
+                       ? in_.PickValueInArray<int16_t>({4, 0, -1, 16, 5, 32767, INT16_MIN})
+                       : in_.ConsumeIntegral<int16_t>();
+  for (char& byte : address_) byte = static_cast<char>(in_.ConsumeIntegral<uint8_t>());
+  addressList_ = {address_.data(), nullptr};
+  switch (in_.ConsumeIntegralInRange<int>(0, 2)) {
+    case 0:
+      host_.h_addr_list = addressList_.data();
+      break;
+    case 1:  // a record without an address
+      addressList_[0] = nullptr;
+      host_.h_addr_list = addressList_.data();
+      break;
+    default:
+      host_.h_addr_list = nullptr;
+      break;
+  }
+  return &host_;
+}
+
+std::vector<std::unique_ptr<Printer>> FuzzedPlatform::Printers() {
+  MaybeRaise();
+  std::vector<std::unique_ptr<Printer>> printers(ListLength());
+  for (auto& printer : printers) printer = std::make_unique<FuzzedPrinter>(*this);
+  return printers;
+}
+
+std::string FuzzedPlatform::ReadWholeFile(const std::string& /*path*/) {
+  NotOffered("ReadWholeFile");
+}
+
+void FuzzedPlatform::WriteWholeFile(const std::string& /*path*/, std::string_view /*bytes*/) {
+  NotOffered("WriteWholeFile");
+}
+
+}  // namespace veyrant::fuzzing

@@ -1,0 +1,136 @@
+#include "report_invariants.h"
+
+#include <vector>
+
+namespace veyrant::fuzzing {
+
+namespace {
+
+struct Section {
+  std::string_view header;
+  // In the order their error lines can follow one another.
+  std::vector<std::string_view> collectors;
+  std::vector<std::string_view> innerHeaders;
+};
+
+const std::vector<Section>& Sections() {
+  static const std::vector<Section> sections = {
+      {"[General]", {"Get_DateTime", "Get_ComputerName", "Get_UserName"}, {}},
+      {"[System]", {"Get_OperatingSystem", "Get_LastBootState"}, {}},
+      {"[Directories]", {"Get_SysDirectory", "Get_SpecialFolder"}, {}},
+      {"[Environment]", {"Get_Environment"}, {}},
+      {"[Region Locale]", {"Get_RegionLocale"}, {"[Months]", "[Days]"}},
+      {"[Resources]", {"Get_FreeResources"}, {}},
+      {"[CPU]", {"Get_SystemInfo"}, {}},
+      {"[Memory]", {"Get_TotalMemory"}, {}},
+      {"[Drives]", {"Get_DriveInfo"}, {"[Hard Disk]"}},
+      {"[Screen]", {"Get_Screen"}, {}},
+      {"[Sound]", {"Get_SoundDevice"}, {}},
+      {"[Ports]", {"Get_Ports"}, {}},
+      // Get_Networked calls the other two first and writes its last lines after them.
+      {"[Network]", {"Get_IPAddress", "Get_NetUserName", "Get_Networked"}, {}},
+      {"[Printers]", {"Get_Printers"}, {}},
+  };
+  return sections;
+}
+
+constexpr std::string_view kRegionLocale = "[Region Locale]";
+
+std::string Shown(std::string_view line) {
+  std::string shown;
+  for (char ch : line.substr(0, 80)) {
+    const auto b = static_cast<unsigned char>(ch);
+    shown += b < 0x20 || b >= 0x7F ? '.' : ch;
+  }
+  return shown;
+}
+
+std::string At(std::size_t index, std::string_view line, std::string_view rule) {
+  return "line " + std::to_string(index + 1) + " \"" + Shown(line) + "\": " + std::string(rule);
+}
+
+// Error lines of one section's body, lines [begin, end).
+std::string CheckErrorLines(const std::vector<std::string_view>& lines, std::size_t begin,
+                            std::size_t end, const Section& section) {
+  std::size_t next = 0;  // the first collector whose error line may still come
+  for (std::size_t i = begin; i < end; ++i) {
+    const std::string_view line = lines[i];
+    const auto at = line.find("Get_");
+    if (at == std::string_view::npos) continue;
+    const std::string_view name = line.substr(at);
+    std::size_t which = 0;
+    while (which < section.collectors.size() && section.collectors[which] != name) ++which;
+    if (which == section.collectors.size() || at < 6 || line.substr(at - 6, 6) != "Error ")
+      return At(i, line, "not an error line of a collector of " + std::string(section.header));
+    const std::string_view label = line.substr(0, at - 6);
+    const auto last = label.find_last_not_of(' ');
+    if (!label.empty() && (last == std::string_view::npos || label[last] != '='))
+      return At(i, line, "an error line neither alone nor directly after a label");
+    if (which < next) return At(i, line, "an error line out of the collectors' order");
+    next = which + 1;
+    if (which + 1 == section.collectors.size() && i + 1 != end)
+      return At(i, line, "lines after the error line of the section's last collector");
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string CheckReport(std::string_view text) {
+  if (!text.ends_with("\r\n")) return "the text does not end in CR LF";
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const auto end = text.find("\r\n", start);
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].find_first_of("\r\n") != std::string_view::npos)
+      return At(i, lines[i], "a CR or LF inside the line");
+  if (lines.size() < 3 || lines[0] != "[General]" ||
+      !lines[1].starts_with("Application = Veyrant, Version "))
+    return "the report does not start with [General] and the application line";
+  if (!lines.back().empty() || lines[lines.size() - 2].empty())
+    return "the text does not end with exactly one empty line";
+
+  const auto& sections = Sections();
+  constexpr std::size_t kNone = std::string_view::npos;
+  std::vector<std::size_t> at(sections.size(), kNone);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (std::size_t s = 0; s < sections.size(); ++s) {
+      if (lines[i] != sections[s].header) continue;
+      if (at[s] != kNone) return At(i, lines[i], "a header for the second time");
+      at[s] = i;
+    }
+  }
+  for (std::size_t s = 1; s < sections.size(); ++s) {
+    if (at[s] == kNone) return "no header " + std::string(sections[s].header);
+    if (at[s] < at[s - 1]) return At(at[s], lines[at[s]], "a header out of order");
+  }
+
+  for (std::size_t s = 0; s < sections.size(); ++s) {
+    const std::size_t header = at[s];
+    if (s > 0 && sections[s].header == kRegionLocale) {
+      if (!lines[header - 1].empty() && lines[header - 1] != "Error Get_Environment")
+        return At(header, lines[header], "neither the environment's empty line nor its error above");
+    } else if (s > 0 && (!lines[header - 1].empty() || lines[header - 2].empty())) {
+      return At(header, lines[header], "not exactly one empty line above the header");
+    }
+    const std::size_t begin = s == 0 ? 2 : header + 1;
+    std::size_t end = lines.size() - 1;  // the closing empty line is the run's
+    if (s + 1 < sections.size())
+      end = sections[s + 1].header == kRegionLocale ? at[s + 1] : at[s + 1] - 1;
+    if (std::string fault = CheckErrorLines(lines, begin, end, sections[s]); !fault.empty())
+      return fault;
+    for (std::string_view inner : sections[s].innerHeaders) {
+      for (std::size_t i = 0, seen = 0; i < lines.size(); ++i) {
+        if (lines[i] != inner) continue;
+        if (i < begin || i >= end || ++seen > 1)
+          return At(i, lines[i], "an inner header twice or outside its section");
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace veyrant::fuzzing

@@ -1,0 +1,52 @@
+// A front end for the window's shell: the dialogs answer from a queue and
+// every call is recorded.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/main_window.h"
+
+namespace veyrant::testing {
+
+// Answers the dialogs from a queue; nothing queued is Cancel.
+class ScriptedHost : public UiHost {
+public:
+  std::string text;
+  std::deque<std::optional<std::string>> answers;
+  std::vector<std::string> offeredNames;
+  std::vector<std::string> errors;
+  int busyDepth = 0;
+  bool busyDuringText = false;
+  bool busyDuringError = false;
+  int textsSet = 0;  // a text box is replaced in one piece or not at all
+
+  std::string Text() override { return text; }
+  void SetText(const std::string& t) override {
+    text = t;
+    ++textsSet;
+    busyDuringText = busyDuringText || busyDepth > 0;
+  }
+  void SetBusy(bool busy) override { busyDepth += busy ? 1 : -1; }
+  std::optional<std::string> AskSavePath(const std::string& defaultName) override {
+    offeredNames.push_back(defaultName);
+    return Next();
+  }
+  std::optional<std::string> AskOpenPath() override { return Next(); }
+  void ShowError(const std::string& message) override {
+    errors.push_back(message);
+    busyDuringError = busyDuringError || busyDepth > 0;
+  }
+
+private:
+  std::optional<std::string> Next() {
+    if (answers.empty()) return std::nullopt;
+    auto a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+};
+
+}  // namespace veyrant::testing
