@@ -63,13 +63,20 @@ TEST_F(AboutBox, MemoryReadAtEveryOpeningAndTheKeysThatClose) {
        "the largest 32-bit count, rounded"},
       {17179869184ULL, "Total physical memory: 16 777 216 Kb", Qt::Key_Escape,
        "16 GiB: the count is 64 bits wide"},
+      {1099511627776ULL, "Total physical memory: 1073 741 824 Kb", Qt::Key_Escape,
+       "1 TiB: a figure wider than the box was drawn for"},
   };
   Form1 form(os, dialogs, mail);
   form.ShowCentered();
   for (const auto& c : cases) {
     os.memoryStatus = [&](MemoryStatus& m) { m.ullTotalPhys = c.bytes; };
     const bool closed = Open(
-        form, [&](QDialog& box) { EXPECT_EQ(Label(box, "LabelMemory").text(), c.shown) << c.why; },
+        form,
+        [&](QDialog& box) {
+          QLabel& memory = Label(box, "LabelMemory");
+          EXPECT_EQ(memory.text(), c.shown) << c.why;
+          EXPECT_LE(memory.geometry().right(), box.width()) << c.why << ": shown whole";
+        },
         c.key);
     EXPECT_TRUE(closed) << c.why;
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <algorithm>
 #include <string>
 
 #include "ui/about_box.h"
@@ -116,7 +117,14 @@ Form7::Form7(Platform& os, MailOpener& mail, const QIcon& icon, QWidget* owner)
   line("Line1", QPalette::Dark, lineTop - 1, 2);
   line("Line2", QPalette::Light, lineTop, 1)->raise();
 
-  label(new QLabel(this), "LabelMemory", layout::kLabelMemory, texts.memory)->adjustSize();
+  QLabel* memory = label(new QLabel(this), "LabelMemory", layout::kLabelMemory, texts.memory);
+  memory->adjustSize();
+
+  // This desktop's fonts may run wider than the box's first home's: the box
+  // grows to show its self-sizing labels whole instead of cutting them.
+  int width = form.width;
+  for (const QLabel* grown : {mailTo, memory}) width = std::max(width, grown->geometry().right() + 1);
+  setFixedSize(width, form.height);
 
   command1_ = new QPushButton(Q(texts.button), this);
   place(command1_, "Command1", layout::kCommand1);

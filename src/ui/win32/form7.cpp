@@ -8,6 +8,7 @@
 #include <shellapi.h>
 
 #include <cmath>
+#include <algorithm>
 #include <string>
 
 #include "platform/win32/win32_text.h"
@@ -159,6 +160,18 @@ void OnInitDialog(HWND dialog, Form7& form) {
   HWND memory = AddControl(dialog, L"STATIC", form.texts.memory, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
                            VEYRANT_IDC_LABELMEMORY, layout::kLabelMemory, dpi, form.plainFont);
   FitToText(memory, form.plainFont, false);
+  // Where this system's fonts run wider than the box's first home's, the box
+  // grows to show its self-sizing labels whole instead of cutting them.
+  int right = inner.width;
+  for (HWND grown : {form.mailTo, memory}) {
+    RECT place{};
+    GetWindowRect(grown, &place);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+    right = std::max(right, static_cast<int>(place.right));
+  }
+  if (right > inner.width)
+    SetWindowPos(dialog, nullptr, 0, 0, width + right - inner.width, height,
+                 SWP_NOMOVE | SWP_NOZORDER);
   HWND ok = AddControl(dialog, L"BUTTON", form.texts.button, BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK,
                        layout::kCommand1, dpi, form.plainFont);
   SendMessageW(dialog, DM_SETDEFID, IDOK, 0);
