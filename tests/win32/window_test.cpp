@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -238,7 +239,16 @@ TEST_F(Form1Test, AboutShowsItsTextsAndClosesWithEscAndEnter) {
     RECT inner;
     GetClientRect(about, &inner);
     const PixelRect form = ToPixels(about_layout::kForm, dpiX, dpiY);
-    EXPECT_EQ(inner.right, form.width);
+    // As wide as the table says, or wider where a self-sizing label needs it
+    // (Wine's fonts run wider than the box's first home's).
+    LONG rightmost = 0;
+    for (int id : {VEYRANT_IDC_LABELMAILTO, VEYRANT_IDC_LABELMEMORY}) {
+      RECT place;
+      GetWindowRect(GetDlgItem(about, id), &place);
+      MapWindowPoints(nullptr, about, reinterpret_cast<POINT*>(&place), 2);
+      rightmost = std::max(rightmost, place.right);
+    }
+    EXPECT_EQ(inner.right, std::max<LONG>(form.width, rightmost));
     EXPECT_EQ(inner.bottom, form.height);
     RECT button;
     GetWindowRect(ok, &button);
