@@ -18,7 +18,7 @@ using veyrant::ReportState;
 void ReportOnFake(benchmark::State& state) {
   veyrant::testing::FakePlatform os;
   ReportState report;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     os.calls.clear();
     benchmark::DoNotOptimize(veyrant::BuildReport(os, report).size());
   }
@@ -28,7 +28,8 @@ BENCHMARK(ReportOnFake);
 void ReportOnHost(benchmark::State& state) {
   auto os = veyrant::MakeHostPlatform();
   ReportState report;
-  for (auto _ : state) benchmark::DoNotOptimize(veyrant::BuildReport(*os, report).size());
+  for (auto _ : state)  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
+    benchmark::DoNotOptimize(veyrant::BuildReport(*os, report).size());
 }
 BENCHMARK(ReportOnHost)->Unit(benchmark::kMillisecond);
 
@@ -36,7 +37,7 @@ template <void (*Get)(Collector&)>
 void OnHost(benchmark::State& state) {
   auto os = veyrant::MakeHostPlatform();
   ReportState report;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     report.ReportText.clear();
     Collector c{*os, report};
     Get(c);
@@ -44,7 +45,8 @@ void OnHost(benchmark::State& state) {
   }
 }
 
-#define VEYRANT_COLLECTOR(name) BENCHMARK(OnHost<veyrant::name>)->Name(#name)->Unit(benchmark::kMicrosecond)
+#define VEYRANT_COLLECTOR(name) \
+  BENCHMARK(OnHost<veyrant::name>)->Name(#name)->Unit(benchmark::kMicrosecond)
 VEYRANT_COLLECTOR(Get_DateTime);
 VEYRANT_COLLECTOR(Get_ComputerName);
 VEYRANT_COLLECTOR(Get_UserName);

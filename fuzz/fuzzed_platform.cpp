@@ -39,9 +39,7 @@ public:
   bool IsReady() override { return os_.MaybeRaise(), os_.In().ConsumeBool(); }
   std::string DriveLetter() override { return os_.MaybeRaise(), os_.Text(); }
   std::string FileSystem() override { return os_.MaybeRaise(), os_.Text(); }
-  int32_t SerialNumber() override {
-    return os_.MaybeRaise(), os_.In().ConsumeIntegral<int32_t>();
-  }
+  int32_t SerialNumber() override { return os_.MaybeRaise(), os_.In().ConsumeIntegral<int32_t>(); }
   double TotalSize() override { return os_.MaybeRaise(), os_.AnyDouble(); }
   double FreeSpace() override { return os_.MaybeRaise(), os_.AnyDouble(); }
 
@@ -185,7 +183,8 @@ std::string FuzzedPlatform::FromAnsi(std::string_view bytes) {
     } else if (codePage_ == CodePage::Latin1) {
       AppendUtf8(text, b);
     } else if (codePage_ == CodePage::DoubleByte && i + 1 < bytes.size()) {
-      AppendUtf8(text, 0x3000U + static_cast<unsigned char>(bytes[++i]));  // a lead byte takes the next
+      AppendUtf8(text,
+                 0x3000U + static_cast<unsigned char>(bytes[++i]));  // a lead byte takes the next
     } else {
       AppendUtf8(text, 0xFFFD);
     }
@@ -243,9 +242,7 @@ int32_t FuzzedPlatform::GetVersionExA(OsVersionInfo& info) {
 
 int32_t FuzzedPlatform::GetSystemMetrics(int32_t /*index*/) { return MaybeRaise(), Result(0); }
 
-uint64_t FuzzedPlatform::GetTickCount64() {
-  return MaybeRaise(), in_.ConsumeIntegral<uint64_t>();
-}
+uint64_t FuzzedPlatform::GetTickCount64() { return MaybeRaise(), in_.ConsumeIntegral<uint64_t>(); }
 
 uint32_t FuzzedPlatform::GetWindowsDirectoryA(std::span<char> buffer) {
   MaybeRaise();
@@ -315,9 +312,9 @@ void FuzzedPlatform::GetSystemInfo(SystemInfo& info) {
 
 void FuzzedPlatform::GlobalMemoryStatusEx(MemoryStatus& status) {
   MaybeRaise();
-  for (uint64_t* field : {&status.ullTotalPhys, &status.ullAvailPhys, &status.ullTotalPageFile,
-                          &status.ullAvailPageFile, &status.ullTotalVirtual,
-                          &status.ullAvailVirtual})
+  for (uint64_t* field :
+       {&status.ullTotalPhys, &status.ullAvailPhys, &status.ullTotalPageFile,
+        &status.ullAvailPageFile, &status.ullTotalVirtual, &status.ullAvailVirtual})
     *field = in_.ConsumeIntegral<uint64_t>();
 }
 
@@ -440,8 +437,10 @@ int32_t FuzzedPlatform::WSAStartup(uint16_t /*version*/, WsaData& /*data*/) {
 }
 
 int32_t FuzzedPlatform::WSACleanup() {
-  if (wsaStarted_ == 0) misuse_ += "WSACleanup without a WSAStartup that succeeded; ";
-  else --wsaStarted_;
+  if (wsaStarted_ == 0)
+    misuse_ += "WSACleanup without a WSAStartup that succeeded; ";
+  else
+    --wsaStarted_;
   MaybeRaise();
   return Result(0);
 }

@@ -112,7 +112,8 @@ std::string CheckReport(std::string_view text) {
     const std::size_t header = at[s];
     if (s > 0 && sections[s].header == kRegionLocale) {
       if (!lines[header - 1].empty() && lines[header - 1] != "Error Get_Environment")
-        return At(header, lines[header], "neither the environment's empty line nor its error above");
+        return At(header, lines[header],
+                  "neither the environment's empty line nor its error above");
     } else if (s > 0 && (!lines[header - 1].empty() || lines[header - 2].empty())) {
       return At(header, lines[header], "not exactly one empty line above the header");
     }

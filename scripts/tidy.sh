@@ -5,16 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 [ -f build/default/compile_commands.json ] || cmake --preset default >/dev/null
 
-# Files still being written on other branches, each with the findings it had
-# when it was listed here. Nothing else is left out: take a line away once its
-# file is clean.
-exclude=(
-  src/platform/linux/linux_platform.cpp  # performance-no-int-to-ptr: iconv's (iconv_t)-1
-  bench/report_bench.cpp                 # clang-analyzer-deadcode.DeadStores: the loop's "_"
-)
+# Files left out of the check, each with its reason; none at present.
+exclude=(/dev/null)
 
 pattern=$(IFS='|'; echo "${exclude[*]}" | sed 's/\./\\./g')
-echo "clang-tidy: leaving out ${exclude[*]}" >&2
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
@@ -24,4 +18,10 @@ run-clang-tidy -quiet -p build/default -j "${TIDY_JOBS:-$(nproc)}" \
 grep -v -e '^[0-9]* warnings\? generated\.$' -e '^Suppressed [0-9]* warnings' \
         -e '^Use -header-filter=' -e '^clang-tidy-[0-9]* ' -e '^Running clang-tidy' "$log" || true
 [ "$status" -eq 0 ] && echo "clang-tidy: clean" >&2
+
+# The layout of every source, as .clang-format has it.
+if ! git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror; then
+  echo "clang-format: run clang-format -i on the files above" >&2
+  status=1
+fi
 exit "$status"

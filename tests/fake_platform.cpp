@@ -64,8 +64,7 @@ int32_t FakePlatform::EnumPortsA(const char* name, uint32_t, std::byte* buffer, 
   Log("EnumPortsA");
   portServers.emplace_back(name == nullptr ? std::nullopt : std::optional<std::string>(name));
   std::size_t needed = ports.size() * sizeof(PortInfo2);
-  for (const auto& p : ports)
-    needed += p.name.size() + p.monitor.size() + p.description.size() + 3;
+  for (const auto& p : ports) needed += p.name.size() + p.monitor.size() + p.description.size() + 3;
   cbNeeded = static_cast<uint32_t>(needed);
   if (buffer == nullptr || cbBuf < needed || portsSecondCallFails) return 0;
   auto* records = reinterpret_cast<PortInfo2*>(buffer);

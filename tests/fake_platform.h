@@ -120,8 +120,10 @@ public:
   BufferCall tempPath = WritesLength("C:\\DOCUME~1\\ADMINI~1\\LOCALS~1\\Temp\\");
   // Folder id to path; a missing id is a folder the shell cannot locate.
   std::map<int32_t, std::string> specialFolders = {
-      {38, "C:\\Program Files"}, {43, "C:\\Program Files\\Common Files"},
-      {20, "C:\\WINDOWS\\Fonts"}, {40, "C:\\Documents and Settings\\Administrator"}};
+      {38, "C:\\Program Files"},
+      {43, "C:\\Program Files\\Common Files"},
+      {20, "C:\\WINDOWS\\Fonts"},
+      {40, "C:\\Documents and Settings\\Administrator"}};
   // Replaces the answer of SHGetPathFromIDListA for every folder.
   std::optional<BufferCall> pathFromIdList;
   int32_t itemListsReleased = 0;

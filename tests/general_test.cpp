@@ -16,11 +16,13 @@ using testing::Writes;
 TEST(GetDateTime, DateThenTimeFromTheUserFormats) {
   FakePlatform os;
   ReportState state;
-  EXPECT_EQ(testing::RunCollector(os, state, Get_DateTime), "Date = 05.03.2003\r\nTime = 14:07:09\r\n");
+  EXPECT_EQ(testing::RunCollector(os, state, Get_DateTime),
+            "Date = 05.03.2003\r\nTime = 14:07:09\r\n");
   EXPECT_EQ(os.calls, (std::vector<std::string>{"GetDateFormatA", "GetTimeFormatA"}));
 
   os.timeFormat = testing::RaisesOnBuffer();
-  EXPECT_EQ(testing::RunCollector(os, state, Get_DateTime), "Date = 05.03.2003\r\nError Get_DateTime\r\n");
+  EXPECT_EQ(testing::RunCollector(os, state, Get_DateTime),
+            "Date = 05.03.2003\r\nError Get_DateTime\r\n");
   os.dateFormat = testing::FailsWithoutWriting();
   os.timeFormat = testing::WritesCounted("9:05:00 PM");
   EXPECT_EQ(testing::RunCollector(os, state, Get_DateTime), "Date = \r\nTime = 9:05:00 PM\r\n");
@@ -44,7 +46,8 @@ TEST(GetComputerName, NameAsTrimNullGivesIt) {
     os.computerName = test.answer;
     ReportState state;
     state.LastComputerName = "EARLIER";
-    EXPECT_EQ(testing::RunCollector(os, state, Get_ComputerName), "Computer Name = " + test.value + "\r\n")
+    EXPECT_EQ(testing::RunCollector(os, state, Get_ComputerName),
+              "Computer Name = " + test.value + "\r\n")
         << test.why;
     EXPECT_EQ(state.LastComputerName, test.value) << test.why;
   }

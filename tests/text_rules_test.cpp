@@ -1,10 +1,11 @@
+#include "report/text_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "fake_platform.h"
 #include "report/ansi_buffer.h"
-#include "report/text_rules.h"
 
 namespace veyrant {
 namespace {
@@ -119,12 +120,21 @@ TEST(AnsiBuffer, CutsByByteCountBeforeConverting) {
   os.fromAnsi = testing::FromDoubleByteAnsi;
   AnsiBuffer buffer(8);
   // "Ä" is two bytes; a length of 3 takes "Ä" and "b", not three characters.
-  testing::Writes("\x81\x41" "bc")(buffer.Span());
-  EXPECT_EQ(buffer.TextOfLength(os, 3), "\xC3\x84" "b");
+  testing::Writes(
+      "\x81\x41"
+      "bc")(buffer.Span());
+  EXPECT_EQ(buffer.TextOfLength(os, 3),
+            "\xC3\x84"
+            "b");
   EXPECT_EQ(buffer.TextOfLength(os, 0), "");
-  EXPECT_EQ(buffer.TextOfLength(os, 300).size(), std::string("\xC3\x84" "bc").size() + 4)
+  EXPECT_EQ(buffer.TextOfLength(os, 300).size(), std::string("\xC3\x84"
+                                                             "bc")
+                                                         .size() +
+                                                     4)
       << "a length past the buffer takes the whole buffer";
-  EXPECT_EQ(buffer.TextOfCountWithNul(os, 4), "\xC3\x84" "b");
+  EXPECT_EQ(buffer.TextOfCountWithNul(os, 4),
+            "\xC3\x84"
+            "b");
   EXPECT_EQ(buffer.TextOfCountWithNul(os, 1), "");
   EXPECT_EQ(buffer.TextOfCountWithNul(os, -1), "");
 }

@@ -11,14 +11,14 @@ namespace veyrant {
 class Platform;
 
 struct AboutTexts {
-  std::string caption;       // About "Veyrant"
-  std::string title;         // Label1
-  std::string version;       // Label4
-  std::string notice;        // Label3
-  std::string mailLabel;     // Label2
-  std::string address;       // LabelMailTo
-  std::string memory;        // LabelMemory
-  std::string button;        // Command1
+  std::string caption;    // About "Veyrant"
+  std::string title;      // Label1
+  std::string version;    // Label4
+  std::string notice;     // Label3
+  std::string mailLabel;  // Label2
+  std::string address;    // LabelMailTo
+  std::string memory;     // LabelMemory
+  std::string button;     // Command1
   std::string mailToolTip;
 };
 

@@ -99,8 +99,8 @@ TEST(HeadlessFaults, FailedSaveSaysWhyAndLeavesTheOldReport) {
     const Outcome r = RunProgram({VEYRANT_EXE, "--report", test.target});
     ASSERT_TRUE(r.finished) << test.why;
     EXPECT_EQ(r.status, 1) << test.why;
-    EXPECT_EQ(r.err, "veyrant: Cannot write \"" + test.target.string() + "\": " + test.reason +
-                         "\n")
+    EXPECT_EQ(r.err,
+              "veyrant: Cannot write \"" + test.target.string() + "\": " + test.reason + "\n")
         << test.why;
     if (test.needsRoot) EXPECT_EQ(ReadFile(test.target), old) << test.why;
     if (fs::exists(test.target.parent_path()))

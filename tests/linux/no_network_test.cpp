@@ -58,7 +58,8 @@ void BindOver(const std::filesystem::path& file, const char* target) {
 
 TEST(NoNetwork, ReportCompletesWithEveryHeader) {
   if (geteuid() != 0) GTEST_SKIP() << "a network namespace and bind mounts need root";
-  const auto dir = std::filesystem::temp_directory_path() / ("veyrant-nonet-" + std::to_string(getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("veyrant-nonet-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   // A name server that takes 30 s to give up on each query, and a hosts file
   // without this machine's name: any name lookup outlasts the deadline.

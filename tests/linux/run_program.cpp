@@ -17,7 +17,7 @@ void Check(int result, const char* what) {
 }
 
 Outcome RunProgram(const std::vector<std::string>& argv, const std::function<void()>& prepare,
-            std::chrono::seconds deadline) {
+                   std::chrono::seconds deadline) {
   int out[2];
   int err[2];
   Check(pipe2(out, O_CLOEXEC), "pipe2");

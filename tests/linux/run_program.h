@@ -19,7 +19,7 @@ struct Outcome {
 // mount); when it throws, the child ends with status 127 and the reason on
 // its standard error.
 Outcome RunProgram(const std::vector<std::string>& argv, const std::function<void()>& prepare = {},
-            std::chrono::seconds deadline = std::chrono::seconds(20));
+                   std::chrono::seconds deadline = std::chrono::seconds(20));
 
 // Throws std::system_error naming `what` when a system call returned -1.
 void Check(int result, const char* what);

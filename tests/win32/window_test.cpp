@@ -6,8 +6,8 @@
 // After platform.h: <windows.h> turns several names into macros.
 #include <windows.h>
 
-#include <functional>
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 

@@ -45,7 +45,7 @@ std::string LinuxPlatform::ReadWholeFile(const std::string& path) {
   const std::string name = ToAnsi(path);
   Fd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) Fail("Cannot open", path, errno);
-  struct stat info{};
+  struct stat info {};
   if (::fstat(fd.get(), &info) != 0) Fail("Cannot read", path, errno);
   if (S_ISDIR(info.st_mode)) Fail("Cannot read", path, EISDIR);
   std::string bytes;
@@ -63,7 +63,7 @@ std::string LinuxPlatform::ReadWholeFile(const std::string& path) {
 
 void LinuxPlatform::WriteWholeFile(const std::string& path, std::string_view bytes) {
   const std::string name = ToAnsi(path);
-  struct stat old{};
+  struct stat old {};
   const bool existed = ::stat(name.c_str(), &old) == 0;
   // A read-only file stays as it is, as its read-only attribute keeps it on
   // Windows, for root too.

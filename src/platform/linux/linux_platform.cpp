@@ -32,7 +32,8 @@ bool IsUtf8(const std::string& codeset) { return codeset == "UTF-8" || codeset =
 // convert become U+FFFD (or '?' towards a narrow set) so no text is lost.
 std::string Convert(std::string_view in, const char* to, const char* from, const char* bad) {
   iconv_t cd = iconv_open(to, from);
-  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open reports failure so
+  // iconv_open reports failure as (iconv_t)-1.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
   std::string out;
   std::vector<char> chunk(4096);
@@ -58,7 +59,7 @@ int32_t FormatNow(bool date, std::span<char> buffer) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   if (localtime_r(&now, &local) == nullptr) return 0;
-  // The locale's own picture is the point, two-digit years included.
+    // The locale's own picture is the point, two-digit years included.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-y2k"
   const std::size_t n = date ? std::strftime(buffer.data(), buffer.size(), "%x", &local)

@@ -123,7 +123,8 @@ Form7::Form7(Platform& os, MailOpener& mail, const QIcon& icon, QWidget* owner)
   // This desktop's fonts may run wider than the box's first home's: the box
   // grows to show its self-sizing labels whole instead of cutting them.
   int width = form.width;
-  for (const QLabel* grown : {mailTo, memory}) width = std::max(width, grown->geometry().right() + 1);
+  for (const QLabel* grown : {mailTo, memory})
+    width = std::max(width, grown->geometry().right() + 1);
   setFixedSize(width, form.height);
 
   command1_ = new QPushButton(Q(texts.button), this);

@@ -7,8 +7,8 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/win32/win32_text.h"
