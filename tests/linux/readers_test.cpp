@@ -9,6 +9,7 @@
 #include <cstring>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/linux/win32_values.h"
@@ -336,12 +337,14 @@ std::promise<void>& ServerAnswers() {
   return answers;
 }
 std::atomic<int> gAsked{0};
+std::atomic<bool> gAnswered{false};
 
 int HangingStat(const char* /*path*/, struct statvfs* info) {
   static const std::shared_future<void> answer = ServerAnswers().get_future().share();
   ++gAsked;
   answer.wait();
   std::memset(info, 0, sizeof *info);
+  gAnswered = true;  // done with the statics above
   return 0;
 }
 
@@ -349,6 +352,10 @@ TEST(Drives, ANetworkFileSystemThatDoesNotAnswerIsNotReady) {
   EXPECT_FALSE(SpaceWithin("/mnt/nas", std::chrono::milliseconds(50), HangingStat));
   EXPECT_EQ(gAsked.load(), 1);
   ServerAnswers().set_value();  // let the waiting thread go
+  // ...and see it past the statics before the process ends and destroys them.
+  for (int i = 0; i < 1000 && !gAnswered; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(gAnswered);
   const auto space = SpaceWithin("/", std::chrono::seconds(30));
   ASSERT_TRUE(space);
   EXPECT_GT(space->total, 0);
