@@ -3,8 +3,8 @@
 
     make_hand_cursor.py      writes src/ui/win32/hand.cur
 
-The picture is the one the Qt window draws (kHand in src/ui/qt/artwork.cpp:
-X black, . white, blank transparent), so both windows show the same hand:
+The picture is the shell's (kHand in src/ui/hand_cursor.h: X black, . white,
+blank transparent), the one the Qt window draws too, so both show the same hand:
 32 by 32 pixels, monochrome, hot spot at the fingertip, column 12, row 6.
 Run it again after changing that picture; the result is committed.
 """
@@ -19,7 +19,7 @@ HOT_SPOT = (12, 6)
 
 
 def hand_rows():
-    source = (ROOT / "src/ui/qt/artwork.cpp").read_text()
+    source = (ROOT / "src/ui/hand_cursor.h").read_text()
     first = int(re.search(r"kHandFirstRow = (\d+);", source).group(1))
     block = re.search(r"kHand = \{(.*?)\};", source, re.S).group(1)
     picture = re.findall(r'"([ X.]{%d})"' % SIZE, block)

@@ -6,39 +6,15 @@
 #include <string_view>
 
 #include "ui/about_box.h"
+#include "ui/hand_cursor.h"
 
 namespace veyrant::qt {
 
 namespace {
 
-// The hand, one row a line: X black, . white, blank transparent. The
-// fingertip is the hot spot, column 12 of row 6.
-constexpr int kHandSize = 32;
-constexpr int kHandFirstRow = 6;
-// clang-format off
-constexpr std::array<std::string_view, 20> kHand = {
-    "            XX                  ",  //  6
-    "           X..X                 ",
-    "           X..X                 ",
-    "           X..X                 ",
-    "           X..X                 ",  // 10
-    "           X..XXX               ",
-    "           X..X..XXX            ",
-    "           X..X..X..XXX         ",
-    "           X..X..X..X..X        ",
-    "        XX X..X..X..X..X        ",  // 15
-    "        X..X...........X        ",
-    "         X.X...........X        ",
-    "          XX...........X        ",
-    "           X...........X        ",
-    "           X..........X         ",  // 20
-    "            X.........X         ",
-    "            X.........X         ",
-    "             X.......X          ",
-    "             X.......X          ",
-    "             XXXXXXXXX          ",  // 25
-};
-// clang-format on
+using hand_cursor::kHand;
+using hand_cursor::kHandFirstRow;
+using hand_cursor::kHandSize;
 
 QBitmap HandBits(char set, char alsoSet) {
   QImage image(kHandSize, kHandSize, QImage::Format_MonoLSB);
