@@ -102,7 +102,7 @@ void Get_OperatingSystem(Collector& c) {
       const std::string servicePack = AnsiBuffer(info.szCSDVersion).TrimNullText(c.os);
       text = Line(VersionName(info) + " ", servicePack);
       text += Line("Version = ", PlainDecimal(info.dwMajorVersion) + "." +
-                                     FormatPattern(info.dwMinorVersion, kPatternTwoDigits) + "." +
+                                     TwoDigits(info.dwMinorVersion) + "." +
                                      PlainDecimal(info.dwBuildNumber));
     }
     c.Append(text);
