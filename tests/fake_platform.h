@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/win32_values.h"
 #include "report/report.h"
 
 namespace veyrant::testing {
@@ -112,7 +113,7 @@ public:
     std::strcpy(v.szCSDVersion.data(), "Service Pack 2");
     return 1;
   };
-  std::map<int32_t, int32_t> systemMetrics = {{67, 0}, {63, 1}};  // SM_CLEANBOOT, SM_NETWORK
+  std::map<int32_t, int32_t> systemMetrics = {{kSmCleanBoot, 0}, {kSmNetwork, 1}};
   std::function<uint64_t()> tickCount = [] { return uint64_t{3723000}; };  // 01:02:03
 
   BufferCall windowsDirectory = WritesLength("C:\\WINDOWS");
@@ -133,7 +134,8 @@ public:
   std::optional<std::function<std::string(int32_t)>> environmentString;  // replaces the list
   std::function<uint16_t()> langId = [] { return uint16_t{0x0409}; };
   // Item type to its text; a missing item gives 0 (no text).
-  std::map<int32_t, std::string> localeItems = {{4098, "United States"}, {14, "."}, {15, ","}};
+  std::map<int32_t, std::string> localeItems = {
+      {kLocaleSEngCountry, "United States"}, {kLocaleSDecimal, "."}, {kLocaleSThousand, ","}};
   std::optional<std::function<int32_t(int32_t, std::span<char>)>> localeInfo;  // replaces the map
 
   std::function<int32_t(int32_t)> freeResources = [](int32_t) -> int32_t {

@@ -3,6 +3,7 @@
 
 #include "collectors/collectors.h"
 #include "platform/platform.h"
+#include "platform/win32_values.h"
 #include "report/ansi_buffer.h"
 #include "report/text_rules.h"
 
@@ -17,21 +18,6 @@ struct Folder {
   std::string_view label;
   int32_t csidl;
 };
-
-constexpr int32_t kCsidlPrograms = 2;
-constexpr int32_t kCsidlPersonal = 5;
-constexpr int32_t kCsidlFavorites = 6;
-constexpr int32_t kCsidlStartup = 7;
-constexpr int32_t kCsidlRecent = 8;
-constexpr int32_t kCsidlSendTo = 9;
-constexpr int32_t kCsidlStartMenu = 11;
-constexpr int32_t kCsidlDesktopDirectory = 16;
-constexpr int32_t kCsidlFonts = 20;
-constexpr int32_t kCsidlTemplates = 21;
-constexpr int32_t kCsidlAppData = 26;
-constexpr int32_t kCsidlProgramFiles = 38;
-constexpr int32_t kCsidlProfile = 40;
-constexpr int32_t kCsidlProgramFilesCommon = 43;
 
 constexpr Folder kFolders[] = {
     {"PROGRAM FILES Directory = ", kCsidlProgramFiles},

@@ -3,13 +3,12 @@
 
 #include "collectors/collectors.h"
 #include "platform/platform.h"
+#include "platform/win32_values.h"
 #include "report/text_rules.h"
 
 namespace veyrant {
 
 namespace {
-
-constexpr int32_t kDriveFixed = 2;
 
 // Every code gets its own text, so no drive shows the type of the one before.
 std::string_view DriveTypeText(int32_t code) {

@@ -3,6 +3,7 @@
 
 #include "collectors/collectors.h"
 #include "platform/platform.h"
+#include "platform/win32_values.h"
 #include "report/ansi_buffer.h"
 #include "report/text_rules.h"
 
@@ -42,24 +43,7 @@ std::string Shown(const std::string& entry) {
   return entry.substr(0, equals + 1) + std::string(kHidden);
 }
 
-constexpr uint32_t kLocaleUserDefault = 1024;
 constexpr std::size_t kLocaleBuffer = 256;
-
-constexpr int32_t kLocaleSNativeLangName = 4;
-constexpr int32_t kLocaleSNativeCtryName = 8;
-constexpr int32_t kLocaleSDecimal = 14;
-constexpr int32_t kLocaleSThousand = 15;
-constexpr int32_t kLocaleSCurrency = 20;
-constexpr int32_t kLocaleSShortDate = 31;
-constexpr int32_t kLocaleSDayName1 = 42;
-constexpr int32_t kLocaleSAbbrevDayName1 = 49;
-constexpr int32_t kLocaleSMonthName1 = 56;
-constexpr int32_t kLocaleSAbbrevMonthName1 = 68;
-constexpr int32_t kLocaleSPositiveSign = 80;
-constexpr int32_t kLocaleSNegativeSign = 81;
-constexpr int32_t kLocaleSEngLanguage = 4097;
-constexpr int32_t kLocaleSEngCountry = 4098;
-constexpr int32_t kLocaleSTimeFormat = 4099;
 
 // One line per item, the value asked before anything is appended.
 void ItemLine(Collector& c, std::string_view label, int32_t lctype) {

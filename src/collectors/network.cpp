@@ -4,6 +4,7 @@
 
 #include "collectors/collectors.h"
 #include "platform/platform.h"
+#include "platform/win32_values.h"
 #include "report/ansi_buffer.h"
 #include "report/text_rules.h"
 
@@ -11,7 +12,6 @@ namespace veyrant {
 
 namespace {
 
-constexpr int32_t kSmNetwork = 63;
 constexpr uint16_t kWinsock11 = 0x101;
 constexpr int32_t kSocketError = -1;
 constexpr std::size_t kHostNameLength = 256;  // and one more byte for its NUL

@@ -4,6 +4,7 @@
 
 #include "collectors/collectors.h"
 #include "platform/platform.h"
+#include "platform/win32_values.h"
 #include "report/text_rules.h"
 
 namespace veyrant {
@@ -18,12 +19,13 @@ struct PortType {
 };
 
 constexpr PortType kPortTypes[] = {
-    {0x1, "(Write Type)"},         // PORT_TYPE_WRITE
-    {0x2, "(Read Type)"},          // PORT_TYPE_READ
-    {0x4, "(Redirected Type)"},    // PORT_TYPE_REDIRECTED
-    {0x8, "(Net Attached Type)"},  // PORT_TYPE_NET_ATTACHED
+    {kPortTypeWrite, "(Write Type)"},
+    {kPortTypeRead, "(Read Type)"},
+    {kPortTypeRedirected, "(Redirected Type)"},
+    {kPortTypeNetAttached, "(Net Attached Type)"},
 };
-constexpr uint32_t kKnownPortTypes = 0xF;
+constexpr uint32_t kKnownPortTypes =
+    kPortTypeWrite | kPortTypeRead | kPortTypeRedirected | kPortTypeNetAttached;
 
 // The type is a set of bits: each known bit's text in bit order, so no port
 // shows the text of the port before it.

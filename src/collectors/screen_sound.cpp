@@ -1,6 +1,7 @@
 // [Screen] and [Sound].
 #include "collectors/collectors.h"
 #include "platform/platform.h"
+#include "platform/win32_values.h"
 #include "report/ansi_buffer.h"
 #include "report/text_rules.h"
 
@@ -10,7 +11,6 @@ namespace {
 
 constexpr uint32_t kDisplayDeviceSize = 424;  // sizeof(DISPLAY_DEVICEA)
 constexpr uint16_t kDevModeSize = 124;        // DEVMODEA up to dmDisplayFrequency
-constexpr uint32_t kEnumCurrentSettings = 0xFFFFFFFF;
 
 std::string Decimal(uint32_t field) { return PlainDecimal(static_cast<int32_t>(field)); }
 

@@ -1,6 +1,7 @@
 // [System]: the operating system's name and version, boot mode and uptime.
 #include "collectors/collectors.h"
 #include "platform/platform.h"
+#include "platform/win32_values.h"
 #include "report/ansi_buffer.h"
 #include "report/text_rules.h"
 
@@ -9,8 +10,6 @@ namespace veyrant {
 namespace {
 
 constexpr uint32_t kOsVersionInfoSize = 148;  // sizeof(OSVERSIONINFOA)
-constexpr int32_t kVerPlatformWin32Windows = 1;
-constexpr int32_t kSmCleanBoot = 67;
 constexpr int32_t kFirstWindows11Build = 22000;
 
 // Versions after XP, which the classic table knows only as "unknown".

@@ -3,8 +3,7 @@
 // system's ANSI code page, and a call writes into them exactly as the real
 // call would (a NUL-terminated string at the start, the rest left as it was).
 //
-// Never include <windows.h> before this header in a file that uses the
-// collector constants: several Win32 names are macros there.
+// The Win32 numbers that cross it are in platform/win32_values.h.
 #pragma once
 
 #include <array>

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/linux/linux_platform.h"
+#include "platform/win32_values.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
            std::to_string(v.dwMinorVersion) + "." + std::to_string(v.dwBuildNumber) + " | " +
            v.szCSDVersion.data();
   });
-  Timed("SM_CLEANBOOT", quiet, [&] { return std::to_string(os.GetSystemMetrics(67)); });
+  Timed("kSmCleanBoot", quiet, [&] { return std::to_string(os.GetSystemMetrics(67)); });
   Timed("GetTickCount64", quiet, [&] { return std::to_string(os.GetTickCount64()); });
   Timed("Directories", quiet, [&] {
     std::vector<char> b(255, ' ');

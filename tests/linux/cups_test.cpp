@@ -12,6 +12,7 @@
 
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/win32_values.h"
+#include "platform/win32_values.h"
 #include "shell.h"
 
 namespace veyrant {
@@ -100,15 +101,15 @@ TEST_F(CupsServer, PortsAreTheLocalOnesThenEachQueuesDeviceUri) {
   const std::size_t local = ports.size() - queues.size();
   for (std::size_t i = 0; i < local; ++i) {
     EXPECT_TRUE(std::filesystem::is_character_file(ports[i].name)) << ports[i].name;
-    EXPECT_EQ(ports[i].type, lx::PORT_TYPE_WRITE);
+    EXPECT_EQ(ports[i].type, veyrant::kPortTypeWrite);
   }
   struct Expected {
     const char* queue;
     uint32_t type;
-  } expected[] = {{"Front_Desk", lx::PORT_TYPE_NET_ATTACHED},
-                  {"Label_Writer", lx::PORT_TYPE_NET_ATTACHED},
-                  {"Null_Printer", lx::PORT_TYPE_WRITE},
-                  {"Office_Laser", lx::PORT_TYPE_NET_ATTACHED}};
+  } expected[] = {{"Front_Desk", veyrant::kPortTypeNetAttached},
+                  {"Label_Writer", veyrant::kPortTypeNetAttached},
+                  {"Null_Printer", veyrant::kPortTypeWrite},
+                  {"Office_Laser", veyrant::kPortTypeNetAttached}};
   for (std::size_t i = 0; i < queues.size(); ++i) {
     const Port& port = ports[local + i];
     EXPECT_EQ(queues[i], expected[i].queue);

@@ -9,6 +9,7 @@
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/readers.h"
 #include "platform/linux/win32_values.h"
+#include "platform/win32_values.h"
 #include "shell.h"
 
 namespace veyrant {
@@ -39,7 +40,7 @@ TEST_F(DisplayServer, CurrentModeAsXdpyinfoShowsIt) {
   LinuxPlatform os;
   DevMode mode;
   mode.dmSize = 124;
-  ASSERT_EQ(os.EnumDisplaySettingsA(nullptr, lx::ENUM_CURRENT_SETTINGS, mode), 1);
+  ASSERT_EQ(os.EnumDisplaySettingsA(nullptr, veyrant::kEnumCurrentSettings, mode), 1);
   const std::string dimensions = Output("xdpyinfo | awk '/dimensions:/ {print $2}'");
   const std::string depth = Output("xdpyinfo | awk '/depth of root window:/ {print $5}'");
   EXPECT_EQ(std::to_string(mode.dmPelsWidth) + "x" + std::to_string(mode.dmPelsHeight), dimensions);
@@ -72,7 +73,7 @@ TEST(DisplayNone, NoDisplayLeavesTheRecordAsItWas) {
     LinuxPlatform os;
     DevMode mode;
     mode.dmSize = 124;
-    EXPECT_EQ(os.EnumDisplaySettingsA(nullptr, lx::ENUM_CURRENT_SETTINGS, mode), 0) << display;
+    EXPECT_EQ(os.EnumDisplaySettingsA(nullptr, veyrant::kEnumCurrentSettings, mode), 0) << display;
     EXPECT_EQ(mode.dmPelsWidth, 0u);
     EXPECT_EQ(mode.dmBitsPerPel, 0u);
   }

@@ -14,6 +14,7 @@
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/readers.h"
 #include "platform/linux/win32_values.h"
+#include "platform/win32_values.h"
 #include "shell.h"
 
 namespace veyrant {
@@ -71,15 +72,15 @@ int32_t SerialOf(uint32_t bits) { return static_cast<int32_t>(bits); }
 TEST_F(MountedDrives, BlockVolumesAndRamDiskAsTheToolsSeeThem) {
   MountImage("ext4",
              "truncate -s 24M IMG && mkfs.ext4 -q -F -U 12345678-9abc-4ef0-8123-456789abcdef IMG",
-             "-o loop", {"", "ext4", lx::kDriveFixed, SerialOf(0x12345678)});
+             "-o loop", {"", "ext4", veyrant::kDriveFixed, SerialOf(0x12345678)});
   MountImage(
       "ntfs",
       "truncate -s 16M IMG && mkntfs -F -Q -q IMG && ntfslabel --new-serial=0123456789ABCDEF IMG",
-      "-t ntfs-3g -o loop", {"", "ntfs", lx::kDriveFixed, SerialOf(0x89ABCDEF)});
+      "-t ntfs-3g -o loop", {"", "ntfs", veyrant::kDriveFixed, SerialOf(0x89ABCDEF)});
   const std::string ram = Path("ram");
   fs::create_directories(ram);
   ASSERT_EQ(Shell("mount -t tmpfs -o size=8m tmpfs '" + ram + "'").status, 0);
-  mounted_[ram] = {ram, "tmpfs", lx::kDriveRamDisk, 0};
+  mounted_[ram] = {ram, "tmpfs", veyrant::kDriveRamDisk, 0};
 
   LinuxPlatform os;
   std::vector<std::string> order;

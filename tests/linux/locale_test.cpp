@@ -10,6 +10,7 @@
 
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/win32_values.h"
+#include "platform/win32_values.h"
 #include "shell.h"
 
 namespace veyrant {
@@ -84,25 +85,25 @@ std::vector<std::string> Split(const std::string& list) {
 TEST_P(LocaleTest, LanguageIdAndNamesFromIcu) {
   const LocaleCase& c = GetParam();
   EXPECT_EQ(os_->GetSystemDefaultLangID(), c.langId);
-  EXPECT_EQ(ItemText(lx::LOCALE_SENGCOUNTRY), c.country);
-  EXPECT_EQ(ItemText(lx::LOCALE_SNATIVECTRYNAME), c.nativeCountry);
-  EXPECT_EQ(ItemText(lx::LOCALE_SENGLANGUAGE), c.language);
-  EXPECT_EQ(ItemText(lx::LOCALE_SNATIVELANGNAME), c.nativeLanguage);
+  EXPECT_EQ(ItemText(veyrant::kLocaleSEngCountry), c.country);
+  EXPECT_EQ(ItemText(veyrant::kLocaleSNativeCtryName), c.nativeCountry);
+  EXPECT_EQ(ItemText(veyrant::kLocaleSEngLanguage), c.language);
+  EXPECT_EQ(ItemText(veyrant::kLocaleSNativeLangName), c.nativeLanguage);
   // The C library's own English name of the country agrees.
   EXPECT_EQ(Keyword("territory"), c.country);
 }
 
 TEST_P(LocaleTest, PicturesInTheWindowsForm) {
-  EXPECT_EQ(Item(lx::LOCALE_SSHORTDATE), GetParam().shortDate) << Keyword("d_fmt");
-  EXPECT_EQ(Item(lx::LOCALE_STIMEFORMAT), GetParam().time) << Keyword("t_fmt");
+  EXPECT_EQ(Item(veyrant::kLocaleSShortDate), GetParam().shortDate) << Keyword("d_fmt");
+  EXPECT_EQ(Item(veyrant::kLocaleSTimeFormat), GetParam().time) << Keyword("t_fmt");
 }
 
 TEST_P(LocaleTest, SeparatorsCurrencyAndSigns) {
-  EXPECT_EQ(Item(lx::LOCALE_STHOUSAND), Keyword("thousands_sep"));
-  EXPECT_EQ(Item(lx::LOCALE_SDECIMAL), Keyword("decimal_point"));
-  EXPECT_EQ(Item(lx::LOCALE_SCURRENCY), Keyword("currency_symbol"));
-  EXPECT_EQ(Item(lx::LOCALE_SPOSITIVESIGN), Keyword("positive_sign"));
-  EXPECT_EQ(Item(lx::LOCALE_SNEGATIVESIGN), Keyword("negative_sign"));
+  EXPECT_EQ(Item(veyrant::kLocaleSThousand), Keyword("thousands_sep"));
+  EXPECT_EQ(Item(veyrant::kLocaleSDecimal), Keyword("decimal_point"));
+  EXPECT_EQ(Item(veyrant::kLocaleSCurrency), Keyword("currency_symbol"));
+  EXPECT_EQ(Item(veyrant::kLocaleSPositiveSign), Keyword("positive_sign"));
+  EXPECT_EQ(Item(veyrant::kLocaleSNegativeSign), Keyword("negative_sign"));
 }
 
 TEST_P(LocaleTest, MonthsAndDaysMondayFirst) {
@@ -111,16 +112,17 @@ TEST_P(LocaleTest, MonthsAndDaysMondayFirst) {
   ASSERT_EQ(months.size(), 12u);
   ASSERT_EQ(shortMonths.size(), 12u);
   for (int32_t m = 0; m < 12; ++m) {
-    EXPECT_EQ(Item(lx::LOCALE_SMONTHNAME1 + m), months[static_cast<std::size_t>(m)]);
-    EXPECT_EQ(Item(lx::LOCALE_SABBREVMONTHNAME1 + m), shortMonths[static_cast<std::size_t>(m)]);
+    EXPECT_EQ(Item(veyrant::kLocaleSMonthName1 + m), months[static_cast<std::size_t>(m)]);
+    EXPECT_EQ(Item(veyrant::kLocaleSAbbrevMonthName1 + m),
+              shortMonths[static_cast<std::size_t>(m)]);
   }
   const auto days = Split(Locale("day"));  // Sunday first
   const auto shortDays = Split(Locale("abday"));
   ASSERT_EQ(days.size(), 7u);
   for (int32_t d = 0; d < 7; ++d) {
     const auto sundayFirst = static_cast<std::size_t>((d + 1) % 7);
-    EXPECT_EQ(Item(lx::LOCALE_SDAYNAME1 + d), days[sundayFirst]);
-    EXPECT_EQ(Item(lx::LOCALE_SABBREVDAYNAME1 + d), shortDays[sundayFirst]);
+    EXPECT_EQ(Item(veyrant::kLocaleSDayName1 + d), days[sundayFirst]);
+    EXPECT_EQ(Item(veyrant::kLocaleSAbbrevDayName1 + d), shortDays[sundayFirst]);
   }
 }
 
@@ -148,12 +150,12 @@ TEST(LocaleC, TheInvariantLocale) {
   LinuxPlatform os;
   EXPECT_EQ(os.GetSystemDefaultLangID(), 127);
   std::vector<char> buffer(256, '\0');
-  EXPECT_EQ(os.GetLocaleInfoA(1024, lx::LOCALE_SENGCOUNTRY, buffer), 18);
+  EXPECT_EQ(os.GetLocaleInfoA(1024, veyrant::kLocaleSEngCountry, buffer), 18);
   EXPECT_STREQ(buffer.data(), "Invariant Country");
-  EXPECT_EQ(os.GetLocaleInfoA(1024, lx::LOCALE_SNATIVELANGNAME, buffer), 19);
+  EXPECT_EQ(os.GetLocaleInfoA(1024, veyrant::kLocaleSNativeLangName, buffer), 19);
   EXPECT_STREQ(buffer.data(), "Invariant Language");
   std::vector<char> small(4, '\0');
-  EXPECT_EQ(os.GetLocaleInfoA(1024, lx::LOCALE_SENGCOUNTRY, small), 0) << "does not fit";
+  EXPECT_EQ(os.GetLocaleInfoA(1024, veyrant::kLocaleSEngCountry, small), 0) << "does not fit";
   EXPECT_EQ(os.GetLocaleInfoA(1024, 9999, buffer), 0) << "an item nobody has";
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/win32_values.h"
+#include "platform/win32_values.h"
 #include "shell.h"
 
 namespace veyrant {
@@ -162,20 +163,20 @@ TEST(Machine, ShellFoldersOfATemporaryUser) {
     EXPECT_EQ(os.SHGetPathFromIDListA(list, buffer), 1);
     return Text(buffer);
   };
-  EXPECT_EQ(folder(lx::CSIDL_PROFILE), home.string());
-  EXPECT_EQ(folder(lx::CSIDL_DESKTOPDIRECTORY), (home / "Arbeitsfläche").string());
-  EXPECT_EQ(folder(lx::CSIDL_PERSONAL), (home / "Documents").string());
-  EXPECT_EQ(folder(lx::CSIDL_TEMPLATES), "<not located>") << "named, but not there";
-  EXPECT_EQ(folder(lx::CSIDL_STARTUP), (home / ".config/autostart").string());
-  EXPECT_EQ(folder(lx::CSIDL_APPDATA), (home / ".local/share").string());
-  EXPECT_EQ(folder(lx::CSIDL_RECENT), "<not located>");
+  EXPECT_EQ(folder(veyrant::kCsidlProfile), home.string());
+  EXPECT_EQ(folder(veyrant::kCsidlDesktopDirectory), (home / "Arbeitsfläche").string());
+  EXPECT_EQ(folder(veyrant::kCsidlPersonal), (home / "Documents").string());
+  EXPECT_EQ(folder(veyrant::kCsidlTemplates), "<not located>") << "named, but not there";
+  EXPECT_EQ(folder(veyrant::kCsidlStartup), (home / ".config/autostart").string());
+  EXPECT_EQ(folder(veyrant::kCsidlAppData), (home / ".local/share").string());
+  EXPECT_EQ(folder(veyrant::kCsidlRecent), "<not located>");
   fs::remove_all(home);
 }
 
 TEST(Machine, NetworkPresenceAddressAndName) {
   LinuxPlatform os;
   const bool upLink = Shell("ip -o link show up | grep -v ' lo:' | grep -q .").status == 0;
-  EXPECT_EQ(os.GetSystemMetrics(lx::SM_NETWORK), upLink ? 1 : 0);
+  EXPECT_EQ(os.GetSystemMetrics(veyrant::kSmNetwork), upLink ? 1 : 0);
   const std::string host = Output("hostname");
   // The hosts file's answer, unless it is a loopback address; then the
   // first address of an interface that is up.

@@ -14,6 +14,7 @@
 
 #include "platform/linux/win32_values.h"
 #include "platform/platform.h"
+#include "platform/win32_values.h"
 
 namespace veyrant::lx {
 namespace {
@@ -178,20 +179,20 @@ TEST(SpecialFolders, LocalizedUserDirsAndOnlyFoldersThatExist) {
     const char* expected;
     const char* why;
   } cases[] = {
-      {CSIDL_PROGRAM_FILES, "/opt", "add-on applications"},
-      {CSIDL_PROGRAM_FILES_COMMON, "/usr/share", "shared by the programs"},
-      {CSIDL_FONTS, "/usr/share/fonts", "the first data folder that has fonts"},
-      {CSIDL_PROFILE, "/home/alice", "home"},
-      {CSIDL_STARTMENU, nullptr, "no menu layout of her own"},
-      {CSIDL_PROGRAMS, "/home/alice/.local/share/applications", "her menu entries"},
-      {CSIDL_STARTUP, "/home/alice/.config/autostart", "autostart"},
-      {CSIDL_DESKTOPDIRECTORY, "/home/alice/Schreibtisch", "a localized desktop"},
-      {CSIDL_PERSONAL, "/home/alice/Dokumente", "localized documents"},
-      {CSIDL_TEMPLATES, "/srv/vorlagen", "an absolute user dir"},
-      {CSIDL_RECENT, nullptr, "no folder counterpart"},
-      {CSIDL_SENDTO, nullptr, "no folder counterpart"},
-      {CSIDL_APPDATA, "/home/alice/.local/share", "the data home"},
-      {CSIDL_FAVORITES, nullptr, "no folder counterpart"},
+      {kCsidlProgramFiles, "/opt", "add-on applications"},
+      {kCsidlProgramFilesCommon, "/usr/share", "shared by the programs"},
+      {kCsidlFonts, "/usr/share/fonts", "the first data folder that has fonts"},
+      {kCsidlProfile, "/home/alice", "home"},
+      {kCsidlStartMenu, nullptr, "no menu layout of her own"},
+      {kCsidlPrograms, "/home/alice/.local/share/applications", "her menu entries"},
+      {kCsidlStartup, "/home/alice/.config/autostart", "autostart"},
+      {kCsidlDesktopDirectory, "/home/alice/Schreibtisch", "a localized desktop"},
+      {kCsidlPersonal, "/home/alice/Dokumente", "localized documents"},
+      {kCsidlTemplates, "/srv/vorlagen", "an absolute user dir"},
+      {kCsidlRecent, nullptr, "no folder counterpart"},
+      {kCsidlSendTo, nullptr, "no folder counterpart"},
+      {kCsidlAppData, "/home/alice/.local/share", "the data home"},
+      {kCsidlFavorites, nullptr, "no folder counterpart"},
       {99, nullptr, "an id nobody asks for"},
   };
   for (const Case& c : cases) {
@@ -207,10 +208,10 @@ TEST(SpecialFolders, LocalizedUserDirsAndOnlyFoldersThatExist) {
 TEST(SpecialFolders, WithoutUserDirsOnlyTheDesktopHasItsPlace) {
   FolderEnvironment env{Fixture("xdg-no-user-dirs-file"), "/home/bob", "/home/bob/.config",
                         "/home/bob/.local/share", "/usr/share"};
-  EXPECT_EQ(SpecialFolder(CSIDL_DESKTOPDIRECTORY, env).value_or("<not located>"),
+  EXPECT_EQ(SpecialFolder(kCsidlDesktopDirectory, env).value_or("<not located>"),
             "/home/bob/Desktop");
-  EXPECT_FALSE(SpecialFolder(CSIDL_PERSONAL, env));
-  EXPECT_FALSE(SpecialFolder(CSIDL_FONTS, env));
+  EXPECT_FALSE(SpecialFolder(kCsidlPersonal, env));
+  EXPECT_FALSE(SpecialFolder(kCsidlFonts, env));
 }
 
 TEST(TempDirectory, TmpdirWhenAbsolute) {
@@ -411,7 +412,7 @@ TEST(Ports, LocalPortsWithHardwareBehindThem) {
             (std::vector<std::string>{"/dev/lp0 Parallel Port", "/dev/usb/lp0 USB Printer Port",
                                       "/dev/ttyS0 Serial Port", "/dev/ttyS2 Serial Port",
                                       "/dev/ttyS10 Serial Port", "/dev/ttyUSB0 Serial Port"}));
-  for (const PortRecord& p : ports) EXPECT_EQ(p.type, PORT_TYPE_WRITE);
+  for (const PortRecord& p : ports) EXPECT_EQ(p.type, kPortTypeWrite);
 }
 
 TEST(Ports, QueueUris) {
@@ -442,9 +443,9 @@ TEST(Ports, OnePortPerDeviceUri) {
                                  {"Class", "", ""}});
   ASSERT_EQ(ports.size(), 2u);
   EXPECT_EQ(ports[0].description, "CUPS queues Office, Office_Duplex");
-  EXPECT_EQ(ports[0].type, PORT_TYPE_NET_ATTACHED);
+  EXPECT_EQ(ports[0].type, kPortTypeNetAttached);
   EXPECT_EQ(ports[1].description, "CUPS queue PDF");
-  EXPECT_EQ(ports[1].type, PORT_TYPE_WRITE);
+  EXPECT_EQ(ports[1].type, kPortTypeWrite);
 }
 
 TEST(Ports, RecordsFirstTheirStringsBehind) {

@@ -12,6 +12,7 @@
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/readers.h"
 #include "platform/linux/win32_values.h"
+#include "platform/win32_values.h"
 
 namespace veyrant {
 
@@ -117,27 +118,27 @@ std::optional<std::string> UserDirFromText(std::string_view text, std::string_vi
 
 std::optional<std::string> SpecialFolder(int32_t csidl, const FolderEnvironment& env) {
   switch (csidl) {
-    case CSIDL_PROGRAM_FILES:  // add-on applications, one folder each
+    case kCsidlProgramFiles:  // add-on applications, one folder each
       return Existing(env, "/opt");
-    case CSIDL_PROGRAM_FILES_COMMON:  // what the installed programs share
+    case kCsidlProgramFilesCommon:  // what the installed programs share
       return Existing(env, "/usr/share");
-    case CSIDL_FONTS:
+    case kCsidlFonts:
       return FontsFolder(env);
-    case CSIDL_PROFILE:
+    case kCsidlProfile:
       return Existing(env, env.home);
-    case CSIDL_STARTMENU:  // the user's menu layout
+    case kCsidlStartMenu:  // the user's menu layout
       return Existing(env, env.configHome + "/menus");
-    case CSIDL_PROGRAMS:  // the user's menu entries
+    case kCsidlPrograms:  // the user's menu entries
       return Existing(env, env.dataHome + "/applications");
-    case CSIDL_STARTUP:
+    case kCsidlStartup:
       return Existing(env, env.configHome + "/autostart");
-    case CSIDL_DESKTOPDIRECTORY:
+    case kCsidlDesktopDirectory:
       return UserDir(env, "DESKTOP");
-    case CSIDL_PERSONAL:
+    case kCsidlPersonal:
       return UserDir(env, "DOCUMENTS");
-    case CSIDL_TEMPLATES:
+    case kCsidlTemplates:
       return UserDir(env, "TEMPLATES");
-    case CSIDL_APPDATA:
+    case kCsidlAppData:
       return Existing(env, env.dataHome);
     default:  // recent documents, send-to and favourites have no folder here
       return std::nullopt;

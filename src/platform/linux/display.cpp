@@ -16,6 +16,7 @@
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/readers.h"
 #include "platform/linux/win32_values.h"
+#include "platform/win32_values.h"
 
 namespace veyrant {
 
@@ -323,7 +324,7 @@ int32_t LinuxPlatform::EnumDisplayDevicesA(const char* device, uint32_t index, D
 }
 
 int32_t LinuxPlatform::EnumDisplaySettingsA(const char* device, uint32_t mode, DevMode& dm) {
-  if (device != nullptr || mode != lx::ENUM_CURRENT_SETTINGS) return 0;
+  if (device != nullptr || mode != veyrant::kEnumCurrentSettings) return 0;
   const lx::XConnection connection;
   if (connection.get() == nullptr) return 0;
   const lx::Mode current = lx::CurrentMode(connection);

@@ -14,6 +14,7 @@
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/readers.h"
 #include "platform/linux/win32_values.h"
+#include "platform/win32_values.h"
 
 // ICU's functions carry its major version in their names.
 #define VEYRANT_TEXT2(x) #x
@@ -154,12 +155,12 @@ std::optional<std::string_view> CalendarName(int32_t lctype) {
     if (lctype < first || lctype >= first + count) return std::nullopt;
     return lctype - first;
   };
-  if (const auto m = in(LOCALE_SMONTHNAME1, 12)) return MonthName(*m, false);
-  if (const auto m = in(LOCALE_SABBREVMONTHNAME1, 12)) return MonthName(*m, true);
+  if (const auto m = in(kLocaleSMonthName1, 12)) return MonthName(*m, false);
+  if (const auto m = in(kLocaleSAbbrevMonthName1, 12)) return MonthName(*m, true);
   // Windows counts the days from Monday, the C library from Sunday.
-  if (const auto d = in(LOCALE_SDAYNAME1, 7))
+  if (const auto d = in(kLocaleSDayName1, 7))
     return NlItem(static_cast<nl_item>(DAY_1 + (*d + 1) % 7));
-  if (const auto d = in(LOCALE_SABBREVDAYNAME1, 7))
+  if (const auto d = in(kLocaleSAbbrevDayName1, 7))
     return NlItem(static_cast<nl_item>(ABDAY_1 + (*d + 1) % 7));
   return std::nullopt;
 }
@@ -251,37 +252,37 @@ int32_t LinuxPlatform::GetLocaleInfoA(uint32_t /*locale*/, int32_t lctype, std::
     return found ? std::optional<std::string>(ToAnsi(*found)) : std::nullopt;
   };
   switch (lctype) {
-    case lx::LOCALE_SENGCOUNTRY:
+    case veyrant::kLocaleSEngCountry:
       text = name(lx::Part::kCountry, true, "Invariant Country");
       break;
-    case lx::LOCALE_SNATIVECTRYNAME:
+    case veyrant::kLocaleSNativeCtryName:
       text = name(lx::Part::kCountry, false, "Invariant Country");
       break;
-    case lx::LOCALE_SENGLANGUAGE:
+    case veyrant::kLocaleSEngLanguage:
       text = name(lx::Part::kLanguage, true, "Invariant Language");
       break;
-    case lx::LOCALE_SNATIVELANGNAME:
+    case veyrant::kLocaleSNativeLangName:
       text = name(lx::Part::kLanguage, false, "Invariant Language");
       break;
-    case lx::LOCALE_SSHORTDATE:
+    case veyrant::kLocaleSShortDate:
       text = lx::WindowsPicture(lx::NlItem(D_FMT), lx::NlItem(T_FMT_AMPM));
       break;
-    case lx::LOCALE_STIMEFORMAT:
+    case veyrant::kLocaleSTimeFormat:
       text = lx::WindowsPicture(lx::NlItem(T_FMT), lx::NlItem(T_FMT_AMPM));
       break;
-    case lx::LOCALE_STHOUSAND:
+    case veyrant::kLocaleSThousand:
       text = std::string(lx::NlItem(THOUSEP));
       break;
-    case lx::LOCALE_SDECIMAL:
+    case veyrant::kLocaleSDecimal:
       text = std::string(lx::NlItem(RADIXCHAR));
       break;
-    case lx::LOCALE_SCURRENCY:
+    case veyrant::kLocaleSCurrency:
       text = std::string(std::localeconv()->currency_symbol);
       break;
-    case lx::LOCALE_SPOSITIVESIGN:
+    case veyrant::kLocaleSPositiveSign:
       text = std::string(std::localeconv()->positive_sign);
       break;
-    case lx::LOCALE_SNEGATIVESIGN:
+    case veyrant::kLocaleSNegativeSign:
       text = std::string(std::localeconv()->negative_sign);
       break;
     default:

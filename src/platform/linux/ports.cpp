@@ -9,6 +9,7 @@
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/readers.h"
 #include "platform/linux/win32_values.h"
+#include "platform/win32_values.h"
 
 namespace veyrant {
 
@@ -35,7 +36,7 @@ std::vector<std::string> Devices(const std::string& folder, std::string_view pre
 }
 
 PortRecord LocalPort(std::string name, std::string description) {
-  return {std::move(name), "Local Port", std::move(description), PORT_TYPE_WRITE};
+  return {std::move(name), "Local Port", std::move(description), kPortTypeWrite};
 }
 
 std::string_view SchemeOf(std::string_view uri) {
@@ -105,7 +106,7 @@ std::vector<PortRecord> QueuePorts(const std::vector<CupsQueue>& queues) {
     ports.push_back({std::move(name),
                      "CUPS " + std::string(SchemeOf(queue.deviceUri)),
                      {},
-                     network ? PORT_TYPE_NET_ATTACHED : PORT_TYPE_WRITE});
+                     network ? kPortTypeNetAttached : kPortTypeWrite});
     users.push_back({queue.name});
   }
   for (std::size_t i = 0; i < ports.size(); ++i) {

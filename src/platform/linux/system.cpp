@@ -11,6 +11,7 @@
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/readers.h"
 #include "platform/linux/win32_values.h"
+#include "platform/win32_values.h"
 
 namespace veyrant {
 
@@ -162,9 +163,9 @@ int32_t LinuxPlatform::GetVersionExA(OsVersionInfo& info) {
 
 int32_t LinuxPlatform::GetSystemMetrics(int32_t index) {
   switch (index) {
-    case lx::SM_CLEANBOOT:
+    case veyrant::kSmCleanBoot:
       return lx::CleanBootMode("");
-    case lx::SM_NETWORK:
+    case veyrant::kSmNetwork:
       return lx::NetworkPresent(lx::InterfacesOfMachine()) ? 1 : 0;
     default:
       return 0;  // as Windows answers an index it does not know
