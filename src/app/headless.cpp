@@ -33,10 +33,7 @@ constexpr const char* kHelp =
     "Exit status: 0 success, or no difference; 1 the file could not be written, or the\n"
     "reports differ; 2 usage error, or a report that cannot be read.\n";
 
-std::string VersionText() {
-  return std::string(kApplication.title) + " " + std::to_string(kApplication.major) + "." +
-         std::to_string(kApplication.minor) + "." + std::to_string(kApplication.revision);
-}
+std::string VersionText() { return std::string(kApplication.title) + " " + VersionNumber(); }
 
 bool IsOption(const std::string& arg) { return arg.size() > 1 && arg.front() == '-'; }
 

@@ -154,9 +154,7 @@ std::string ReportJson(const ReportDocument& document, bool redacted) {
   {
     JsonObject application(out);
     application.Field("name", kApplication.title);
-    application.Field("version", PlainDecimal(kApplication.major) + "." +
-                                     PlainDecimal(kApplication.minor) + "." +
-                                     PlainDecimal(kApplication.revision));
+    application.Field("version", VersionNumber());
     application.End({});
   }
   out += ",\n  \"redacted\": ";

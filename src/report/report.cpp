@@ -47,11 +47,13 @@ const std::vector<Section>& Sections() {
 
 }  // namespace
 
+std::string VersionNumber() {
+  return PlainDecimal(kApplication.major) + "." + PlainDecimal(kApplication.minor) + "." +
+         PlainDecimal(kApplication.revision);
+}
+
 std::string ApplicationLine() {
-  return Line("Application = ", std::string(kApplication.title) + ", Version " +
-                                    PlainDecimal(kApplication.major) + "." +
-                                    PlainDecimal(kApplication.minor) + "." +
-                                    PlainDecimal(kApplication.revision));
+  return Line("Application = ", std::string(kApplication.title) + ", Version " + VersionNumber());
 }
 
 const std::string& BuildReport(Platform& os, ReportState& state) {

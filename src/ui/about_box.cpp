@@ -21,9 +21,7 @@ AboutTexts MakeAboutTexts(Platform& os, std::string_view exeName, std::string_vi
   AboutTexts t;
   t.caption = "About \"" + std::string(kApplication.title) + "\"";
   t.title = kApplication.title;
-  t.version = std::string(exeName) + std::string(extension) + "  Version " +
-              PlainDecimal(kApplication.major) + "." + PlainDecimal(kApplication.minor) + "." +
-              PlainDecimal(kApplication.revision);
+  t.version = std::string(exeName) + std::string(extension) + "  Version " + VersionNumber();
   t.notice = "Free to use, share and change.";  // fits its one line
   t.mailLabel = "E-mail:";
   t.address = kApplication.contactAddress;
