@@ -6,6 +6,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "platform/port_buffer.h"
+
 namespace veyrant::fuzzing {
 
 namespace {
@@ -372,10 +374,11 @@ int32_t FuzzedPlatform::EnumPortsA(const char* name, uint32_t /*level*/, std::by
                                     : in_.ConsumeIntegral<uint32_t>();
     }
   }
-  std::size_t needed = ports_.size() * sizeof(PortInfo2);
+  std::vector<PortTexts> texts;
+  auto text = [](const std::optional<std::string>& s) { return s ? s->c_str() : nullptr; };
   for (const Port& port : ports_)
-    for (const auto* s : {&port.name, &port.monitor, &port.description})
-      if (*s) needed += (*s)->size() + 1;
+    texts.push_back({text(port.name), text(port.monitor), text(port.description), port.type});
+  const std::size_t needed = PortBufferSize(texts);
 
   const bool fits = buffer != nullptr && cbBuf >= needed;
   if (!fits || in_.ConsumeIntegral<uint8_t>() >= 0xF0) {  // also: no spooler, no memory
@@ -383,22 +386,7 @@ int32_t FuzzedPlatform::EnumPortsA(const char* name, uint32_t /*level*/, std::by
     cReturned = in_.ConsumeBool() ? in_.ConsumeIntegral<uint32_t>() : 0;
     return 0;
   }
-  char* strings = reinterpret_cast<char*>(buffer) + ports_.size() * sizeof(PortInfo2);
-  auto place = [&](const std::optional<std::string>& s) -> const char* {
-    if (!s) return nullptr;
-    char* at = strings;
-    std::memcpy(at, s->c_str(), s->size() + 1);
-    strings += s->size() + 1;
-    return at;
-  };
-  for (std::size_t i = 0; i < ports_.size(); ++i) {
-    PortInfo2 record;
-    record.pPortName = place(ports_[i].name);
-    record.pMonitorName = place(ports_[i].monitor);
-    record.pDescription = place(ports_[i].description);
-    record.fPortType = ports_[i].type;
-    std::memcpy(buffer + i * sizeof record, &record, sizeof record);
-  }
+  LayOutPorts(texts, buffer);
   cReturned = static_cast<uint32_t>(ports_.size());
   cbNeeded = in_.ConsumeBool() ? in_.ConsumeIntegral<uint32_t>() : static_cast<uint32_t>(needed);
   const int32_t result = Result(0);

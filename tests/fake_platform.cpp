@@ -1,5 +1,7 @@
 #include "fake_platform.h"
 
+#include "platform/port_buffer.h"
+
 namespace veyrant::testing {
 
 namespace {
@@ -57,33 +59,18 @@ std::vector<std::unique_ptr<Printer>> FakePlatform::Printers() {
   return list;
 }
 
-// Lays the ports out as the spooler does: the records first, then their
-// strings, all inside the caller's buffer.
 int32_t FakePlatform::EnumPortsA(const char* name, uint32_t, std::byte* buffer, uint32_t cbBuf,
                                  uint32_t& cbNeeded, uint32_t& cReturned) {
   Log("EnumPortsA");
   portServers.emplace_back(name == nullptr ? std::nullopt : std::optional<std::string>(name));
-  std::size_t needed = ports.size() * sizeof(PortInfo2);
-  for (const auto& p : ports) needed += p.name.size() + p.monitor.size() + p.description.size() + 3;
+  std::vector<PortTexts> texts;
+  for (const auto& p : ports)
+    texts.push_back(
+        {p.nullName ? nullptr : p.name.c_str(), p.monitor.c_str(), p.description.c_str(), p.type});
+  const std::size_t needed = PortBufferSize(texts);
   cbNeeded = static_cast<uint32_t>(needed);
   if (buffer == nullptr || cbBuf < needed || portsSecondCallFails) return 0;
-  auto* records = reinterpret_cast<PortInfo2*>(buffer);
-  char* strings = reinterpret_cast<char*>(buffer) + ports.size() * sizeof(PortInfo2);
-  auto place = [&](const std::string& s) {
-    char* at = strings;
-    std::memcpy(at, s.c_str(), s.size() + 1);
-    strings += s.size() + 1;
-    return at;
-  };
-  for (std::size_t i = 0; i < ports.size(); ++i) {
-    PortInfo2 record;
-    record.pPortName = place(ports[i].name);
-    if (ports[i].nullName) record.pPortName = nullptr;
-    record.pMonitorName = place(ports[i].monitor);
-    record.pDescription = place(ports[i].description);
-    record.fPortType = ports[i].type;
-    std::memcpy(&records[i], &record, sizeof record);
-  }
+  LayOutPorts(texts, buffer);
   cReturned = static_cast<uint32_t>(ports.size());
   return 1;
 }

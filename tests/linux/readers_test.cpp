@@ -451,11 +451,12 @@ TEST(Ports, OnePortPerDeviceUri) {
 TEST(Ports, RecordsFirstTheirStringsBehind) {
   const std::vector<PortRecord> ports = {{"/dev/lp0", "Local Port", "Parallel Port", 1},
                                          {"socket://h:9100", "CUPS socket", "", 8}};
-  const std::size_t size = PortBufferSize(ports);
+  const std::vector<PortTexts> texts = TextsOf(ports);
+  const std::size_t size = PortBufferSize(texts);
   EXPECT_EQ(size, 2 * sizeof(PortInfo2) + 9 + 11 + 14 + 16 + 12 + 1);
   std::vector<PortInfo2> storage(size / sizeof(PortInfo2) + 1);  // aligned as the heap's block
   const std::span<std::byte> buffer(reinterpret_cast<std::byte*>(storage.data()), size);
-  LayOutPorts(ports, buffer);
+  LayOutPorts(texts, buffer.data());
   const auto* records = reinterpret_cast<const PortInfo2*>(buffer.data());
   EXPECT_STREQ(records[0].pPortName, "/dev/lp0");
   EXPECT_STREQ(records[0].pDescription, "Parallel Port");

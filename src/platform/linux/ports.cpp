@@ -118,29 +118,12 @@ std::vector<PortRecord> QueuePorts(const std::vector<CupsQueue>& queues) {
   return ports;
 }
 
-std::size_t PortBufferSize(const std::vector<PortRecord>& ports) {
-  std::size_t size = ports.size() * sizeof(PortInfo2);
+std::vector<PortTexts> TextsOf(const std::vector<PortRecord>& ports) {
+  std::vector<PortTexts> texts;
+  texts.reserve(ports.size());
   for (const PortRecord& p : ports)
-    size += p.name.size() + p.monitor.size() + p.description.size() + 3;
-  return size;
-}
-
-void LayOutPorts(const std::vector<PortRecord>& ports, std::span<std::byte> buffer) {
-  std::byte* strings = buffer.data() + ports.size() * sizeof(PortInfo2);
-  auto place = [&](const std::string& text) {
-    auto* at = reinterpret_cast<const char*>(strings);
-    std::memcpy(strings, text.c_str(), text.size() + 1);
-    strings += text.size() + 1;
-    return at;
-  };
-  for (std::size_t i = 0; i < ports.size(); ++i) {
-    PortInfo2 record;
-    record.pPortName = place(ports[i].name);
-    record.pMonitorName = place(ports[i].monitor);
-    record.pDescription = place(ports[i].description);
-    record.fPortType = ports[i].type;
-    std::memcpy(buffer.data() + i * sizeof(PortInfo2), &record, sizeof record);
-  }
+    texts.push_back({p.name.c_str(), p.monitor.c_str(), p.description.c_str(), p.type});
+  return texts;
 }
 
 }  // namespace lx
@@ -166,14 +149,15 @@ int32_t LinuxPlatform::EnumPortsA(const char* name, uint32_t level, std::byte* p
     }
   }
   sizedPorts_.reset();
-  const std::size_t needed = lx::PortBufferSize(records);
+  const std::vector<PortTexts> texts = lx::TextsOf(records);
+  const std::size_t needed = PortBufferSize(texts);
   cbNeeded = static_cast<uint32_t>(needed);
   if (needed > cbBuf || (ports == nullptr && needed > 0)) {
     sizedPorts_ = std::move(records);
     sizedAt_ = now;
     return 0;
   }
-  if (ports != nullptr) lx::LayOutPorts(records, {ports, cbBuf});
+  if (ports != nullptr) LayOutPorts(texts, ports);
   cReturned = static_cast<uint32_t>(records.size());
   return 1;
 }

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/port_buffer.h"
+
 namespace veyrant::lx {
 
 // A whole small file (those of proc and sys report no size); nothing when it
@@ -219,9 +221,8 @@ std::vector<PortRecord> QueuePorts(const std::vector<CupsQueue>& queues);
 std::string UriWithoutPassword(std::string_view uri);
 bool IsNetworkUri(std::string_view uri);
 
-// The spooler's layout: records at the start, their strings behind them.
-std::size_t PortBufferSize(const std::vector<PortRecord>& ports);
-void LayOutPorts(const std::vector<PortRecord>& ports, std::span<std::byte> buffer);
+// The records' texts as the spooler's layout takes them; valid while they are.
+std::vector<PortTexts> TextsOf(const std::vector<PortRecord>& ports);
 
 // ---- [Network] ----
 
