@@ -8,7 +8,7 @@
 #include "collectors/collectors.h"
 #include "fake_platform.h"
 #include "platform/platform.h"
-#include "report/report.h"
+#include "report/run/report.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "fuzzed_platform.h"
-#include "report/report.h"
+#include "report/run/report.h"
 #include "report_invariants.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

@@ -1,5 +1,5 @@
 // Two saved reports compared by section and label.
-#include "report/compare.h"
+#include "report/reading/compare.h"
 
 #include <gtest/gtest.h>
 

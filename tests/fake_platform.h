@@ -16,7 +16,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32_values.h"
-#include "report/report.h"
+#include "report/run/report.h"
 
 namespace veyrant::testing {
 

@@ -1,5 +1,5 @@
 // The report as JSON: string escapes, bytes that are not UTF-8, entry shapes.
-#include "report/json.h"
+#include "report/reading/json.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Reports safe to share: what counts as identifying, and that none of it
 // survives wherever it hides.
-#include "report/redact.h"
+#include "report/reading/redact.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "report/json.h"
+#include "report/reading/json.h"
 #include "report_fixtures.h"
 
 namespace veyrant {

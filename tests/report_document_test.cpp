@@ -1,5 +1,5 @@
 // Saved reports read back into lines: shapes, sections, groups, round trip.
-#include "report/report_document.h"
+#include "report/reading/report_document.h"
 
 #include <gtest/gtest.h>
 

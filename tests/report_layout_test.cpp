@@ -8,8 +8,8 @@
 
 #include "collectors/collectors.h"
 #include "fake_platform.h"
-#include "report/report.h"
-#include "report/text_rules.h"
+#include "report/rules/text_rules.h"
+#include "report/run/report.h"
 
 namespace veyrant {
 namespace {

@@ -1,11 +1,11 @@
-#include "report/text_rules.h"
+#include "report/rules/text_rules.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "fake_platform.h"
-#include "report/ansi_buffer.h"
+#include "report/rules/ansi_buffer.h"
 
 namespace veyrant {
 namespace {

@@ -4,12 +4,12 @@
 #include <set>
 
 #include "platform/platform.h"
-#include "report/application.h"
-#include "report/compare.h"
-#include "report/json.h"
-#include "report/redact.h"
-#include "report/report.h"
-#include "report/report_document.h"
+#include "report/reading/compare.h"
+#include "report/reading/json.h"
+#include "report/reading/redact.h"
+#include "report/reading/report_document.h"
+#include "report/rules/application.h"
+#include "report/run/report.h"
 #include "ui/report_file.h"
 
 namespace veyrant {

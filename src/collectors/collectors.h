@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/report.h"
+#include "collectors/collector.h"
 
 namespace veyrant {
 

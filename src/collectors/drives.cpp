@@ -4,7 +4,7 @@
 #include "collectors/collectors.h"
 #include "platform/platform.h"
 #include "platform/win32_values.h"
-#include "report/text_rules.h"
+#include "report/rules/text_rules.h"
 
 namespace veyrant {
 

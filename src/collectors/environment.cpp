@@ -4,8 +4,8 @@
 #include "collectors/collectors.h"
 #include "platform/platform.h"
 #include "platform/win32_values.h"
-#include "report/ansi_buffer.h"
-#include "report/text_rules.h"
+#include "report/rules/ansi_buffer.h"
+#include "report/rules/text_rules.h"
 
 namespace veyrant {
 

@@ -1,8 +1,8 @@
 // [General]: date, time, computer and user.
 #include "collectors/collectors.h"
 #include "platform/platform.h"
-#include "report/ansi_buffer.h"
-#include "report/text_rules.h"
+#include "report/rules/ansi_buffer.h"
+#include "report/rules/text_rules.h"
 
 namespace veyrant {
 

@@ -1,7 +1,7 @@
 // [Printers]: one numbered line per installed printer.
 #include "collectors/collectors.h"
 #include "platform/platform.h"
-#include "report/text_rules.h"
+#include "report/rules/text_rules.h"
 
 namespace veyrant {
 

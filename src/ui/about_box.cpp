@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "platform/platform.h"
-#include "report/application.h"
-#include "report/text_rules.h"
+#include "report/rules/application.h"
+#include "report/rules/text_rules.h"
 
 namespace veyrant {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "report/report.h"
+#include "report/run/report.h"
 #include "ui/measures.h"
 
 namespace veyrant {

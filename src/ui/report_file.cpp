@@ -1,7 +1,7 @@
 #include "ui/report_file.h"
 
 #include "platform/platform.h"
-#include "report/text_rules.h"
+#include "report/rules/text_rules.h"
 
 namespace veyrant {
 

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "report/json.h"
-#include "report/redact.h"
+#include "report/reading/json.h"
+#include "report/reading/redact.h"
 #include "report_fixtures.h"
 #include "shell.h"
 

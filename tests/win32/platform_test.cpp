@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "platform/win32/win32_text.h"
-#include "report/ansi_buffer.h"
+#include "report/rules/ansi_buffer.h"
 #include "wine_host.h"
 
 namespace veyrant {

@@ -9,6 +9,7 @@
 
 #include "platform/linux/readers.h"
 #include "platform/platform.h"
+#include "platform/posix/buffer_copy.h"
 
 namespace veyrant {
 
@@ -93,9 +94,5 @@ private:
   std::optional<std::vector<lx::PortRecord>> sizedPorts_;
   std::chrono::steady_clock::time_point sizedAt_;
 };
-
-// Copies text and its NUL into a caller's buffer as a Win32 call would;
-// false, with the buffer untouched, when it does not fit.
-bool CopyToBuffer(std::string_view text, std::span<char> buffer);
 
 }  // namespace veyrant

@@ -1,4 +1,5 @@
-// What the Linux backend reads from the machine, as small functions that take
+// What the Linux backend reads from the machine (beside the POSIX readers it
+// shares, in platform/posix), as small functions that take
 // the file system root (or the text already read), so that each one runs as
 // well on a fixture tree as on the machine. The operations of LinuxPlatform
 // pass the real root, "".
@@ -17,37 +18,18 @@
 #include <vector>
 
 #include "platform/port_buffer.h"
+#include "platform/posix/cups.h"
+#include "platform/posix/machine_files.h"
+#include "platform/posix/os_release.h"
+#include "platform/posix/x11_display.h"
+#include "platform/posix/xdg_folders.h"
 
 namespace veyrant::lx {
 
-// A whole small file (those of proc and sys report no size); nothing when it
-// cannot be read.
-std::optional<std::string> ReadSmallFile(const std::string& path);
-// The first line of a file without its line end; nothing when unreadable.
-std::optional<std::string> ReadFirstLine(const std::string& path);
-// The names in a folder, sorted; empty when it cannot be listed.
-std::vector<std::string> FolderEntries(const std::string& path);
-bool IsFolder(const std::string& path);
-
-// The lines of a text without their line ends, and the words of a text
-// between blanks, tabs and line ends.
-std::vector<std::string_view> Lines(std::string_view text);
-std::vector<std::string_view> Words(std::string_view text);
-
-// The user the process runs as.
-struct UserEntry {
-  std::string name;
-  std::string home;
-};
-std::optional<UserEntry> EffectiveUser();
+// The POSIX readers are this backend's own as well.
+using namespace veyrant::posix;  // NOLINT(google-build-using-namespace)
 
 // ---- [System], [CPU] ----
-
-// The value of `key` in an os-release text with its quoting undone.
-std::optional<std::string> OsReleaseValue(std::string_view text, std::string_view key);
-// The distribution's PRETTY_NAME (etc/os-release, then usr/lib/os-release);
-// "Linux" when neither names one.
-std::string OsPrettyName(const std::string& root);
 
 struct KernelVersion {
   int32_t major = 0;
@@ -90,24 +72,6 @@ struct AddressSpace {
 AddressSpace UserAddressSpace(uint64_t stackAddress, uint64_t mappedBytes, uint64_t limit);
 
 // ---- [Directories] ----
-
-// Where the XDG folders of one user are. `root` prefixes every path that
-// is looked at; the paths themselves are the machine's.
-struct FolderEnvironment {
-  std::string root;
-  std::string home;
-  std::string configHome;  // XDG_CONFIG_HOME or its default
-  std::string dataHome;    // XDG_DATA_HOME or its default
-  std::string dataDirs;    // XDG_DATA_DIRS or its default
-};
-FolderEnvironment FolderEnvironmentOfProcess();
-
-// One XDG_<key>_DIR of a user-dirs.dirs text, read the way GLib reads it.
-std::optional<std::string> UserDirFromText(std::string_view text, std::string_view key,
-                                           std::string_view home);
-// The folder that stands for a shell folder id; nothing when there is no
-// counterpart or the folder does not exist.
-std::optional<std::string> SpecialFolder(int32_t csidl, const FolderEnvironment& env);
 
 // TMPDIR when it names an absolute folder, else /tmp.
 std::string TempDirectory(const char* tmpdir);
@@ -189,9 +153,6 @@ struct DrmAdapter {
 std::optional<DrmAdapter> FirstDrmPciDevice(const std::string& root);
 // The PCI database's name through libpci.
 std::optional<std::string> PciDeviceName(PciId id);
-// True when DISPLAY names a server reached without a name lookup.
-bool DisplayIsLocal(std::string_view display);
-
 // ---- [Sound] ----
 
 // True when the kernel offers any sound card (an ALSA control device).
@@ -208,14 +169,6 @@ struct PortRecord {
 // The parallel, USB printer and serial ports that have hardware behind them.
 std::vector<PortRecord> LocalPrinterPorts(const std::string& root);
 
-struct CupsQueue {
-  std::string name;
-  std::string makeAndModel;
-  std::string deviceUri;
-};
-// The queues of the CUPS server the user's configuration names, in CUPS's
-// order; empty when no server answers within a short time.
-std::vector<CupsQueue> CupsQueues();
 // One port per device URI, in queue order.
 std::vector<PortRecord> QueuePorts(const std::vector<CupsQueue>& queues);
 std::string UriWithoutPassword(std::string_view uri);

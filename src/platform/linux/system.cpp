@@ -1,5 +1,4 @@
-// [System] and [CPU]: the distribution, the kernel, the boot target, uptime
-// and the processors.
+// [System]: the distribution, the kernel, the boot target and uptime.
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -18,29 +17,6 @@ namespace veyrant {
 namespace lx {
 
 namespace {
-
-// Undoes the shell-like quoting os-release allows.
-std::string Unquote(std::string_view value) {
-  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-      value.back() == value.front()) {
-    const char quote = value.front();
-    value = value.substr(1, value.size() - 2);
-    if (quote == '\'') return std::string(value);
-    std::string out;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-      if (value[i] == '\\' && i + 1 < value.size()) ++i;
-      out += value[i];
-    }
-    return out;
-  }
-  return std::string(value);
-}
-
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
 
 std::optional<int32_t> ModeOfTarget(std::string_view unit) {
   if (unit.ends_with(".target")) unit.remove_suffix(7);
@@ -62,27 +38,6 @@ std::optional<std::string> LinkTarget(const std::string& path) {
 }
 
 }  // namespace
-
-std::optional<std::string> OsReleaseValue(std::string_view text, std::string_view key) {
-  for (std::string_view line : Lines(text)) {
-    line = Trimmed(line);
-    if (line.empty() || line.front() == '#') continue;
-    const auto eq = line.find('=');
-    if (eq == std::string_view::npos || Trimmed(line.substr(0, eq)) != key) continue;
-    return Unquote(Trimmed(line.substr(eq + 1)));
-  }
-  return std::nullopt;
-}
-
-std::string OsPrettyName(const std::string& root) {
-  for (const char* file : {"/etc/os-release", "/usr/lib/os-release"}) {
-    const auto text = ReadSmallFile(root + file);
-    if (!text) continue;
-    if (auto name = OsReleaseValue(*text, "PRETTY_NAME"); name && !name->empty()) return *name;
-    break;  // the first file that exists is the one that counts
-  }
-  return "Linux";
-}
 
 KernelVersion ParseKernelRelease(std::string_view release) {
   int32_t parts[3] = {0, 0, 0};
@@ -128,20 +83,6 @@ int32_t CleanBootMode(const std::string& root) {
   return 0;
 }
 
-int32_t ProcessorTypeFor(std::string_view machine) {
-  static constexpr std::pair<std::string_view, int32_t> kTypes[] = {
-      {"x86_64", PROCESSOR_AMD_X8664},   {"amd64", PROCESSOR_AMD_X8664},
-      {"i386", PROCESSOR_INTEL_386},     {"i486", PROCESSOR_INTEL_486},
-      {"i586", PROCESSOR_INTEL_PENTIUM}, {"i686", PROCESSOR_INTEL_PENTIUM},
-      {"ia64", PROCESSOR_INTEL_IA64},    {"alpha", PROCESSOR_ALPHA_21064},
-      {"ppc", PROCESSOR_PPC_601},        {"powerpc", PROCESSOR_PPC_601},
-  };
-  for (const auto& [name, type] : kTypes)
-    if (machine == name) return type;
-  if (machine.starts_with("mips")) return PROCESSOR_MIPS_R4000;
-  return 0;
-}
-
 }  // namespace lx
 
 int32_t LinuxPlatform::GetVersionExA(OsVersionInfo& info) {
@@ -178,13 +119,6 @@ uint64_t LinuxPlatform::GetTickCount64() {
   timespec now{};
   if (::clock_gettime(CLOCK_BOOTTIME, &now) != 0) return 0;
   return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
-}
-
-void LinuxPlatform::GetSystemInfo(SystemInfo& info) {
-  utsname names{};
-  info.dwProcessorType = ::uname(&names) == 0 ? lx::ProcessorTypeFor(names.machine) : 0;
-  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
-  info.dwNumberOfProcessors = online > 0 ? static_cast<int32_t>(online) : 1;
 }
 
 }  // namespace veyrant

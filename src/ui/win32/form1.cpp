@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/win32/win32_text.h"
-#include "report/ansi_buffer.h"
+#include "report/rules/ansi_buffer.h"
 #include "ui/main_window.h"
 #include "ui/win32/forms.h"
 #include "ui/win32/ids.h"

@@ -10,15 +10,17 @@
 #include <clocale>
 #include <string>
 
-#include "platform/linux/dynamic_library.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/readers.h"
 #include "platform/linux/win32_values.h"
+#include "platform/posix/dynamic_library.h"
 #include "platform/win32_values.h"
 
 // ICU's functions carry its major version in their names.
 #define VEYRANT_TEXT2(x) #x
 #define VEYRANT_TEXT(x) VEYRANT_TEXT2(x)
+
+extern char** environ;  // NOLINT: POSIX declares it nowhere else
 
 namespace veyrant {
 
@@ -291,6 +293,19 @@ int32_t LinuxPlatform::GetLocaleInfoA(uint32_t /*locale*/, int32_t lctype, std::
   }
   if (!text || !CopyToBuffer(*text, buffer)) return 0;
   return static_cast<int32_t>(text->size() + 1);
+}
+
+std::string LinuxPlatform::GetEnvironmentString(int32_t index) {
+  if (index < 1 || environ == nullptr) return {};
+  for (int32_t i = 0; environ[i] != nullptr; ++i) {
+    if (i + 1 == index) return FromAnsi(environ[i]);
+  }
+  return {};
+}
+
+std::string LinuxPlatform::GetEnvironmentValue(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  return value == nullptr ? std::string() : FromAnsi(value);
 }
 
 }  // namespace veyrant

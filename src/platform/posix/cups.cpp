@@ -1,6 +1,8 @@
 // The CUPS queues, asked of the server the user's configuration names with
 // one CUPS-Get-Printers request (no browsing for network printers), a short
 // connect timeout and a short answer timeout.
+#include "platform/posix/cups.h"
+
 #include <arpa/inet.h>
 #include <cups/cups.h>
 #include <netinet/in.h>
@@ -9,10 +11,9 @@
 
 #include <cstdlib>
 
-#include "platform/linux/dynamic_library.h"
-#include "platform/linux/readers.h"
+#include "platform/posix/dynamic_library.h"
 
-namespace veyrant::lx {
+namespace veyrant::posix {
 
 namespace {
 
@@ -146,4 +147,4 @@ std::vector<CupsQueue> CupsQueues() {
   return queues;
 }
 
-}  // namespace veyrant::lx
+}  // namespace veyrant::posix

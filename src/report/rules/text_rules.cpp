@@ -1,4 +1,4 @@
-#include "report/text_rules.h"
+#include "report/rules/text_rules.h"
 
 #include <algorithm>
 #include <cmath>

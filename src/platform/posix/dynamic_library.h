@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-namespace veyrant::lx {
+namespace veyrant::posix {
 
 class DynamicLibrary {
 public:
@@ -30,4 +30,4 @@ private:
   void* handle_;
 };
 
-}  // namespace veyrant::lx
+}  // namespace veyrant::posix

@@ -1,4 +1,4 @@
-#include "report/redact.h"
+#include "report/reading/redact.h"
 
 #include <algorithm>
 #include <array>

@@ -1,20 +1,10 @@
-#include "report/report.h"
+#include "report/run/report.h"
 
 #include "collectors/collectors.h"
-#include "report/application.h"
-#include "report/text_rules.h"
+#include "report/rules/application.h"
+#include "report/rules/text_rules.h"
 
 namespace veyrant {
-
-void Collect(Collector& c, std::string_view name, const std::function<void()>& body) {
-  try {
-    body();
-  } catch (...) {  // every run-time error ends the collector, never the report
-    c.Append("Error ");
-    c.Append(name);
-    c.Append(kCrLf);
-  }
-}
 
 namespace {
 
@@ -46,15 +36,6 @@ const std::vector<Section>& Sections() {
 }
 
 }  // namespace
-
-std::string VersionNumber() {
-  return PlainDecimal(kApplication.major) + "." + PlainDecimal(kApplication.minor) + "." +
-         PlainDecimal(kApplication.revision);
-}
-
-std::string ApplicationLine() {
-  return Line("Application = ", std::string(kApplication.title) + ", Version " + VersionNumber());
-}
 
 const std::string& BuildReport(Platform& os, ReportState& state) {
   Collector c{os, state};

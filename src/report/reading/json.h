@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/report_document.h"
+#include "report/reading/report_document.h"
 
 namespace veyrant {
 

@@ -1,14 +1,18 @@
-// [Memory]: physical memory and swap from meminfo, the address space of this
-// process from its stack and its mappings.
+// [CPU] and [Memory]: the processors; physical memory and swap from meminfo,
+// the address space of this process from its stack and its mappings.
 #include <sys/auxv.h>
 #include <sys/resource.h>
+#include <sys/utsname.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cctype>
 #include <charconv>
+#include <utility>
 
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/readers.h"
+#include "platform/linux/win32_values.h"
 
 namespace veyrant {
 
@@ -54,6 +58,20 @@ AddressSpace UserAddressSpace(uint64_t stackAddress, uint64_t mappedBytes, uint6
   return space;
 }
 
+int32_t ProcessorTypeFor(std::string_view machine) {
+  static constexpr std::pair<std::string_view, int32_t> kTypes[] = {
+      {"x86_64", PROCESSOR_AMD_X8664},   {"amd64", PROCESSOR_AMD_X8664},
+      {"i386", PROCESSOR_INTEL_386},     {"i486", PROCESSOR_INTEL_486},
+      {"i586", PROCESSOR_INTEL_PENTIUM}, {"i686", PROCESSOR_INTEL_PENTIUM},
+      {"ia64", PROCESSOR_INTEL_IA64},    {"alpha", PROCESSOR_ALPHA_21064},
+      {"ppc", PROCESSOR_PPC_601},        {"powerpc", PROCESSOR_PPC_601},
+  };
+  for (const auto& [name, type] : kTypes)
+    if (machine == name) return type;
+  if (machine.starts_with("mips")) return PROCESSOR_MIPS_R4000;
+  return 0;
+}
+
 }  // namespace lx
 
 void LinuxPlatform::GlobalMemoryStatusEx(MemoryStatus& status) {
@@ -75,6 +93,13 @@ void LinuxPlatform::GlobalMemoryStatusEx(MemoryStatus& status) {
   const lx::AddressSpace space = lx::UserAddressSpace(stack, mapped, cap);
   status.ullTotalVirtual = space.total;
   status.ullAvailVirtual = space.available;
+}
+
+void LinuxPlatform::GetSystemInfo(SystemInfo& info) {
+  utsname names{};
+  info.dwProcessorType = ::uname(&names) == 0 ? lx::ProcessorTypeFor(names.machine) : 0;
+  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  info.dwNumberOfProcessors = online > 0 ? static_cast<int32_t>(online) : 1;
 }
 
 }  // namespace veyrant

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "report/report_document.h"
+#include "report/reading/report_document.h"
 
 namespace veyrant {
 

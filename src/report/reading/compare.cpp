@@ -1,4 +1,4 @@
-#include "report/compare.h"
+#include "report/reading/compare.h"
 
 #include <map>
 #include <set>

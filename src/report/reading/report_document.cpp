@@ -1,4 +1,4 @@
-#include "report/report_document.h"
+#include "report/reading/report_document.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
-#include "report/json.h"
+#include "report/reading/json.h"
 
 #include <cstdint>
 
-#include "report/application.h"
-#include "report/text_rules.h"
+#include "report/rules/application.h"
+#include "report/rules/text_rules.h"
 
 namespace veyrant {
 

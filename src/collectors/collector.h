@@ -1,5 +1,5 @@
-// The report run: fourteen sections in a fixed order, each filled by its
-// collectors, every collector behind the same error trap.
+// What every collector works on: the platform it asks and the report state it
+// appends to, and the error trap each collector runs behind.
 #pragma once
 
 #include <cstdint>
@@ -37,9 +37,5 @@ struct Collector {
 // The collector error trap: runs body; on any exception appends
 // "Error <name>" and CR LF after whatever body already appended.
 void Collect(Collector& c, std::string_view name, const std::function<void()>& body);
-
-// Empties ReportText, writes every section and leaves the finished report
-// in ReportText, which it also returns.
-const std::string& BuildReport(Platform& os, ReportState& state);
 
 }  // namespace veyrant

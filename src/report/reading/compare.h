@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "report/report_document.h"
+#include "report/reading/report_document.h"
 
 namespace veyrant {
 

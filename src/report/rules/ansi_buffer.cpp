@@ -1,9 +1,9 @@
-#include "report/ansi_buffer.h"
+#include "report/rules/ansi_buffer.h"
 
 #include <string_view>
 
 #include "platform/platform.h"
-#include "report/text_rules.h"
+#include "report/rules/text_rules.h"
 
 namespace veyrant {
 

@@ -1,53 +1,16 @@
-// [Screen]: the display adapter's PCI name through libpci, the current mode
-// of the default screen through Xlib and XRandR. Both libraries are opened
-// only when asked, so a report without a display loads neither.
+#include "platform/posix/x11_display.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 #include <arpa/inet.h>
-#include <pci/pci.h>
 
-#include <algorithm>
-#include <cctype>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
-#include "platform/linux/dynamic_library.h"
-#include "platform/linux/linux_platform.h"
-#include "platform/linux/readers.h"
-#include "platform/linux/win32_values.h"
-#include "platform/win32_values.h"
+#include "platform/posix/dynamic_library.h"
 
-namespace veyrant {
-
-namespace lx {
+namespace veyrant::posix {
 
 namespace {
-
-namespace fs = std::filesystem;
-
-struct Pci {
-  decltype(&pci_alloc) alloc = nullptr;
-  decltype(&pci_lookup_name) lookupName = nullptr;
-  decltype(&pci_cleanup) cleanup = nullptr;
-  bool ok = false;
-};
-
-const Pci& PciLibrary() {
-  static const Pci pci = [] {
-    const DynamicLibrary lib("libpci.so.3");
-    Pci api;
-    api.ok = lib.Bind("pci_alloc", api.alloc) && lib.Bind("pci_lookup_name", api.lookupName) &&
-             lib.Bind("pci_cleanup", api.cleanup);
-    return api;
-  }();
-  return pci;
-}
-
-// libpci reports through these; a name lookup needs no access method, so
-// its "error" (only out of memory there) is the one that cannot go on.
-__attribute__((noreturn)) void PciError(char* /*format*/, ...) { std::abort(); }
-void PciQuiet(char* /*format*/, ...) {}
 
 struct X {
   decltype(&XOpenDisplay) openDisplay = nullptr;
@@ -149,21 +112,13 @@ private:
   bool handling_ = false;
 };
 
-struct Mode {
-  uint32_t width = 0;
-  uint32_t height = 0;
-  uint32_t depth = 0;
-};
-
-// The mode of the primary output (else the first one lit), or the whole
-// screen when XRandR cannot tell.
-Mode CurrentMode(const XConnection& connection) {
+ScreenMode CurrentMode(const XConnection& connection) {
   const X& x = XLibrary();
   Display* display = connection.get();
   const int screen = x.defaultScreen(display);
-  Mode mode{static_cast<uint32_t>(x.displayWidth(display, screen)),
-            static_cast<uint32_t>(x.displayHeight(display, screen)),
-            static_cast<uint32_t>(x.defaultDepth(display, screen))};
+  ScreenMode mode{static_cast<uint32_t>(x.displayWidth(display, screen)),
+                  static_cast<uint32_t>(x.displayHeight(display, screen)),
+                  static_cast<uint32_t>(x.defaultDepth(display, screen))};
   if (!connection.HasRandr(3)) return mode;
   const Window root = x.rootWindow(display, screen);
   XRRScreenResources* resources = x.screenResources(display, root);
@@ -213,70 +168,17 @@ std::optional<std::string> ProviderName(const XConnection& connection) {
   return name;
 }
 
-std::optional<uint16_t> HexFile(const std::string& path) {
-  const auto text = ReadFirstLine(path);
-  if (!text) return std::nullopt;
-  char* end = nullptr;
-  const unsigned long value = std::strtoul(text->c_str(), &end, 16);
-  if (end == text->c_str() || value > 0xFFFF) return std::nullopt;
-  return static_cast<uint16_t>(value);
-}
-
-void CopyField(std::string_view text, std::span<char> field) {
-  // Cut at a character's start so a long UTF-8 name stays whole characters.
-  std::size_t n = std::min(text.size(), field.size() - 1);
-  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  std::copy_n(text.begin(), n, field.begin());
-  field[n] = '\0';
-}
-
 }  // namespace
 
-std::optional<DrmAdapter> FirstDrmPciDevice(const std::string& root) {
-  const std::string drm = root + "/sys/class/drm";
-  std::vector<std::string> cards;
-  for (const std::string& name : FolderEntries(drm)) {
-    if (name.size() > 4 && name.starts_with("card") &&
-        std::all_of(name.begin() + 4, name.end(),
-                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
-      cards.push_back(name);
-  }
-  std::sort(cards.begin(), cards.end(), [](const std::string& a, const std::string& b) {
-    return a.size() != b.size() ? a.size() < b.size() : a < b;
-  });
-  for (const std::string& card : cards) {
-    // A virtio or platform device sits below the PCI device it belongs to.
-    std::error_code error;
-    fs::path device = fs::canonical((drm + "/").append(card).append("/device"), error);
-    for (int up = 0; !error && up < 3 && !device.empty(); ++up, device = device.parent_path()) {
-      const fs::path bus = fs::read_symlink(device / "subsystem", error);
-      if (error) break;
-      if (bus.filename() != "pci") continue;
-      const auto vendor = HexFile((device / "vendor").string());
-      const auto id = HexFile((device / "device").string());
-      if (vendor && id) return DrmAdapter{card, {*vendor, *id}};
-      break;
-    }
-  }
-  return std::nullopt;
+std::optional<ScreenMode> CurrentScreenMode() {
+  const XConnection connection;
+  if (connection.get() == nullptr) return std::nullopt;
+  return CurrentMode(connection);
 }
 
-std::optional<std::string> PciDeviceName(PciId id) {
-  const Pci& pci = PciLibrary();
-  if (!pci.ok) return std::nullopt;
-  pci_access* access = pci.alloc();
-  if (access == nullptr) return std::nullopt;
-  access->error = PciError;
-  access->warning = PciQuiet;
-  access->debug = PciQuiet;
-  char name[256];
-  const char* found =
-      pci.lookupName(access, name, sizeof name, PCI_LOOKUP_VENDOR | PCI_LOOKUP_DEVICE,
-                     static_cast<int>(id.vendor), static_cast<int>(id.device));
-  std::optional<std::string> result;
-  if (found != nullptr) result = found;
-  pci.cleanup(access);
-  return result;
+std::optional<std::string> FirstProviderName() {
+  const XConnection connection;
+  return ProviderName(connection);
 }
 
 bool DisplayIsLocal(std::string_view display) {
@@ -294,44 +196,4 @@ bool DisplayIsLocal(std::string_view display) {
          inet_pton(AF_INET6, host.c_str(), address) == 1;
 }
 
-}  // namespace lx
-
-int32_t LinuxPlatform::EnumDisplayDevicesA(const char* device, uint32_t index, DisplayDevice& dd,
-                                           uint32_t /*flags*/) {
-  if (device != nullptr || index != 0) return 0;  // only the first adapter is named
-  std::string name;
-  std::string id;
-  std::string deviceName;
-  if (const auto adapter = lx::FirstDrmPciDevice("")) {
-    name = lx::PciDeviceName(adapter->pci).value_or("");
-    char text[32];
-    std::snprintf(text, sizeof text, "PCI\\VEN_%04X&DEV_%04X", adapter->pci.vendor,
-                  adapter->pci.device);
-    id = text;
-    deviceName = "/dev/dri/" + adapter->card;
-  }
-  if (name.empty()) {
-    const lx::XConnection connection;
-    name = lx::ProviderName(connection).value_or("");
-    deviceName = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
-  }
-  if (name.empty()) return 0;
-  lx::CopyField(ToAnsi(deviceName), dd.DeviceName);
-  lx::CopyField(ToAnsi(name), dd.DeviceString);
-  lx::CopyField(id, dd.DeviceID);
-  dd.StateFlags = lx::DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | lx::DISPLAY_DEVICE_PRIMARY_DEVICE;
-  return 1;
-}
-
-int32_t LinuxPlatform::EnumDisplaySettingsA(const char* device, uint32_t mode, DevMode& dm) {
-  if (device != nullptr || mode != veyrant::kEnumCurrentSettings) return 0;
-  const lx::XConnection connection;
-  if (connection.get() == nullptr) return 0;
-  const lx::Mode current = lx::CurrentMode(connection);
-  dm.dmPelsWidth = current.width;
-  dm.dmPelsHeight = current.height;
-  dm.dmBitsPerPel = current.depth;
-  return 1;
-}
-
-}  // namespace veyrant
+}  // namespace veyrant::posix

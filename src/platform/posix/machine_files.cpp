@@ -1,4 +1,6 @@
 // Reading the small files of proc, sys and etc.
+#include "platform/posix/machine_files.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -8,9 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/linux/readers.h"
-
-namespace veyrant::lx {
+namespace veyrant::posix {
 
 std::optional<std::string> ReadSmallFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -90,4 +90,4 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-}  // namespace veyrant::lx
+}  // namespace veyrant::posix

@@ -1,0 +1,17 @@
+#include "collectors/collector.h"
+
+#include "report/rules/text_rules.h"
+
+namespace veyrant {
+
+void Collect(Collector& c, std::string_view name, const std::function<void()>& body) {
+  try {
+    body();
+  } catch (...) {  // every run-time error ends the collector, never the report
+    c.Append("Error ");
+    c.Append(name);
+    c.Append(kCrLf);
+  }
+}
+
+}  // namespace veyrant

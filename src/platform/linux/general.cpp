@@ -1,0 +1,52 @@
+// [General]: the host and user names, the date and time in the user's locale.
+#include <unistd.h>
+
+#include <ctime>
+
+#include "platform/linux/linux_platform.h"
+#include "platform/linux/readers.h"
+
+namespace veyrant {
+
+namespace {
+
+// The locale's short date (%x) or its time (%X) of this moment.
+int32_t FormatNow(bool date, std::span<char> buffer) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local) == nullptr) return 0;
+    // The locale's own picture is the point, two-digit years included.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-y2k"
+  const std::size_t n = date ? std::strftime(buffer.data(), buffer.size(), "%x", &local)
+                             : std::strftime(buffer.data(), buffer.size(), "%X", &local);
+#pragma GCC diagnostic pop
+  if (n == 0) return 0;
+  return static_cast<int32_t>(n + 1);
+}
+
+}  // namespace
+
+int32_t LinuxPlatform::GetComputerNameA(std::span<char> buffer, uint32_t& size) {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return 0;
+  const std::string ansi = ToAnsi(name);
+  if (!CopyToBuffer(ansi, buffer)) return 0;
+  size = static_cast<uint32_t>(ansi.size());
+  return 1;
+}
+
+int32_t LinuxPlatform::GetUserNameA(std::span<char> buffer, uint32_t& size) {
+  // The effective user, as Windows names the user the process runs as.
+  const auto user = lx::EffectiveUser();
+  if (!user) return 0;
+  const std::string ansi = ToAnsi(user->name);
+  if (!CopyToBuffer(ansi, buffer)) return 0;
+  size = static_cast<uint32_t>(ansi.size() + 1);
+  return 1;
+}
+
+int32_t LinuxPlatform::GetDateFormatA(std::span<char> buffer) { return FormatNow(true, buffer); }
+int32_t LinuxPlatform::GetTimeFormatA(std::span<char> buffer) { return FormatNow(false, buffer); }
+
+}  // namespace veyrant

@@ -1,0 +1,231 @@
+// [Screen]: the display adapter's PCI name through libpci, the current mode
+// of the default screen through Xlib and XRandR (platform/posix). The
+// libraries are opened only when asked, so a report without a display loads
+// none. [Sound]: the PCM devices of every sound card, counted through ALSA,
+// which is opened only when the kernel has a card at all.
+#include <alsa/asoundlib.h>
+#include <pci/pci.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/linux/linux_platform.h"
+#include "platform/linux/readers.h"
+#include "platform/linux/win32_values.h"
+#include "platform/posix/dynamic_library.h"
+#include "platform/win32_values.h"
+
+namespace veyrant {
+
+namespace lx {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Pci {
+  decltype(&pci_alloc) alloc = nullptr;
+  decltype(&pci_lookup_name) lookupName = nullptr;
+  decltype(&pci_cleanup) cleanup = nullptr;
+  bool ok = false;
+};
+
+const Pci& PciLibrary() {
+  static const Pci pci = [] {
+    const DynamicLibrary lib("libpci.so.3");
+    Pci api;
+    api.ok = lib.Bind("pci_alloc", api.alloc) && lib.Bind("pci_lookup_name", api.lookupName) &&
+             lib.Bind("pci_cleanup", api.cleanup);
+    return api;
+  }();
+  return pci;
+}
+
+// libpci reports through these; a name lookup needs no access method, so
+// its "error" (only out of memory there) is the one that cannot go on.
+__attribute__((noreturn)) void PciError(char* /*format*/, ...) { std::abort(); }
+void PciQuiet(char* /*format*/, ...) {}
+
+std::optional<uint16_t> HexFile(const std::string& path) {
+  const auto text = ReadFirstLine(path);
+  if (!text) return std::nullopt;
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(text->c_str(), &end, 16);
+  if (end == text->c_str() || value > 0xFFFF) return std::nullopt;
+  return static_cast<uint16_t>(value);
+}
+
+void CopyField(std::string_view text, std::span<char> field) {
+  // Cut at a character's start so a long UTF-8 name stays whole characters.
+  std::size_t n = std::min(text.size(), field.size() - 1);
+  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  std::copy_n(text.begin(), n, field.begin());
+  field[n] = '\0';
+}
+
+}  // namespace
+
+std::optional<DrmAdapter> FirstDrmPciDevice(const std::string& root) {
+  const std::string drm = root + "/sys/class/drm";
+  std::vector<std::string> cards;
+  for (const std::string& name : FolderEntries(drm)) {
+    if (name.size() > 4 && name.starts_with("card") &&
+        std::all_of(name.begin() + 4, name.end(),
+                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+      cards.push_back(name);
+  }
+  std::sort(cards.begin(), cards.end(), [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  });
+  for (const std::string& card : cards) {
+    // A virtio or platform device sits below the PCI device it belongs to.
+    std::error_code error;
+    fs::path device = fs::canonical((drm + "/").append(card).append("/device"), error);
+    for (int up = 0; !error && up < 3 && !device.empty(); ++up, device = device.parent_path()) {
+      const fs::path bus = fs::read_symlink(device / "subsystem", error);
+      if (error) break;
+      if (bus.filename() != "pci") continue;
+      const auto vendor = HexFile((device / "vendor").string());
+      const auto id = HexFile((device / "device").string());
+      if (vendor && id) return DrmAdapter{card, {*vendor, *id}};
+      break;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> PciDeviceName(PciId id) {
+  const Pci& pci = PciLibrary();
+  if (!pci.ok) return std::nullopt;
+  pci_access* access = pci.alloc();
+  if (access == nullptr) return std::nullopt;
+  access->error = PciError;
+  access->warning = PciQuiet;
+  access->debug = PciQuiet;
+  char name[256];
+  const char* found =
+      pci.lookupName(access, name, sizeof name, PCI_LOOKUP_VENDOR | PCI_LOOKUP_DEVICE,
+                     static_cast<int>(id.vendor), static_cast<int>(id.device));
+  std::optional<std::string> result;
+  if (found != nullptr) result = found;
+  pci.cleanup(access);
+  return result;
+}
+
+}  // namespace lx
+
+int32_t LinuxPlatform::EnumDisplayDevicesA(const char* device, uint32_t index, DisplayDevice& dd,
+                                           uint32_t /*flags*/) {
+  if (device != nullptr || index != 0) return 0;  // only the first adapter is named
+  std::string name;
+  std::string id;
+  std::string deviceName;
+  if (const auto adapter = lx::FirstDrmPciDevice("")) {
+    name = lx::PciDeviceName(adapter->pci).value_or("");
+    char text[32];
+    std::snprintf(text, sizeof text, "PCI\\VEN_%04X&DEV_%04X", adapter->pci.vendor,
+                  adapter->pci.device);
+    id = text;
+    deviceName = "/dev/dri/" + adapter->card;
+  }
+  if (name.empty()) {
+    name = lx::FirstProviderName().value_or("");
+    deviceName = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+  }
+  if (name.empty()) return 0;
+  lx::CopyField(ToAnsi(deviceName), dd.DeviceName);
+  lx::CopyField(ToAnsi(name), dd.DeviceString);
+  lx::CopyField(id, dd.DeviceID);
+  dd.StateFlags = lx::DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | lx::DISPLAY_DEVICE_PRIMARY_DEVICE;
+  return 1;
+}
+
+int32_t LinuxPlatform::EnumDisplaySettingsA(const char* device, uint32_t mode, DevMode& dm) {
+  if (device != nullptr || mode != veyrant::kEnumCurrentSettings) return 0;
+  const auto current = lx::CurrentScreenMode();
+  if (!current) return 0;
+  dm.dmPelsWidth = current->width;
+  dm.dmPelsHeight = current->height;
+  dm.dmBitsPerPel = current->depth;
+  return 1;
+}
+
+namespace lx {
+
+namespace {
+
+struct Alsa {
+  decltype(&snd_card_next) cardNext = nullptr;
+  decltype(&snd_ctl_open) ctlOpen = nullptr;
+  decltype(&snd_ctl_close) ctlClose = nullptr;
+  decltype(&snd_ctl_pcm_next_device) pcmNextDevice = nullptr;
+  decltype(&snd_ctl_pcm_info) pcmInfo = nullptr;
+  decltype(&snd_pcm_info_malloc) infoMalloc = nullptr;
+  decltype(&snd_pcm_info_free) infoFree = nullptr;
+  decltype(&snd_pcm_info_set_device) setDevice = nullptr;
+  decltype(&snd_pcm_info_set_subdevice) setSubdevice = nullptr;
+  decltype(&snd_pcm_info_set_stream) setStream = nullptr;
+  bool ok = false;
+};
+
+const Alsa& AlsaLibrary() {
+  static const Alsa alsa = [] {
+    const DynamicLibrary lib("libasound.so.2");
+    Alsa api;
+    api.ok = lib.Bind("snd_card_next", api.cardNext) && lib.Bind("snd_ctl_open", api.ctlOpen) &&
+             lib.Bind("snd_ctl_close", api.ctlClose) &&
+             lib.Bind("snd_ctl_pcm_next_device", api.pcmNextDevice) &&
+             lib.Bind("snd_ctl_pcm_info", api.pcmInfo) &&
+             lib.Bind("snd_pcm_info_malloc", api.infoMalloc) &&
+             lib.Bind("snd_pcm_info_free", api.infoFree) &&
+             lib.Bind("snd_pcm_info_set_device", api.setDevice) &&
+             lib.Bind("snd_pcm_info_set_subdevice", api.setSubdevice) &&
+             lib.Bind("snd_pcm_info_set_stream", api.setStream);
+    return api;
+  }();
+  return alsa;
+}
+
+// The PCM devices of all cards that offer the direction.
+uint32_t CountPcmDevices(snd_pcm_stream_t stream) {
+  if (!HasSoundCards("")) return 0;
+  const Alsa& alsa = AlsaLibrary();
+  if (!alsa.ok) return 0;
+  snd_pcm_info_t* info = nullptr;
+  if (alsa.infoMalloc(&info) < 0) return 0;
+  uint32_t count = 0;
+  int card = -1;
+  while (alsa.cardNext(&card) == 0 && card >= 0) {
+    snd_ctl_t* control = nullptr;
+    const std::string name = "hw:" + std::to_string(card);
+    if (alsa.ctlOpen(&control, name.c_str(), 0) < 0) continue;
+    int device = -1;
+    while (alsa.pcmNextDevice(control, &device) == 0 && device >= 0) {
+      alsa.setDevice(info, static_cast<unsigned>(device));
+      alsa.setSubdevice(info, 0);
+      alsa.setStream(info, stream);
+      if (alsa.pcmInfo(control, info) == 0) ++count;
+    }
+    alsa.ctlClose(control);
+  }
+  alsa.infoFree(info);
+  return count;
+}
+
+}  // namespace
+
+bool HasSoundCards(const std::string& root) {
+  for (const std::string& name : FolderEntries(root + "/dev/snd"))
+    if (name.starts_with("controlC")) return true;
+  return false;
+}
+
+}  // namespace lx
+
+uint32_t LinuxPlatform::waveOutGetNumDevs() { return lx::CountPcmDevices(SND_PCM_STREAM_PLAYBACK); }
+uint32_t LinuxPlatform::waveInGetNumDevs() { return lx::CountPcmDevices(SND_PCM_STREAM_CAPTURE); }
+
+}  // namespace veyrant

@@ -1,0 +1,18 @@
+// The queues of the CUPS server the user's configuration names.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace veyrant::posix {
+
+struct CupsQueue {
+  std::string name;
+  std::string makeAndModel;
+  std::string deviceUri;
+};
+// The queues of the CUPS server the user's configuration names, in CUPS's
+// order; empty when no server answers within a short time.
+std::vector<CupsQueue> CupsQueues();
+
+}  // namespace veyrant::posix

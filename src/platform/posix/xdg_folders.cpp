@@ -1,0 +1,124 @@
+#include "platform/posix/xdg_folders.h"
+
+#include <cstdlib>
+
+#include "platform/posix/machine_files.h"
+#include "platform/win32_values.h"
+
+namespace veyrant::posix {
+
+namespace {
+
+std::string EnvOr(const char* name, const std::string& fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] == '/' ? std::string(value) : fallback;
+}
+
+std::string HomeOfProcess() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') return home;
+  const auto user = EffectiveUser();
+  return user ? user->home : std::string();
+}
+
+std::optional<std::string> Existing(const FolderEnvironment& env, std::string path) {
+  if (path.empty() || !IsFolder(env.root + path)) return std::nullopt;
+  return path;
+}
+
+std::optional<std::string> UserDir(const FolderEnvironment& env, std::string_view key) {
+  const auto text = ReadSmallFile(env.root + env.configHome + "/user-dirs.dirs");
+  auto dir = text ? UserDirFromText(*text, key, env.home) : std::nullopt;
+  // Without an entry only the desktop has a place of its own, as in GLib.
+  if (!dir && key == "DESKTOP") dir = env.home + "/Desktop";
+  if (!dir) return std::nullopt;
+  return Existing(env, *dir);
+}
+
+std::optional<std::string> FontsFolder(const FolderEnvironment& env) {
+  std::string_view dirs = env.dataDirs;
+  while (!dirs.empty()) {
+    const auto colon = dirs.find(':');
+    std::string dir(dirs.substr(0, colon));
+    dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    if (dir.empty() || dir.front() != '/') continue;
+    if (auto fonts = Existing(env, dir + "/fonts")) return fonts;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+FolderEnvironment FolderEnvironmentOfProcess() {
+  FolderEnvironment env;
+  env.home = HomeOfProcess();
+  env.configHome = EnvOr("XDG_CONFIG_HOME", env.home + "/.config");
+  env.dataHome = EnvOr("XDG_DATA_HOME", env.home + "/.local/share");
+  const char* dataDirs = std::getenv("XDG_DATA_DIRS");
+  env.dataDirs =
+      dataDirs != nullptr && dataDirs[0] != '\0' ? dataDirs : "/usr/local/share/:/usr/share/";
+  return env;
+}
+
+std::optional<std::string> UserDirFromText(std::string_view text, std::string_view key,
+                                           std::string_view home) {
+  const std::string name = "XDG_" + std::string(key) + "_DIR";
+  std::optional<std::string> found;
+  for (std::string_view line : Lines(text)) {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    if (!line.starts_with(name)) continue;
+    line.remove_prefix(name.size());
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    if (line.empty() || line.front() != '=') continue;
+    line.remove_prefix(1);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    if (line.empty() || line.front() != '"') continue;
+    line.remove_prefix(1);
+    std::string path;
+    if (line.starts_with("$HOME")) {
+      line.remove_prefix(5);
+      if (!line.empty() && line.front() != '/' && line.front() != '"') continue;
+      path = home;
+    } else if (line.empty() || line.front() != '/') {
+      continue;
+    }
+    for (std::size_t i = 0; i < line.size() && line[i] != '"'; ++i) {
+      if (line[i] == '\\' && i + 1 < line.size()) ++i;
+      path += line[i];
+    }
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    found = path;  // a later line overrides an earlier one
+  }
+  return found;
+}
+
+std::optional<std::string> SpecialFolder(int32_t csidl, const FolderEnvironment& env) {
+  switch (csidl) {
+    case kCsidlProgramFiles:  // add-on applications, one folder each
+      return Existing(env, "/opt");
+    case kCsidlProgramFilesCommon:  // what the installed programs share
+      return Existing(env, "/usr/share");
+    case kCsidlFonts:
+      return FontsFolder(env);
+    case kCsidlProfile:
+      return Existing(env, env.home);
+    case kCsidlStartMenu:  // the user's menu layout
+      return Existing(env, env.configHome + "/menus");
+    case kCsidlPrograms:  // the user's menu entries
+      return Existing(env, env.dataHome + "/applications");
+    case kCsidlStartup:
+      return Existing(env, env.configHome + "/autostart");
+    case kCsidlDesktopDirectory:
+      return UserDir(env, "DESKTOP");
+    case kCsidlPersonal:
+      return UserDir(env, "DOCUMENTS");
+    case kCsidlTemplates:
+      return UserDir(env, "TEMPLATES");
+    case kCsidlAppData:
+      return Existing(env, env.dataHome);
+    default:  // recent documents, send-to and favourites have no folder here
+      return std::nullopt;
+  }
+}
+
+}  // namespace veyrant::posix

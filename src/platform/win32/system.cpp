@@ -1,0 +1,40 @@
+// [System]: the version, the metrics and the tick count.
+#include "platform/platform.h"
+// After platform.h: <windows.h> turns several names into macros.
+#include <windows.h>
+
+#include <cstring>
+
+#include "platform/win32/win32_internal.h"
+#include "platform/win32/win32_platform.h"
+
+namespace veyrant {
+
+int32_t Win32Platform::GetVersionExA(OsVersionInfo& info) {
+  static_assert(sizeof(OSVERSIONINFOA) == 148);
+  static_assert(sizeof(info.szCSDVersion) == sizeof(OSVERSIONINFOA{}.szCSDVersion));
+  OSVERSIONINFOA record{};
+  // The size the caller set; a wrong one fails as it would on Windows.
+  record.dwOSVersionInfoSize = info.dwOSVersionInfoSize;
+  const BOOL ok = ::GetVersionExA(&record);
+  if (ok == 0) return 0;
+  info.dwMajorVersion = win32::Signed(record.dwMajorVersion);
+  info.dwMinorVersion = win32::Signed(record.dwMinorVersion);
+  info.dwBuildNumber = win32::Signed(record.dwBuildNumber);
+  info.dwPlatformId = win32::Signed(record.dwPlatformId);
+  std::memcpy(info.szCSDVersion.data(), record.szCSDVersion, sizeof record.szCSDVersion);
+  return ok;
+}
+
+int32_t Win32Platform::GetSystemMetrics(int32_t index) { return ::GetSystemMetrics(index); }
+
+uint64_t Win32Platform::GetTickCount64() {
+  // Vista and later; before that the 32-bit count, which wraps after 49.7 days.
+  using TickCount64 = ULONGLONG WINAPI();
+  static TickCount64* const tickCount64 =
+      win32::FindEntry<TickCount64>(L"kernel32.dll", "GetTickCount64");
+  if (tickCount64 != nullptr) return tickCount64();
+  return ::GetTickCount();
+}
+
+}  // namespace veyrant

@@ -1,0 +1,16 @@
+// The backend's entry and its text conversion.
+#include "platform/platform.h"
+// After platform.h: <windows.h> turns several names into macros.
+#include <windows.h>
+
+#include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_text.h"
+
+namespace veyrant {
+
+std::unique_ptr<Platform> MakeHostPlatform() { return std::make_unique<Win32Platform>(); }
+
+std::string Win32Platform::FromAnsi(std::string_view bytes) { return win32::AnsiToUtf8(bytes); }
+std::string Win32Platform::ToAnsi(std::string_view text) { return win32::Utf8ToAnsi(text); }
+
+}  // namespace veyrant

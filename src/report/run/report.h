@@ -1,0 +1,17 @@
+// The report run: fourteen sections in a fixed order, each filled by its
+// collectors, every collector behind the same error trap.
+#pragma once
+
+#include <string>
+
+#include "collectors/collector.h"
+
+namespace veyrant {
+
+class Platform;
+
+// Empties ReportText, writes every section and leaves the finished report
+// in ReportText, which it also returns.
+const std::string& BuildReport(Platform& os, ReportState& state);
+
+}  // namespace veyrant
