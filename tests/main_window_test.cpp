@@ -137,6 +137,30 @@ TEST_F(Shell, OpenTakesOnlyBytesThatConvertBackToThemselves) {
   EXPECT_EQ(host.textsSet, 1);
 }
 
+// Nothing the code page lacks is lost: such a text goes as UTF-8 with a
+// byte order mark; one that fits stays the code page's bytes.
+TEST_F(Shell, SaveKeepsTextTheCodePageCannotHold) {
+  os.fromAnsi = testing::FromDoubleByteAnsi;
+  os.toAnsi = testing::ToDoubleByteAnsi;
+  struct Case {
+    std::string text;
+    std::string bytes;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"abc", "abc\r\n", "ASCII: the code page's bytes"},
+      {"A\xC3\x84", "A\x81\x41\r\n", "a letter of the code page: its bytes, no mark"},
+      {"A\xC3\x84 \xD0\x96", "\xEF\xBB\xBF" "A\xC3\x84 \xD0\x96\r\n",
+       "a letter the code page lacks: all of it UTF-8 behind the mark"},
+  };
+  for (const Case& c : cases) {
+    host.text = c.text;
+    window.WriteReport("/r/a.txt");
+    EXPECT_EQ(os.files["/r/a.txt"], c.bytes) << c.why;
+  }
+  EXPECT_TRUE(host.errors.empty());
+}
+
 TEST(ResizeRule, KeepsTheMarginAndLeavesTinyWindowsAlone) {
   const auto normal = TextBoxSize({kFormClientWidth, kFormClientHeight});
   ASSERT_TRUE(normal);

@@ -1,4 +1,6 @@
 // [Drives]: one block per drive, then the totals over the ready hard disks.
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "collectors/collectors.h"
@@ -44,6 +46,11 @@ void AddTo(int32_t& total, double megabytes) {
   total = RoundToInt32(static_cast<double>(total) + megabytes);
 }
 
+// One volume behind several letters adds to the totals once.
+bool Uncounted(std::set<std::string>& counted, const std::string& volume) {
+  return volume.empty() || counted.insert(volume).second;
+}
+
 }  // namespace
 
 void Get_DriveInfo(Collector& c) {
@@ -53,6 +60,7 @@ void Get_DriveInfo(Collector& c) {
     int32_t sizeTotal = 0;
     int32_t usedTotal = 0;
     int32_t freeTotal = 0;
+    std::set<std::string> counted;  // volumes already in the totals
     for (const auto& drive : c.os.Drives()) {
       const std::string_view type = DriveTypeText(drive->DriveType());
       const bool ready = drive->IsReady();
@@ -67,7 +75,7 @@ void Get_DriveInfo(Collector& c) {
       blocks += Line("\tTotal Space = ", SizeText(Megabytes(drive->TotalSize())));
       blocks += Line("\tUsed Space = ", SizeText(UsedMegabytes(*drive)));
       blocks += Line("\tFree Space = ", SizeText(Megabytes(drive->FreeSpace())));
-      if (drive->DriveType() == kDriveFixed) {
+      if (drive->DriveType() == kDriveFixed && Uncounted(counted, drive->VolumeName())) {
         AddTo(freeTotal, Megabytes(drive->FreeSpace()));
         AddTo(sizeTotal, Megabytes(drive->TotalSize()));
         AddTo(usedTotal, UsedMegabytes(*drive));

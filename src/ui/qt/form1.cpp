@@ -36,6 +36,7 @@ Form1::Form1(Platform& os, DialogProvider& dialogs, MailOpener& mail)
   text1_->move(margin.left, margin.top);
 
   BuildMenus();
+  text1_->setFocus();  // keys go to the report as soon as the window is active
 
   // The inner area is the central widget: the window less its menu bar.
   const PixelRect inner =
@@ -50,11 +51,12 @@ Form1::~Form1() = default;
 
 void Form1::BuildMenus() {
   for (const Menu& menu : MainMenus()) {
-    QMenu* drawn = menuBar()->addMenu(Q(menu.caption));
+    QMenu* drawn = menuBar()->addMenu(Q(MenuText(menu.caption, menu.accessKey)));
     drawn->setObjectName(Q(menu.name));
     for (const MenuItem& item : menu.items) {
       QAction* action =
-          item.caption.empty() ? drawn->addSeparator() : drawn->addAction(Q(item.caption));
+          item.caption.empty() ? drawn->addSeparator()
+                               : drawn->addAction(Q(MenuText(item.caption, item.accessKey)));
       action->setObjectName(Q(item.name));
       if (item.command == Command::None) continue;
       const Command command = item.command;
