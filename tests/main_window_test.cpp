@@ -150,7 +150,9 @@ TEST_F(Shell, SaveKeepsTextTheCodePageCannotHold) {
   const Case cases[] = {
       {"abc", "abc\r\n", "ASCII: the code page's bytes"},
       {"A\xC3\x84", "A\x81\x41\r\n", "a letter of the code page: its bytes, no mark"},
-      {"A\xC3\x84 \xD0\x96", "\xEF\xBB\xBF" "A\xC3\x84 \xD0\x96\r\n",
+      {"A\xC3\x84 \xD0\x96",
+       "\xEF\xBB\xBF"
+       "A\xC3\x84 \xD0\x96\r\n",
        "a letter the code page lacks: all of it UTF-8 behind the mark"},
   };
   for (const Case& c : cases) {
@@ -205,6 +207,17 @@ TEST(Menus, CaptionsInOrder) {
   }
   EXPECT_EQ(captions, (std::vector<std::string>{"File", "  Veyrant", "  ", "  Open...", "  Save...",
                                                 "  ", "  Exit", "Help", "  About"}));
+}
+
+TEST(Menus, OneAccessKeyPerMenuAndItemMarkedForTheToolkits) {
+  std::string keys;
+  for (const auto& menu : MainMenus()) {
+    keys += MenuText(menu.caption, menu.accessKey) + " ";
+    for (const auto& item : menu.items)
+      if (!item.caption.empty()) keys += MenuText(item.caption, item.accessKey) + " ";
+  }
+  EXPECT_EQ(keys, "&File &Veyrant &Open... &Save... E&xit &Help &About ");
+  EXPECT_EQ(MenuText("Exit", 0), "Exit") << "no key, no mark";
 }
 
 TEST(AboutBox, TextsAndMemoryInKilobytes) {

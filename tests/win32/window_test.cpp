@@ -148,8 +148,8 @@ TEST_F(Form1Test, KeysGoToText1AndTheMenusHaveAccessKeys) {
     // As a keyboard sends them to the focused window: the letter with Alt
     // down, then, once the menu is open, the item's letter.
     PostMessageW(text1_, WM_SYSCHAR, c.menu, 1 << 29);
-    HWND popup = wine::WaitForWindow(process_.dwProcessId,
-                                     [](HWND w) { return ClassOf(w) == L"#32768"; });
+    HWND popup =
+        wine::WaitForWindow(process_.dwProcessId, [](HWND w) { return ClassOf(w) == L"#32768"; });
     ASSERT_NE(popup, nullptr) << c.why << ": no menu opened";
     PostMessageW(text1_, WM_CHAR, c.item, 0);
     HWND dialog = WaitForDialog(c.opened);

@@ -216,7 +216,8 @@ private:
 
 std::vector<std::unique_ptr<Drive>> Win32Platform::Drives() {
   std::vector<std::unique_ptr<Drive>> drives;
-  for (const std::wstring& root : DriveRoots()) drives.push_back(std::make_unique<Win32Drive>(root));
+  for (const std::wstring& root : DriveRoots())
+    drives.push_back(std::make_unique<Win32Drive>(root));
   return drives;
 }
 

@@ -82,7 +82,8 @@ File NewTemporaryFile(const std::wstring& folder, std::wstring& name) {
   for (unsigned attempt = 0; attempt < 0x10000; ++attempt) {
     const unsigned number = (start + ++counter) & 0xFFFF;
     name = folder + L"vey";
-    for (int shift = 12; shift >= 0; shift -= 4) name += L"0123456789ABCDEF"[(number >> shift) & 0xF];
+    for (int shift = 12; shift >= 0; shift -= 4)
+      name += L"0123456789ABCDEF"[(number >> shift) & 0xF];
     name += L".tmp";
     File file(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                           FILE_ATTRIBUTE_NORMAL, nullptr));

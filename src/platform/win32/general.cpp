@@ -16,8 +16,7 @@ namespace {
 // The name in the caller's buffer, with size as the "A" call sets it: the
 // bytes written (counted with the NUL when withNul), or those needed when
 // the name does not fit, with ERROR_BUFFER_OVERFLOW.
-int32_t NameAnswer(std::span<char> buffer, uint32_t& size, const std::string& name,
-                   bool withNul) {
+int32_t NameAnswer(std::span<char> buffer, uint32_t& size, const std::string& name, bool withNul) {
   const std::size_t room = std::min<std::size_t>(size, buffer.size());
   if (!win32::PutText(buffer.first(room), name)) {
     size = static_cast<uint32_t>(name.size() + 1);

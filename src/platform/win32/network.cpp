@@ -23,7 +23,8 @@ int32_t Win32Platform::WNetGetUserA(const char* name, std::span<char> buffer, ui
   const std::wstring wideName = name == nullptr ? std::wstring() : win32::Widen(name);
   std::vector<wchar_t> user(1024);
   DWORD n = static_cast<DWORD>(user.size());
-  const DWORD result = ::WNetGetUserW(name == nullptr ? nullptr : wideName.c_str(), user.data(), &n);
+  const DWORD result =
+      ::WNetGetUserW(name == nullptr ? nullptr : wideName.c_str(), user.data(), &n);
   if (result != NO_ERROR) return win32::Signed(result);
   const std::string text = win32::Utf8Of(user.data());
   const std::size_t room = std::min<std::size_t>(length, buffer.size());

@@ -54,9 +54,9 @@ void Form1::BuildMenus() {
     QMenu* drawn = menuBar()->addMenu(Q(MenuText(menu.caption, menu.accessKey)));
     drawn->setObjectName(Q(menu.name));
     for (const MenuItem& item : menu.items) {
-      QAction* action =
-          item.caption.empty() ? drawn->addSeparator()
-                               : drawn->addAction(Q(MenuText(item.caption, item.accessKey)));
+      QAction* action = item.caption.empty()
+                            ? drawn->addSeparator()
+                            : drawn->addAction(Q(MenuText(item.caption, item.accessKey)));
       action->setObjectName(Q(item.name));
       if (item.command == Command::None) continue;
       const Command command = item.command;

@@ -228,8 +228,8 @@ private:
   // The wide dialogs: a name outside the code page is the name chosen, never
   // its nearest ANSI cousin or "?".
   std::optional<std::string> AskPath(bool save, const std::string& defaultName) {
-    const std::wstring filter = Widen(kFileFilterName) + L'\0' + Widen(kFileFilterPattern) +
-                                L'\0' + L'\0';
+    const std::wstring filter =
+        Widen(kFileFilterName) + L'\0' + Widen(kFileFilterPattern) + L'\0' + L'\0';
     std::vector<wchar_t> file(kPathBuffer, L'\0');
     const std::wstring name = Widen(defaultName).substr(0, kPathBuffer - 1);
     std::copy(name.begin(), name.end(), file.begin());
