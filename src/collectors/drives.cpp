@@ -13,15 +13,15 @@ namespace {
 // Every code gets its own text, so no drive shows the type of the one before.
 std::string_view DriveTypeText(int32_t code) {
   switch (code) {
-    case 1:
+    case kDriveRemovable:
       return "Drive Type = Floppy Disk";
     case kDriveFixed:
       return "Drive Type = Hard Disk";
-    case 3:
+    case kDriveNetwork:
       return "Drive Type = Network Disk";
-    case 4:
+    case kDriveCdRom:
       return "Drive Type = CD-ROM";
-    case 5:
+    case kDriveRamDisk:
       return "Drive Type = RAM Disk";
     default:
       return "Drive Type = Unknown";

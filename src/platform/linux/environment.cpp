@@ -12,7 +12,6 @@
 
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/readers.h"
-#include "platform/linux/win32_values.h"
 #include "platform/posix/dynamic_library.h"
 #include "platform/win32_values.h"
 
@@ -236,7 +235,7 @@ std::string IcuLocaleId(std::string_view localeName) {
 
 uint16_t LinuxPlatform::GetSystemDefaultLangID() {
   const std::string id = lx::IdentityId();
-  if (id.empty()) return lx::LANG_INVARIANT;
+  if (id.empty()) return kLangInvariant;
   const lx::Icu& icu = lx::IcuLibrary();
   if (!icu.ok) return 0;
   return static_cast<uint16_t>(icu.getLCID(id.c_str()) & 0xFFFFu);

@@ -14,7 +14,6 @@
 
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/readers.h"
-#include "platform/linux/win32_values.h"
 #include "platform/posix/dynamic_library.h"
 #include "platform/win32_values.h"
 
@@ -139,7 +138,7 @@ int32_t LinuxPlatform::EnumDisplayDevicesA(const char* device, uint32_t index, D
   lx::CopyField(ToAnsi(deviceName), dd.DeviceName);
   lx::CopyField(ToAnsi(name), dd.DeviceString);
   lx::CopyField(id, dd.DeviceID);
-  dd.StateFlags = lx::DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | lx::DISPLAY_DEVICE_PRIMARY_DEVICE;
+  dd.StateFlags = kDisplayDeviceAttachedToDesktop | kDisplayDevicePrimaryDevice;
   return 1;
 }
 
