@@ -4,6 +4,7 @@
 #include "collectors/collectors.h"
 #include "platform/platform.h"
 #include "platform/win32_values.h"
+#include "report/rules/labels.h"
 #include "report/rules/text_rules.h"
 
 namespace veyrant {
@@ -47,39 +48,38 @@ void AddTo(int32_t& total, double megabytes) {
 }  // namespace
 
 void Get_DriveInfo(Collector& c) {
-  Collect(c, "Get_DriveInfo", [&] {
-    // Blocks wait here: a drive that fails drops every block before it too.
-    std::string blocks;
-    int32_t sizeTotal = 0;
-    int32_t usedTotal = 0;
-    int32_t freeTotal = 0;
-    for (const auto& drive : c.os.Drives()) {
-      const std::string_view type = DriveTypeText(drive->DriveType());
-      const bool ready = drive->IsReady();
-      blocks += Line("Drive ", drive->DriveLetter() + ":");
-      blocks += Line("\t", type);
-      if (!ready) {
-        blocks += Line("\tDrive is not ready", "");
-        continue;
-      }
-      blocks += Line("\tFile System Type = ", drive->FileSystem());
-      blocks += Line("\tFile Serial Number = ", PlainDecimal(drive->SerialNumber()));
-      blocks += Line("\tTotal Space = ", SizeText(Megabytes(drive->TotalSize())));
-      blocks += Line("\tUsed Space = ", SizeText(UsedMegabytes(*drive)));
-      blocks += Line("\tFree Space = ", SizeText(Megabytes(drive->FreeSpace())));
-      if (drive->DriveType() == kDriveFixed) {
-        AddTo(freeTotal, Megabytes(drive->FreeSpace()));
-        AddTo(sizeTotal, Megabytes(drive->TotalSize()));
-        AddTo(usedTotal, UsedMegabytes(*drive));
-      }
+  // Blocks wait here: a drive that fails drops every block before it too.
+  std::string blocks;
+  int32_t sizeTotal = 0;
+  int32_t usedTotal = 0;
+  int32_t freeTotal = 0;
+  for (const auto& drive : c.os.Drives()) {
+    const std::string_view type = DriveTypeText(drive->DriveType());
+    const bool ready = drive->IsReady();
+    blocks += Line("Drive ", drive->DriveLetter() + ":");
+    blocks += Line("\t", type);
+    if (!ready) {
+      blocks += Line("\tDrive is not ready", "");
+      continue;
     }
-    c.Append(blocks);
-    c.Append(kCrLf);
-    c.Append(Line("[Hard Disk]", ""));
-    c.Append(Line("HDD Total Size = ", SizeText(sizeTotal)));
-    c.Append(Line("HDD Used Space = ", SizeText(usedTotal)));
-    c.Append(Line("HDD Free Space = ", SizeText(freeTotal)));
-  });
+    blocks += Line("\tFile System Type = ", drive->FileSystem());
+    blocks += Line("\t" + labels::Assigned(labels::kFileSerialNumber),
+                   PlainDecimal(drive->SerialNumber()));
+    blocks += Line("\tTotal Space = ", SizeText(Megabytes(drive->TotalSize())));
+    blocks += Line("\tUsed Space = ", SizeText(UsedMegabytes(*drive)));
+    blocks += Line("\tFree Space = ", SizeText(Megabytes(drive->FreeSpace())));
+    if (drive->DriveType() == kDriveFixed) {
+      AddTo(freeTotal, Megabytes(drive->FreeSpace()));
+      AddTo(sizeTotal, Megabytes(drive->TotalSize()));
+      AddTo(usedTotal, UsedMegabytes(*drive));
+    }
+  }
+  c.Append(blocks);
+  c.Append(kCrLf);
+  c.Append(Line(labels::Header(labels::kHardDisk), ""));
+  c.Append(Line("HDD Total Size = ", SizeText(sizeTotal)));
+  c.Append(Line("HDD Used Space = ", SizeText(usedTotal)));
+  c.Append(Line("HDD Free Space = ", SizeText(freeTotal)));
 }
 
 }  // namespace veyrant

@@ -40,13 +40,11 @@ std::string PortTypeText(uint32_t type) {
 }  // namespace
 
 void Get_Ports(Collector& c) {
-  Collect(c, "Get_Ports", [&] {
-    const int32_t count = Get_PortList(c, "");
-    for (int32_t i = 0; i < count; ++i) {
-      const PortEntry& port = c.state.PortTable.at(static_cast<std::size_t>(i));
-      c.Append(Line(port.Name + "\t" + port.Description + "\t", PortTypeText(port.Type)));
-    }
-  });
+  const int32_t count = Get_PortList(c, "");
+  for (int32_t i = 0; i < count; ++i) {
+    const PortEntry& port = c.state.PortTable.at(static_cast<std::size_t>(i));
+    c.Append(Line(port.Name + "\t" + port.Description + "\t", PortTypeText(port.Type)));
+  }
 }
 
 int32_t Get_PortList(Collector& c, std::string_view serverName) {
