@@ -8,18 +8,12 @@
 
 namespace veyrant::labels {
 
-// Sections, in the report's order, and the headers inside two of them.
+// The sections that readers look into (the section table holds them all) and
+// the headers inside two sections.
 inline constexpr std::string_view kGeneral = "General";
-inline constexpr std::string_view kSystem = "System";
 inline constexpr std::string_view kDirectories = "Directories";
 inline constexpr std::string_view kEnvironment = "Environment";
-inline constexpr std::string_view kRegionLocale = "Region Locale";
-inline constexpr std::string_view kResources = "Resources";
-inline constexpr std::string_view kCpu = "CPU";
-inline constexpr std::string_view kMemory = "Memory";
 inline constexpr std::string_view kDrives = "Drives";
-inline constexpr std::string_view kScreen = "Screen";
-inline constexpr std::string_view kSound = "Sound";
 inline constexpr std::string_view kPorts = "Ports";
 inline constexpr std::string_view kNetwork = "Network";
 inline constexpr std::string_view kPrinters = "Printers";
