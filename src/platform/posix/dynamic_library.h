@@ -52,7 +52,7 @@ template <typename Pointer>
 class Bound {
 public:
   Bound(DynamicLibrary& library, const char* name) : address_(library.Find<Pointer>(name)) {}
-  operator Pointer() const { return address_; }  // NOLINT(google-explicit-constructor)
+  operator Pointer() const { return address_; }
 
 private:
   Pointer address_;
