@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "platform/linux/linux_platform.h"
@@ -24,7 +25,9 @@ namespace fs = std::filesystem;
 
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 void WriteFile(const fs::path& p, const std::string& bytes) {
@@ -102,9 +105,12 @@ TEST(HeadlessFaults, FailedSaveSaysWhyAndLeavesTheOldReport) {
     EXPECT_EQ(r.err,
               "veyrant: Cannot write \"" + test.target.string() + "\": " + test.reason + "\n")
         << test.why;
-    if (test.needsRoot) EXPECT_EQ(ReadFile(test.target), old) << test.why;
-    if (fs::exists(test.target.parent_path()))
+    if (test.needsRoot) {
+      EXPECT_EQ(ReadFile(test.target), old) << test.why;
+    }
+    if (fs::exists(test.target.parent_path())) {
       EXPECT_EQ(Names(test.target.parent_path()), before) << "no file left behind: " << test.why;
+    }
   }
 }
 

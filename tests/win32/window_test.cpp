@@ -222,7 +222,7 @@ TEST_F(Form1Test, SaveWritesTheTextBoxAndOpenBringsItBack) {
 
 TEST_F(Form1Test, AboutShowsItsTextsAndClosesWithEscAndEnter) {
   const std::wstring caption = L"About \"Veyrant\"";
-  for (const WPARAM key : {VK_ESCAPE, VK_RETURN}) {
+  for (const WPARAM key : {WPARAM{VK_ESCAPE}, WPARAM{VK_RETURN}}) {
     Choose(VEYRANT_IDM_ABOUT);
     HWND about = WaitForDialog([&](HWND w) { return TextOf(w) == caption; });
     ASSERT_NE(about, nullptr) << "Form7";
