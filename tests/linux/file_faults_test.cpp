@@ -16,7 +16,7 @@
 #include "platform/linux/linux_platform.h"
 #include "run_program.h"
 #include "scripted_host.h"
-#include "ui/main_window.h"
+#include "ui/window_shell.h"
 
 namespace veyrant::testing {
 namespace {
@@ -136,7 +136,7 @@ struct ShellFaults : ::testing::Test {
 TEST_F(ShellFaults, FileThatVanishedAfterTheDialog) {
   InLocale locale("C.UTF-8");
   LinuxPlatform os;
-  MainWindow window(os, host);
+  WindowShell window(os, host);
   const fs::path file = folder.path / "gone.txt";
   WriteFile(file, "soon gone");
   host.text = "unsaved edits";
@@ -147,14 +147,14 @@ TEST_F(ShellFaults, FileThatVanishedAfterTheDialog) {
   EXPECT_EQ(host.errors[0], "Cannot open \"" + file.string() + "\": No such file or directory");
   EXPECT_EQ(host.text, "unsaved edits");
   EXPECT_EQ(host.textsSet, 0);
-  EXPECT_EQ(window.Tag(), "");
+  EXPECT_EQ(window.CurrentFile(), "");
   EXPECT_EQ(host.busyDepth, 0);
 }
 
 TEST_F(ShellFaults, HundredMegabytesAreReadWhole) {
   InLocale locale("C.UTF-8");
   LinuxPlatform os;
-  MainWindow window(os, host);
+  WindowShell window(os, host);
   const fs::path file = folder.path / "big.txt";
   constexpr std::size_t kChunk = std::size_t{1} << 20;
   constexpr std::size_t kChunks = 100;
@@ -171,7 +171,7 @@ TEST_F(ShellFaults, HundredMegabytesAreReadWhole) {
   for (std::size_t i = 0; i < kChunks; ++i)
     ASSERT_EQ(host.text.compare(i * kChunk, kChunk, chunk), 0) << "megabyte " << i;
   EXPECT_EQ(host.textsSet, 1);
-  EXPECT_EQ(window.Tag(), file.string());
+  EXPECT_EQ(window.CurrentFile(), file.string());
 }
 
 // In a UTF-8 locale the backend passes bytes unchanged, so any file comes
@@ -194,7 +194,7 @@ TEST_F(ShellFaults, OddBytesComeBackWholeOrNotAtAll) {
     InLocale locale(test.locale);
     LinuxPlatform os;
     ScriptedHost shell;
-    MainWindow window(os, shell);
+    WindowShell window(os, shell);
     const fs::path file = folder.path / "odd.txt";
     WriteFile(file, test.bytes);
     shell.text = "before";
@@ -205,7 +205,7 @@ TEST_F(ShellFaults, OddBytesComeBackWholeOrNotAtAll) {
       EXPECT_NE(shell.errors[0].find(file.string()), std::string::npos) << shell.errors[0];
       EXPECT_EQ(shell.text, "before") << test.why;
       EXPECT_EQ(shell.textsSet, 0) << test.why;
-      EXPECT_EQ(window.Tag(), "") << test.why;
+      EXPECT_EQ(window.CurrentFile(), "") << test.why;
       EXPECT_EQ(ReadFile(file), test.bytes) << test.why;
       continue;
     }
