@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "fake_platform.h"
+#include "report/application.h"
 #include "scripted_host.h"
 #include "ui/about_box.h"
 #include "ui/window_shell.h"
@@ -235,8 +236,8 @@ TEST(AboutBox, TextsAndMemoryInKilobytes) {
   testing::FakePlatform os;
   const AboutTexts t = MakeAboutTexts(os, "Veyrant", ".exe");
   EXPECT_EQ(t.caption, "About \"Veyrant\"");
-  EXPECT_EQ(t.version, "Veyrant.exe  Version 1.3.12");
-  EXPECT_EQ(MakeAboutTexts(os, "veyrant", "").version, "veyrant  Version 1.3.12");
+  EXPECT_EQ(t.version, "Veyrant.exe  Version " + VersionNumber());
+  EXPECT_EQ(MakeAboutTexts(os, "veyrant", "").version, "veyrant  Version " + VersionNumber());
   EXPECT_EQ(t.button, "\u041E\u041A");
   EXPECT_EQ(MailToUrl(t.address), "mailto:" + t.address);
 }
