@@ -243,7 +243,7 @@ TEST_F(MainWindowTest, AboutShowsItsTextsAndClosesWithEscAndEnter) {
     GetClientRect(about, &inner);
     const PixelRect layout = ToPixels(about_layout::kBox, dpiX, dpiY);
     // As wide as the table says, or wider where a self-sizing label needs it
-    // (Wine's fonts run wider than the box's first home's).
+    // (Wine's fonts run wider than the ones the table was drawn for).
     LONG rightmost = 0;
     for (int id : {VEYRANT_IDC_MAIL_LINK, VEYRANT_IDC_MEMORY}) {
       RECT place;
