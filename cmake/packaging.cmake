@@ -5,6 +5,8 @@ install(FILES data/veyrant.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applicat
 install(DIRECTORY data/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 
 # The package's version is the project's; its changelog must begin with it.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/data/debian/changelog)
 file(STRINGS ${PROJECT_SOURCE_DIR}/data/debian/changelog changelog_top LIMIT_COUNT 1)
 if(NOT changelog_top MATCHES "^veyrant \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "data/debian/changelog begins \"${changelog_top}\": "
