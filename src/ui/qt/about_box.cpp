@@ -36,7 +36,7 @@ std::string ExecutableName() {
   return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
 }
 
-QFont ClassicFont(double points) {
+QFont MsSansSerif(double points) {
   QFont font(QStringLiteral("MS Sans Serif"));  // Qt takes the nearest one there is
   font.setPointSizeF(points);
   return font;
@@ -66,7 +66,7 @@ AboutBox::AboutBox(Platform& os, MailOpener& mail, const QIcon& icon, QWidget* o
   setObjectName(QStringLiteral("AboutBox"));
   setModal(true);
   setWindowTitle(Q(texts.caption));
-  setFont(ClassicFont(layout::kTextPoints));
+  setFont(MsSansSerif(layout::kTextPoints));
   const PixelRect box = ToPixels(layout::kBox, dpiX, dpiY);
   setFixedSize(box.width, box.height);
 
@@ -76,7 +76,7 @@ AboutBox::AboutBox(Platform& os, MailOpener& mail, const QIcon& icon, QWidget* o
   picture->adjustSize();  // the picture's own size
 
   QLabel* title = label(new QLabel(this), "title", layout::kTitle, texts.title);
-  QFont titleFont = ClassicFont(layout::kTitlePoints);
+  QFont titleFont = MsSansSerif(layout::kTitlePoints);
   titleFont.setBold(true);
   title->setFont(titleFont);
   title->setWordWrap(true);
@@ -86,16 +86,16 @@ AboutBox::AboutBox(Platform& os, MailOpener& mail, const QIcon& icon, QWidget* o
   label(new QLabel(this), "notice", layout::kNotice, texts.notice);
   label(new QLabel(this), "mailLabel", layout::kMailLabel, texts.mailLabel);
 
-  QLabel* mailTo = label(new MailLink(mail, this), "mailLink", layout::kMailLink, texts.address);
-  QFont mailFont = ClassicFont(layout::kMailPoints);
+  QLabel* mailLink = label(new MailLink(mail, this), "mailLink", layout::kMailLink, texts.address);
+  QFont mailFont = MsSansSerif(layout::kMailPoints);
   mailFont.setUnderline(true);
-  mailTo->setFont(mailFont);
-  QPalette blue = mailTo->palette();
+  mailLink->setFont(mailFont);
+  QPalette blue = mailLink->palette();
   blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
-  mailTo->setPalette(blue);
-  mailTo->setCursor(HandCursor());
-  mailTo->setToolTip(Q(texts.mailToolTip));
-  mailTo->adjustSize();
+  mailLink->setPalette(blue);
+  mailLink->setCursor(HandCursor());
+  mailLink->setToolTip(Q(texts.mailToolTip));
+  mailLink->adjustSize();
 
   // Later lines are drawn over earlier ones.
   for (const SeparatorLine& line : SeparatorLines(dpiX, dpiY)) {
@@ -113,7 +113,7 @@ AboutBox::AboutBox(Platform& os, MailOpener& mail, const QIcon& icon, QWidget* o
   memory->adjustSize();
 
   setFixedSize(
-      AboutBoxWidth(box.width, {mailTo->geometry().right() + 1, memory->geometry().right() + 1}),
+      AboutBoxWidth(box.width, {mailLink->geometry().right() + 1, memory->geometry().right() + 1}),
       box.height);
 
   okButton_ = new QPushButton(Q(texts.button), this);
