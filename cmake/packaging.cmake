@@ -4,13 +4,23 @@ include(GNUInstallDirs)
 install(FILES data/veyrant.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(DIRECTORY data/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 
+# The package's version is the project's; its changelog must begin with it.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/data/debian/changelog)
+file(STRINGS ${PROJECT_SOURCE_DIR}/data/debian/changelog changelog_top LIMIT_COUNT 1)
+if(NOT changelog_top MATCHES "^veyrant \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "data/debian/changelog begins \"${changelog_top}\": "
+                      "add an entry for ${PROJECT_VERSION} at its top")
+endif()
+
 # Debian wants manual pages and the changelog compressed, reproducibly.
 find_program(GZIP gzip REQUIRED)
 set(packaging_out ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${packaging_out})
+configure_file(${PROJECT_SOURCE_DIR}/docs/veyrant.1.in ${packaging_out}/veyrant.1 @ONLY)
 add_custom_command(OUTPUT ${packaging_out}/veyrant.1.gz
-  COMMAND ${GZIP} -9nc ${PROJECT_SOURCE_DIR}/docs/veyrant.1 > ${packaging_out}/veyrant.1.gz
-  DEPENDS ${PROJECT_SOURCE_DIR}/docs/veyrant.1)
+  COMMAND ${GZIP} -9nc ${packaging_out}/veyrant.1 > ${packaging_out}/veyrant.1.gz
+  DEPENDS ${packaging_out}/veyrant.1)
 add_custom_command(OUTPUT ${packaging_out}/changelog.gz
   COMMAND ${GZIP} -9nc ${PROJECT_SOURCE_DIR}/data/debian/changelog > ${packaging_out}/changelog.gz
   DEPENDS ${PROJECT_SOURCE_DIR}/data/debian/changelog)
@@ -20,10 +30,7 @@ install(FILES ${packaging_out}/changelog.gz data/debian/copyright
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/veyrant)
 
 # The backend opens these at run time, so dpkg-shlibdeps cannot see them.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(PACKAGED_ICU REQUIRED icu-uc)
-string(REGEX MATCH "^[0-9]+" icu_major "${PACKAGED_ICU_VERSION}")
-set(run_time_libraries "libcups2, libx11-6, libxrandr2, libasound2, libpci3, libicu${icu_major}")
+set(run_time_libraries "${VEYRANT_LATE_PACKAGES}")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME veyrant)

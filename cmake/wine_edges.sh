@@ -3,8 +3,9 @@
 # tests of what users outside plain English meet: its user is named in
 # Cyrillic ($USER), the locales the tests pick with LC_ALL are compiled into
 # $LOCPATH, Y: is a folder of the host (a second letter on the file system
-# of C: and Z:) and X: a letter whose folder is gone. It uses the display
-# of wine_prefix.sh's fixture; its own server runs from start to stop.
+# of C: and Z:) and X: a letter whose folder is gone. It runs through
+# wine_run.sh, on the screen of wine_prefix.sh's fixture; its own server
+# runs from start to stop.
 set -eu
 case "$WINEPREFIX" in
   */wineprefix-edges) ;;
@@ -24,6 +25,8 @@ case "${1:-}" in
     wineboot -i </dev/null >"$WINEPREFIX/wineboot.log" 2>&1
     wine winecfg -v win10 </dev/null >>"$WINEPREFIX/wineboot.log" 2>&1
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
+      </dev/null >>"$WINEPREFIX/wineboot.log" 2>&1
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d '' /f \
       </dev/null >>"$WINEPREFIX/wineboot.log" 2>&1
     [ -d "$WINEPREFIX/drive_c/users/$USER" ] || {
       echo "wine_edges.sh: no profile for $USER" >&2

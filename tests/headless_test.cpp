@@ -7,6 +7,7 @@
 #include <streambuf>
 
 #include "fake_platform.h"
+#include "report/rules/application.h"
 
 namespace veyrant {
 namespace {
@@ -117,8 +118,9 @@ TEST(Headless, OutputThatTakesNothingFailsWithAMessage) {
     std::ostream out(&refusing);
     std::ostringstream err;
     EXPECT_EQ(RunHeadless(ParseCommandLine(c.args), os, out, err), c.exit) << c.why;
-    if (c.exit != kExitOk)
+    if (c.exit != kExitOk) {
       EXPECT_EQ(err.str(), "veyrant: cannot write to standard output\n") << c.why;
+    }
   }
 }
 
@@ -126,7 +128,7 @@ TEST(Headless, UsageAndVersion) {
   testing::FakePlatform os;
   std::ostringstream out, err;
   EXPECT_EQ(RunHeadless(ParseCommandLine({"--version"}), os, out, err), kExitOk);
-  EXPECT_EQ(out.str(), "Veyrant 1.3.12\n");
+  EXPECT_EQ(out.str(), "Veyrant " + VersionNumber() + "\n");
   EXPECT_EQ(RunHeadless(ParseCommandLine({"-x"}), os, out, err), kExitUsage);
   EXPECT_NE(err.str().find("-x"), std::string::npos);
 }

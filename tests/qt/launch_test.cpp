@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+
+#include "report/rules/application.h"
 
 namespace {
 
@@ -15,7 +18,9 @@ namespace fs = std::filesystem;
 
 std::string Slurp(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 struct Outcome {
@@ -63,7 +68,7 @@ TEST(Launch, TheToolkitOnlyWhenAWindowIsWanted) {
     SCOPED_TRACE(c.why);
     const Outcome run = Veyrant(c.env, c.args);
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.out.starts_with("[General]\r\nApplication = Veyrant, Version 1.3.12\r\n"));
+    EXPECT_TRUE(run.out.starts_with("[General]\r\n" + veyrant::ApplicationLine()));
     ASSERT_NE(run.loaded.find("libc.so"), std::string::npos) << "the loader's list is there";
     EXPECT_EQ(run.loaded.find("libQt6") != std::string::npos, c.toolkitMapped);
     if (*c.stderrSays == '\0') {

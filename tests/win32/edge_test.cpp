@@ -271,7 +271,7 @@ TEST(EdgeReport, DrivesOnOneVolumeCountOnceAndALostFolderIsNotReady) {
 }
 
 // The window's file dialogs in their wide form: a name is the name chosen.
-class EdgeWindow : public wine::Form1Test {
+class EdgeWindow : public wine::MainWindowTest {
 protected:
   // Save through the dialog under a name; the bytes it wrote there.
   std::string SaveAs(const std::wstring& path) {
@@ -306,20 +306,20 @@ TEST_F(EdgeWindow, SaveAndOpenKeepEveryName) {
     CloseHandle(f);
 
     const std::wstring text = L"caf\u00E9 \u041F\u0440\u0438\u0432\u0435\u0442 \u5927\u962A";
-    SendMessageW(text1_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    SendMessageW(reportText_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     const std::wstring path = folder / c.name;
     const std::string saved = SaveAs(path);
     EXPECT_EQ(saved, std::string(kMark) + Narrow(text) + "\r\n") << Narrow(c.name);
     EXPECT_EQ(wine::FileBytes(cousin), other) << Narrow(c.name) << ": the cousin untouched";
 
-    SendMessageW(text1_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"something else"));
+    SendMessageW(reportText_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"something else"));
     Choose(VEYRANT_IDM_OPEN);
     HWND open = WaitForDialog([](HWND) { return true; });
     ASSERT_NE(open, nullptr);
     AnswerFileDialog(open, path);
     ASSERT_TRUE(wine::WaitUntilGone(open));
-    for (int i = 0; i < 100 && wine::TextOf(text1_) == L"something else"; ++i) Sleep(50);
-    EXPECT_NE(wine::TextOf(text1_), Widen(other)) << Narrow(c.name) << ": not the cousin";
+    for (int i = 0; i < 100 && wine::TextOf(reportText_) == L"something else"; ++i) Sleep(50);
+    EXPECT_NE(wine::TextOf(reportText_), Widen(other)) << Narrow(c.name) << ": not the cousin";
   }
 }
 
@@ -335,7 +335,7 @@ TEST_F(EdgeWindow, SaveUsesTheCodePageWhereItHoldsTheText) {
   };
   int n = 0;
   for (const std::wstring& text : texts) {
-    SendMessageW(text1_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    SendMessageW(reportText_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     const std::string saved = SaveAs(folder / (L"t" + std::to_wstring(++n) + L".txt"));
     const std::string expected = FitsCodePage(text) ? win32::Utf8ToAnsi(Narrow(text)) + "\r\n"
                                                     : std::string(kMark) + Narrow(text) + "\r\n";

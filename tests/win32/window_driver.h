@@ -71,7 +71,7 @@ inline std::wstring OfferedName(HWND dialog) {
 
 // veyrant.exe started with its window open; closing it at the end must end
 // the program with exit code 0.
-class Form1Test : public ::testing::Test {
+class MainWindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
     STARTUPINFOW startup{};
@@ -80,14 +80,15 @@ protected:
     ASSERT_NE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                              &startup, &process_),
               0);
-    form_ = WaitForWindow(process_.dwProcessId, [](HWND w) { return TextOf(w) == L"Veyrant"; });
-    ASSERT_NE(form_, nullptr) << "Form1 did not open";
-    text1_ = GetDlgItem(form_, VEYRANT_IDC_TEXT1);
-    ASSERT_NE(text1_, nullptr);
+    mainWindow_ =
+        WaitForWindow(process_.dwProcessId, [](HWND w) { return TextOf(w) == L"Veyrant"; });
+    ASSERT_NE(mainWindow_, nullptr) << "the main window did not open";
+    reportText_ = GetDlgItem(mainWindow_, VEYRANT_IDC_REPORT_TEXT);
+    ASSERT_NE(reportText_, nullptr);
   }
 
   void TearDown() override {
-    if (form_ != nullptr) PostMessageW(form_, WM_CLOSE, 0, 0);
+    if (mainWindow_ != nullptr) PostMessageW(mainWindow_, WM_CLOSE, 0, 0);
     if (process_.hProcess == nullptr) return;
     EXPECT_EQ(WaitForSingleObject(process_.hProcess, 20000), WAIT_OBJECT_0) << "closing ends it";
     DWORD code = 1;
@@ -99,11 +100,11 @@ protected:
 
   // A menu command as the menu sends it; the dialogs it opens hold it, so
   // it is posted.
-  void Choose(int command) { PostMessageW(form_, WM_COMMAND, MAKEWPARAM(command, 0), 0); }
+  void Choose(int command) { PostMessageW(mainWindow_, WM_COMMAND, MAKEWPARAM(command, 0), 0); }
 
   HWND WaitForDialog(const std::function<bool(HWND)>& wanted) {
     return WaitForWindow(process_.dwProcessId, [&](HWND w) {
-      return w != form_ && ClassOf(w) == L"#32770" && wanted(w);
+      return w != mainWindow_ && ClassOf(w) == L"#32770" && wanted(w);
     });
   }
 
@@ -122,8 +123,8 @@ protected:
   static std::wstring OfferedName(HWND dialog) { return wine::OfferedName(dialog); }
 
   PROCESS_INFORMATION process_{};
-  HWND form_ = nullptr;
-  HWND text1_ = nullptr;
+  HWND mainWindow_ = nullptr;
+  HWND reportText_ = nullptr;
 };
 
 }  // namespace veyrant::wine

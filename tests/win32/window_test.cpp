@@ -12,9 +12,10 @@
 #include <utility>
 
 #include "platform/win32/win32_text.h"
+#include "report/rules/application.h"
 #include "ui/about_box.h"
-#include "ui/main_window.h"
 #include "ui/win32/ids.h"
+#include "ui/window_shell.h"
 #include "window_driver.h"
 #include "wine_host.h"
 
@@ -40,54 +41,54 @@ RECT ClientOnScreen(HWND window) {
 }
 
 using wine::ClassOf;
-using wine::Form1Test;
+using wine::MainWindowTest;
 using wine::TextOf;
 using wine::WaitUntilGone;
 
-TEST_F(Form1Test, OpensCentredWithTheReportInText1) {
-  const std::wstring report = TextOf(text1_);
-  EXPECT_EQ(report.rfind(L"[General]\r\nApplication = Veyrant, Version 1.3.12\r\n", 0), 0u);
+TEST_F(MainWindowTest, OpensCentredWithTheReportInItsTextBox) {
+  const std::wstring report = TextOf(reportText_);
+  EXPECT_EQ(report.rfind(win32::Widen("[General]\r\n" + ApplicationLine()), 0), 0u);
   EXPECT_TRUE(report.ends_with(L"\r\n\r\n")) << "the report ends with its empty line";
 
-  // The inner area and Text1 from the twips of the layout, at this DPI.
+  // The inner area and the text box from the twips of the layout, at this DPI.
   const auto [dpiX, dpiY] = ScreenDpi();
   RECT inner;
-  GetClientRect(form_, &inner);
-  EXPECT_EQ(inner.right, TwipsToPixels(kFormClientWidth, dpiX));
-  EXPECT_EQ(inner.bottom, TwipsToPixels(kFormClientHeight, dpiY));
+  GetClientRect(mainWindow_, &inner);
+  EXPECT_EQ(inner.right, TwipsToPixels(kWindowClientWidth, dpiX));
+  EXPECT_EQ(inner.bottom, TwipsToPixels(kWindowClientHeight, dpiY));
   const auto expected = TextBoxPixels(inner.right, inner.bottom, dpiX, dpiY);
   ASSERT_TRUE(expected.has_value());
   RECT box;
-  GetWindowRect(text1_, &box);
-  MapWindowPoints(nullptr, form_, reinterpret_cast<POINT*>(&box), 2);
+  GetWindowRect(reportText_, &box);
+  MapWindowPoints(nullptr, mainWindow_, reinterpret_cast<POINT*>(&box), 2);
   EXPECT_EQ(box.left, expected->left);
   EXPECT_EQ(box.top, expected->top);
   EXPECT_EQ(box.right - box.left, expected->width);
   EXPECT_EQ(box.bottom - box.top, expected->height);
 
   RECT frame, work;
-  GetWindowRect(form_, &frame);
+  GetWindowRect(mainWindow_, &frame);
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   EXPECT_LE(std::abs((frame.left + frame.right) - (work.left + work.right)), 1) << "centred";
   EXPECT_LE(std::abs((frame.top + frame.bottom) - (work.top + work.bottom)), 1) << "centred";
 
-  const LONG style = GetWindowLongW(text1_, GWL_STYLE);
+  const LONG style = GetWindowLongW(reportText_, GWL_STYLE);
   for (LONG bit : {WS_HSCROLL, WS_VSCROLL, ES_MULTILINE, ES_AUTOHSCROLL})
     EXPECT_NE(style & bit, 0) << "both scroll bars, many lines, no wrapping: " << bit;
-  EXPECT_GT(static_cast<DWORD>(SendMessageW(text1_, EM_GETLIMITTEXT, 0, 0)), 0xFFFFu)
+  EXPECT_GT(static_cast<DWORD>(SendMessageW(reportText_, EM_GETLIMITTEXT, 0, 0)), 0xFFFFu)
       << "no 32K or 64K limit";
 }
 
-TEST_F(Form1Test, SaveWritesTheTextBoxAndOpenBringsItBack) {
+TEST_F(MainWindowTest, SaveWritesTheTextBoxAndOpenBringsItBack) {
   wine::ScratchFolder folder;
   // A text box with edits: Save writes what it shows, in the code page, and CR LF.
-  SendMessageW(text1_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Gr\u00FC\u00DFe\r\nabc"));
+  SendMessageW(reportText_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Gr\u00FC\u00DFe\r\nabc"));
   Choose(VEYRANT_IDM_SAVE);
   HWND save = WaitForDialog([](HWND) { return true; });
   ASSERT_NE(save, nullptr) << "the Save dialog";
   EXPECT_EQ(OfferedName(save), win32::Widen(wine::Environment(L"COMPUTERNAME")) + L".txt")
       << "the computer's name from the report";
-  EXPECT_FALSE(IsWindowEnabled(form_)) << "modal to Form1";
+  EXPECT_FALSE(IsWindowEnabled(mainWindow_)) << "modal to the main window";
   AnswerFileDialog(save, folder / L"ws01");
   ASSERT_TRUE(WaitUntilGone(save));
   const std::wstring saved = folder / L"ws01.txt";
@@ -97,14 +98,14 @@ TEST_F(Form1Test, SaveWritesTheTextBoxAndOpenBringsItBack) {
             "e\r\nabc\r\n")
       << "\".txt\" added, CR LF after";
 
-  SendMessageW(text1_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"something else"));
+  SendMessageW(reportText_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"something else"));
   Choose(VEYRANT_IDM_OPEN);
   HWND open = WaitForDialog([](HWND) { return true; });
   ASSERT_NE(open, nullptr) << "the Open dialog";
   AnswerFileDialog(open, saved);
   ASSERT_TRUE(WaitUntilGone(open));
-  for (int i = 0; i < 100 && TextOf(text1_) == L"something else"; ++i) Sleep(50);
-  EXPECT_EQ(TextOf(text1_), L"Gr\u00FC\u00DFe\r\nabc\r\n") << "the file's bytes as they are";
+  for (int i = 0; i < 100 && TextOf(reportText_) == L"something else"; ++i) Sleep(50);
+  EXPECT_EQ(TextOf(reportText_), L"Gr\u00FC\u00DFe\r\nabc\r\n") << "the file's bytes as they are";
 
   // Save now offers the opened file (the dialog opens in its folder and
   // shows its name); Cancel writes nothing.
@@ -118,21 +119,25 @@ TEST_F(Form1Test, SaveWritesTheTextBoxAndOpenBringsItBack) {
 
   // The report command replaces the text with a new report.
   Choose(VEYRANT_IDM_REPORT);
-  for (int i = 0; i < 100 && !TextOf(text1_).starts_with(L"[General]"); ++i) Sleep(50);
-  EXPECT_TRUE(TextOf(text1_).starts_with(L"[General]\r\n"));
+  for (int i = 0; i < 100 && !TextOf(reportText_).starts_with(L"[General]"); ++i) Sleep(50);
+  EXPECT_TRUE(TextOf(reportText_).starts_with(L"[General]\r\n"));
 }
 
-// The keyboard works from the start: Text1 has the focus, Alt and a
+// The keyboard works from the start: the report has the focus, Alt and a
 // menu's access key open it, an item's key chooses it.
-TEST_F(Form1Test, KeysGoToText1AndTheMenusHaveAccessKeys) {
-  const DWORD thread = GetWindowThreadProcessId(form_, nullptr);
-  GUITHREADINFO info{};
-  info.cbSize = sizeof info;
-  for (int i = 0; i < 100; ++i) {
-    if (GetGUIThreadInfo(thread, &info) != 0 && info.hwndFocus == text1_) break;
-    Sleep(50);
-  }
-  EXPECT_EQ(info.hwndFocus, text1_) << "the text box has the keys at start";
+TEST_F(MainWindowTest, KeysGoToTheReportAndTheMenusHaveAccessKeys) {
+  const DWORD thread = GetWindowThreadProcessId(mainWindow_, nullptr);
+  // Where the keys go: at start, and again after every dialog.
+  auto focused = [&] {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    for (int i = 0; i < 100; ++i) {
+      if (GetGUIThreadInfo(thread, &info) != 0 && info.hwndFocus == reportText_) break;
+      Sleep(50);
+    }
+    return info.hwndFocus;
+  };
+  EXPECT_EQ(focused(), reportText_) << "the report text has the keys at start";
 
   struct Case {
     wchar_t menu, item;
@@ -147,53 +152,55 @@ TEST_F(Form1Test, KeysGoToText1AndTheMenusHaveAccessKeys) {
   for (const Case& c : cases) {
     // As a keyboard sends them to the focused window: the letter with Alt
     // down, then, once the menu is open, the item's letter.
-    PostMessageW(text1_, WM_SYSCHAR, c.menu, 1 << 29);
+    PostMessageW(reportText_, WM_SYSCHAR, c.menu, 1 << 29);
     HWND popup =
         wine::WaitForWindow(process_.dwProcessId, [](HWND w) { return ClassOf(w) == L"#32768"; });
     ASSERT_NE(popup, nullptr) << c.why << ": no menu opened";
-    PostMessageW(text1_, WM_CHAR, c.item, 0);
+    PostMessageW(reportText_, WM_CHAR, c.item, 0);
     HWND dialog = WaitForDialog(c.opened);
     ASSERT_NE(dialog, nullptr) << c.why;
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     EXPECT_TRUE(WaitUntilGone(dialog)) << c.why;
-    for (int i = 0; i < 100 && !IsWindowEnabled(form_); ++i) Sleep(50);
+    for (int i = 0; i < 100 && !IsWindowEnabled(mainWindow_); ++i) Sleep(50);
+    EXPECT_EQ(focused(), reportText_) << c.why << ": the keys back on the report";
   }
 }
 
-TEST_F(Form1Test, AboutShowsItsTextsAndClosesWithEscAndEnter) {
+TEST_F(MainWindowTest, AboutShowsItsTextsAndClosesWithEscAndEnter) {
   const std::wstring caption = L"About \"Veyrant\"";
-  for (const WPARAM key : {VK_ESCAPE, VK_RETURN}) {
+  for (const WPARAM key : {WPARAM{VK_ESCAPE}, WPARAM{VK_RETURN}}) {
     Choose(VEYRANT_IDM_ABOUT);
     HWND about = WaitForDialog([&](HWND w) { return TextOf(w) == caption; });
-    ASSERT_NE(about, nullptr) << "Form7";
-    EXPECT_FALSE(IsWindowEnabled(form_)) << "modal";
+    ASSERT_NE(about, nullptr) << "the About box";
+    EXPECT_FALSE(IsWindowEnabled(mainWindow_)) << "modal";
     HWND ok = GetDlgItem(about, IDOK);
     EXPECT_EQ(TextOf(ok), L"\u041E\u041A") << "Cyrillic O and K";
-    EXPECT_EQ(Narrow(TextOf(GetDlgItem(about, VEYRANT_IDC_LABEL4))), "Veyrant.exe  Version 1.3.12");
-    EXPECT_EQ(TextOf(GetDlgItem(about, VEYRANT_IDC_LABEL2)), L"E-mail:");
+    EXPECT_EQ(Narrow(TextOf(GetDlgItem(about, VEYRANT_IDC_VERSION))),
+              "Veyrant.exe  Version " + VersionNumber());
+    EXPECT_EQ(TextOf(GetDlgItem(about, VEYRANT_IDC_MAIL_LABEL)), L"E-mail:");
     EXPECT_TRUE(
-        TextOf(GetDlgItem(about, VEYRANT_IDC_LABELMEMORY)).starts_with(L"Total physical memory: "));
+        TextOf(GetDlgItem(about, VEYRANT_IDC_MEMORY)).starts_with(L"Total physical memory: "));
 
     // The controls stand where the twips table puts them at this DPI.
     const auto [dpiX, dpiY] = ScreenDpi();
     RECT inner;
     GetClientRect(about, &inner);
-    const PixelRect form = ToPixels(about_layout::kForm, dpiX, dpiY);
+    const PixelRect layout = ToPixels(about_layout::kBox, dpiX, dpiY);
     // As wide as the table says, or wider where a self-sizing label needs it
-    // (Wine's fonts run wider than the box's first home's).
+    // (Wine's fonts run wider than the ones the table was drawn for).
     LONG rightmost = 0;
-    for (int id : {VEYRANT_IDC_LABELMAILTO, VEYRANT_IDC_LABELMEMORY}) {
+    for (int id : {VEYRANT_IDC_MAIL_LINK, VEYRANT_IDC_MEMORY}) {
       RECT place;
       GetWindowRect(GetDlgItem(about, id), &place);
       MapWindowPoints(nullptr, about, reinterpret_cast<POINT*>(&place), 2);
       rightmost = std::max(rightmost, place.right);
     }
-    EXPECT_EQ(inner.right, std::max<LONG>(form.width, rightmost));
-    EXPECT_EQ(inner.bottom, form.height);
+    EXPECT_EQ(inner.right, std::max<LONG>(layout.width, rightmost));
+    EXPECT_EQ(inner.bottom, layout.height);
     RECT button;
     GetWindowRect(ok, &button);
     const RECT origin = ClientOnScreen(about);
-    const PixelRect expected = ToPixels(about_layout::kCommand1, dpiX, dpiY);
+    const PixelRect expected = ToPixels(about_layout::kOkButton, dpiX, dpiY);
     EXPECT_EQ(button.left - origin.left, expected.left);
     EXPECT_EQ(button.top - origin.top, expected.top);
     EXPECT_EQ(button.right - button.left, expected.width);
@@ -201,8 +208,8 @@ TEST_F(Form1Test, AboutShowsItsTextsAndClosesWithEscAndEnter) {
     // The key goes to the focused button, as a keyboard's would.
     PostMessageW(ok, WM_KEYDOWN, key, 0);
     EXPECT_TRUE(WaitUntilGone(about)) << (key == VK_ESCAPE ? "Esc" : "Enter");
-    for (int i = 0; i < 100 && !IsWindowEnabled(form_); ++i) Sleep(50);
-    EXPECT_TRUE(IsWindowEnabled(form_));
+    for (int i = 0; i < 100 && !IsWindowEnabled(mainWindow_); ++i) Sleep(50);
+    EXPECT_TRUE(IsWindowEnabled(mainWindow_));
   }
 }
 
