@@ -36,7 +36,7 @@ MainWindow::MainWindow(Platform& os, DialogProvider& dialogs, MailOpener& mail)
   reportText_->move(margin.left, margin.top);
 
   BuildMenus();
-  text1_->setFocus();  // keys go to the report as soon as the window is active
+  reportText_->setFocus();  // keys go to the report as soon as the window is active
 
   // The inner area is the central widget: the window less its menu bar.
   const PixelRect inner =
