@@ -28,6 +28,10 @@ case "${1:-}" in
       </dev/null >>"$WINEPREFIX/wineboot.log" 2>&1
     wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d '' /f \
       </dev/null >>"$WINEPREFIX/wineboot.log" 2>&1
+    # A program that crashes ends at once with its exception's code: no
+    # debugger waits for a user at the crash.
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
+      /d '' /f </dev/null >>"$WINEPREFIX/wineboot.log" 2>&1
     [ -d "$WINEPREFIX/drive_c/users/$USER" ] || {
       echo "wine_edges.sh: no profile for $USER" >&2
       exit 1

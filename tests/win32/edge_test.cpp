@@ -91,19 +91,27 @@ TEST(EdgePrefix, HasTheCodePageAndTheUserTheTestsNeed) {
 TEST(EdgeReport, EveryTextIsWhole) {
   wine::ScratchFolder folder;
   const std::wstring file = folder / L"r.txt";
+  // A temporary folder named in both scripts, so that neither code page
+  // holds the report whole.
+  const std::wstring tempFolder = folder / L"caf\u00E9 \u041F\u0440\u0438\u0432\u0435\u0442";
+  ASSERT_NE(CreateDirectoryW(tempFolder.c_str(), nullptr), 0);
+  wchar_t oldTemp[MAX_PATH] = {};
+  wchar_t oldTmp[MAX_PATH] = {};
+  GetEnvironmentVariableW(L"TEMP", oldTemp, MAX_PATH);
+  GetEnvironmentVariableW(L"TMP", oldTmp, MAX_PATH);
+  SetEnvironmentVariableW(L"TEMP", tempFolder.c_str());
+  SetEnvironmentVariableW(L"TMP", tempFolder.c_str());
   const wine::Run run = Veyrant(L"--report " + Quoted(file));
+  SetEnvironmentVariableW(L"TEMP", oldTemp);
+  SetEnvironmentVariableW(L"TMP", oldTmp);
+  RemoveDirectoryW(tempFolder.c_str());
   ASSERT_EQ(run.exitCode, 0u) << run.err;
   const std::string bytes = wine::FileBytes(file);
   const std::wstring text = TextOfFile(bytes);
   const std::vector<std::wstring> lines = Lines(text);
-  std::wstring temp = FolderPath(CSIDL_PROFILE) + L"\\Temp";
-  wchar_t tempPath[MAX_PATH];
-  GetTempPathW(MAX_PATH, tempPath);
-  temp = tempPath;
-  temp.pop_back();
   const std::wstring expected[] = {
       L"User Name = " + kIvan,
-      L"TEMP Directory = " + temp,
+      L"TEMP Directory = " + tempFolder,
       L"User PROFILE Directory = " + FolderPath(CSIDL_PROFILE),
       L"User DOCUMENTS Directory = " + FolderPath(CSIDL_PERSONAL),
       L"User FAVORITES Directory = " + FolderPath(CSIDL_FAVORITES),
@@ -116,31 +124,32 @@ TEST(EdgeReport, EveryTextIsWhole) {
   for (const std::wstring& line : expected)
     EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << Narrow(line);
   EXPECT_NE(FolderPath(CSIDL_PROFILE).find(kIvan), std::wstring::npos);
-  if (FitsCodePage(text)) {
-    EXPECT_EQ(bytes, win32::Utf8ToAnsi(Narrow(text))) << "the code page's bytes, no mark";
-  } else {
-    EXPECT_TRUE(bytes.starts_with(kMark)) << "UTF-8 behind its byte order mark";
-  }
+  EXPECT_FALSE(FitsCodePage(text));
+  EXPECT_TRUE(bytes.starts_with(kMark)) << "UTF-8 behind its byte order mark";
 }
 
 // Folders past MAX_PATH take the report like any other: no memory damage,
-// no file left behind but the report.
+// no file left behind but the report. The lengths of the folders that
+// once broke the heap, in a folder of the host reached through Z: (in the
+// prefix's folder, which is this build's alone).
 TEST(EdgeReport, FoldersOfAnyLength) {
-  wine::ScratchFolder scratch;
-  for (const std::size_t length : {240u, 300u, 1000u, 3500u}) {
-    std::wstring folder = L"\\\\?\\" + scratch.Path();
+  const std::wstring root =
+      L"\\\\?\\" + wine::HostPath(wine::Environment(L"WINEPREFIX") + "/long-" +
+                                  std::to_string(GetCurrentProcessId()));
+  ASSERT_NE(CreateDirectoryW(root.c_str(), nullptr), 0);
+  for (const std::size_t length : {240u, 431u, 1075u, 3491u}) {
+    std::wstring folder = root;
     std::vector<std::wstring> made;
-    for (int part = 0; folder.size() - 4 < length; ++part) {
-      const std::size_t room = std::min<std::size_t>(200, length - (folder.size() - 4));
-      folder += L"\\" + std::wstring(std::max<std::size_t>(room, 2) - 1,
-                                     static_cast<wchar_t>(L'a' + part % 26));
+    while (folder.size() - 4 < length) {
+      const std::size_t room = std::min<std::size_t>(151, length - (folder.size() - 4));
+      folder += L"\\" + std::wstring(std::max<std::size_t>(room, 2) - 1, L'a');
       ASSERT_NE(CreateDirectoryW(folder.c_str(), nullptr), 0) << folder.size();
       made.push_back(folder);
     }
     const std::wstring file = folder + L"\\o.txt";
     const wine::Run run = Veyrant(L"--report " + Quoted(file.substr(4)));
     EXPECT_EQ(run.exitCode, 0u) << length << ": " << run.err;
-    EXPECT_FALSE(wine::FileBytes(file).empty()) << length;
+    EXPECT_TRUE(TextOfFile(wine::FileBytes(file)).starts_with(L"[General]\r\n")) << length;
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
     std::vector<std::wstring> names;
@@ -151,9 +160,10 @@ TEST(EdgeReport, FoldersOfAnyLength) {
       FindClose(search);
     }
     EXPECT_EQ(names, std::vector<std::wstring>{L"o.txt"}) << length << ": no temporary file";
-    DeleteFileW(file.c_str());
+    for (const std::wstring& name : names) DeleteFileW((folder + L"\\" + name).c_str());
     for (auto at = made.rbegin(); at != made.rend(); ++at) RemoveDirectoryW(at->c_str());
   }
+  RemoveDirectoryW(root.c_str());
 }
 
 // A device name takes the report as it does "> NUL" from cmd.
