@@ -116,7 +116,7 @@ TEST(ReportDocument, BothFixturesHaveTheFourteenSectionsInOrder) {
   for (const char* name : {testing::kWindowsReport, testing::kLinuxReport}) {
     std::vector<std::string> sections;
     for (const ReportLine& line : ParseReport(Fixture(name)).lines)
-      if (line.kind == LineKind::Section) sections.push_back(line.section);
+      if (line.kind == LineKind::Section) sections.emplace_back(line.section);
     EXPECT_EQ(sections, headers) << name;
   }
 }

@@ -4,6 +4,8 @@
 #include <set>
 #include <sstream>
 
+#include "report/reading/json.h"
+
 namespace veyrant {
 
 namespace {
@@ -18,9 +20,9 @@ struct Keyed {
   bool selfChanging = false;
 };
 
-bool SelfChanging(const std::string& label) {
+bool SelfChanging(std::string_view label) {
   if (label == "Date" || label == "Time" || label == "Time since reboot") return true;
-  std::istringstream words(label);
+  std::istringstream words{std::string(label)};
   for (std::string word; words >> word;)
     if (word == "Available" || word == "Free" || word == "Used") return true;
   return false;
@@ -35,8 +37,8 @@ std::vector<Keyed> KeyedLines(const ReportDocument& document) {
   for (const ReportLine& line : document.lines) {
     if (line.kind == LineKind::Blank) continue;
     Keyed k;
-    k.where = line.section.empty() ? "" : "[" + line.section + "] ";
-    const std::string group = line.group.empty() ? "" : line.group + " ";
+    k.where = line.section.empty() ? "" : "[" + std::string(line.section) + "] ";
+    const std::string group = line.group.empty() ? "" : std::string(line.group) + " ";
     const std::string body(line.Body());
     k.shown = k.where;
     k.shown.append(group).append(body);
@@ -47,7 +49,7 @@ std::vector<Keyed> KeyedLines(const ReportDocument& document) {
         k.key = line.text;
         break;
       case LineKind::Value:
-        k.key = group + line.label;
+        k.key = group + std::string(line.label);
         k.value = std::string(line.Value());
         k.selfChanging = SelfChanging(line.label);
         break;
@@ -55,8 +57,8 @@ std::vector<Keyed> KeyedLines(const ReportDocument& document) {
         if (line.label.empty()) {
           k.key = group + body;
         } else {
-          k.key = group + line.label;
-          k.value = line.text.substr(line.errorAt);
+          k.key = group + std::string(line.label);
+          k.value = std::string(line.text.substr(line.errorAt));
         }
         break;
       case LineKind::Bare:
@@ -67,7 +69,7 @@ std::vector<Keyed> KeyedLines(const ReportDocument& document) {
           k.key = body.substr(0, body.find('\t'));
           k.value = body.substr(std::min(body.size(), k.key.size() + 1));
         } else if (line.group == "Months" || line.group == "Days") {
-          k.key = group + std::to_string(++ordinals[line.section + "\n" + line.group]);
+          k.key = group + std::to_string(++ordinals[std::string(line.section) + "\n" + std::string(line.group)]);
           k.value = body;
         } else {
           k.key = group + body;
@@ -87,6 +89,30 @@ std::vector<Keyed> KeyedLines(const ReportDocument& document) {
 }
 
 }  // namespace
+
+std::string Printable(std::string_view text) {
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  const auto escape = [&](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    out.append("\\x").append(1, kDigits[byte >> 4]).append(1, kDigits[byte & 0xF]);
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = Utf8SequenceLength(text, i);
+    const auto byte = static_cast<unsigned char>(text[i]);
+    // C1 controls are two bytes, C2 80 to C2 9F.
+    const bool c1 = length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    if (length == 0 || (byte < 0x20 && byte != '\t') || byte == 0x7F || c1) {
+      for (std::size_t k = 0; k < std::max<std::size_t>(length, 1); ++k) escape(text[i + k]);
+      i += std::max<std::size_t>(length, 1);
+      continue;
+    }
+    out.append(text.substr(i, length));
+    i += length;
+  }
+  return out;
+}
 
 std::vector<std::string> CompareReports(const ReportDocument& before, const ReportDocument& after,
                                         bool all) {
@@ -121,6 +147,7 @@ std::vector<std::string> CompareReports(const ReportDocument& before, const Repo
     differences.push_back(k.key + ": " + Shown(was.value) + " -> " + Shown(k.value));
   }
   removeUpTo(old.size());
+  for (std::string& line : differences) line = Printable(line);
   return differences;
 }
 
