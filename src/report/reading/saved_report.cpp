@@ -85,9 +85,13 @@ private:
   bool EntryLine(std::string& lines) {
     Entry e;
     const bool ok = Object(4, [&](const std::string& key) {
-      for (auto [name, field] : {std::pair{"label", &e.label}, {"value", &e.value},
-                                 {"error", &e.error}, {"line", &e.line}, {"header", &e.header},
-                                 {"group", &e.group}, {"raw", &e.raw}})
+      for (auto [name, field] : {std::pair{"label", &e.label},
+                                 {"value", &e.value},
+                                 {"error", &e.error},
+                                 {"line", &e.line},
+                                 {"header", &e.header},
+                                 {"group", &e.group},
+                                 {"raw", &e.raw}})
         if (key == name) return String(*field);
       return Skip(5);
     });
@@ -95,8 +99,8 @@ private:
     std::string text;
     const bool inBlock = e.group && !block_.empty() && *e.group == block_;
     if (e.header) {
-      const bool sub = std::find(kSubHeaders.begin(), kSubHeaders.end(), *e.header) !=
-                       kSubHeaders.end();
+      const bool sub =
+          std::find(kSubHeaders.begin(), kSubHeaders.end(), *e.header) != kSubHeaders.end();
       block_ = sub ? std::string() : *e.header;
       if (sub) lines.append(kCrLf);
       text = sub ? "[" + *e.header + "]" : *e.header;
@@ -132,8 +136,8 @@ private:
   }
 
   void Blanks() {
-    while (at_ < json_.size() && (json_[at_] == ' ' || json_[at_] == '\t' || json_[at_] == '\n' ||
-                                  json_[at_] == '\r'))
+    while (at_ < json_.size() &&
+           (json_[at_] == ' ' || json_[at_] == '\t' || json_[at_] == '\n' || json_[at_] == '\r'))
       ++at_;
   }
 
