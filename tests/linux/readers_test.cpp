@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/linux/win32_values.h"
 #include "platform/platform.h"
 #include "platform/win32_values.h"
 

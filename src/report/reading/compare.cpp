@@ -6,13 +6,15 @@
 #include <sstream>
 
 #include "report/reading/json.h"
+#include "report/rules/labels.h"
 
 namespace veyrant {
 
 namespace {
 
 bool SelfChanging(std::string_view label) {
-  if (label == "Date" || label == "Time" || label == "Time since reboot") return true;
+  if (label == labels::kDate || label == labels::kTime || label == labels::kTimeSinceReboot)
+    return true;
   std::istringstream words{std::string(label)};
   for (std::string word; words >> word;)
     if (word == "Available" || word == "Free" || word == "Used") return true;
@@ -42,7 +44,8 @@ public:
       if (line.kind == LineKind::Blank) continue;
       Keyed k;
       k.line = static_cast<uint32_t>(i);
-      if (line.kind == LineKind::Bare && (line.group == "Months" || line.group == "Days")) {
+      if (line.kind == LineKind::Bare &&
+          (line.group == labels::kMonths || line.group == labels::kDays)) {
         std::string counter(line.section);
         counter.append("\n").append(line.group);
         k.ordinal = ++ordinals[counter];
@@ -105,8 +108,8 @@ public:
       case LineKind::Error:
         return line.label.empty() ? std::string() : std::string(line.text.substr(line.errorAt));
       case LineKind::Bare:
-        if (line.section == "Environment") return std::string(line.Data());
-        if (line.section == "Ports") {
+        if (line.section == labels::kEnvironment) return std::string(line.Data());
+        if (line.section == labels::kPorts) {
           const std::size_t tab = std::min(body.find('\t'), body.size());
           return std::string(body.substr(std::min(body.size(), tab + 1)));
         }
@@ -172,8 +175,8 @@ private:
       case LineKind::Error:
         return withGroup().append(line.label.empty() ? body : line.label);
       case LineKind::Bare:
-        if (line.section == "Environment") return key.append(body.substr(0, body.find('=')));
-        if (line.section == "Ports") return key.append(body.substr(0, body.find('\t')));
+        if (line.section == labels::kEnvironment) return key.append(body.substr(0, body.find('=')));
+        if (line.section == labels::kPorts) return key.append(body.substr(0, body.find('\t')));
         if (k.ordinal > 0) return withGroup().append(std::to_string(k.ordinal));
         return withGroup().append(body);
       default:

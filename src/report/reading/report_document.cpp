@@ -4,6 +4,8 @@
 #include <array>
 #include <stdexcept>
 
+#include "report/rules/labels.h"
+
 namespace veyrant {
 
 namespace {
@@ -53,14 +55,16 @@ Shape Classify(std::string_view text, bool indented, std::string_view section,
     shape.errorAt = bodyAt;
     return shape;
   }
-  if (section == "Drives" && !indented && body.starts_with("Drive ") && body.ends_with(":")) {
+  if (section == labels::kDrives && !indented && body.starts_with("Drive ") &&
+      body.ends_with(":")) {
     shape.kind = LineKind::Block;
     shape.dataAt = bodyAt + 6;
     return shape;
   }
   // Sections and groups whose lines have no label, whatever they hold.
-  if (section == "Environment" || section == "Ports" || group == "Months" || group == "Days") {
-    const std::size_t equals = section == "Environment" ? body.find('=') : body.npos;
+  if (section == labels::kEnvironment || section == labels::kPorts || group == labels::kMonths ||
+      group == labels::kDays) {
+    const std::size_t equals = section == labels::kEnvironment ? body.find('=') : body.npos;
     shape.dataAt = bodyAt + (equals == body.npos ? 0 : equals + 1);
     return shape;
   }
@@ -141,7 +145,7 @@ private:
     const std::string_view section = section_ == ReportLines::kNone ? "" : Inside(TextOf(section_));
     if (text.empty()) {
       r.kind = LineKind::Blank;
-    } else if (IsHeader(text) && (section != "Environment" || EndsEnvironment())) {
+    } else if (IsHeader(text) && (section != labels::kEnvironment || EndsEnvironment())) {
       block_ = ReportLines::kNone;
       if (std::find(kSubHeaders.begin(), kSubHeaders.end(), text) != kSubHeaders.end()) {
         r.kind = LineKind::SubHeader;
@@ -227,8 +231,8 @@ ReportDocument ParseReport(std::string text) {
 
 bool IsReport(const ReportDocument& document) {
   for (const ReportLine& line : document.lines) {
-    if (line.section != "General") continue;
-    if (line.kind == LineKind::Value && line.label == "Application") return true;
+    if (line.section != labels::kGeneral) continue;
+    if (line.kind == LineKind::Value && line.label == labels::kApplication) return true;
   }
   return false;
 }

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "report/rules/labels.h"
+
 namespace veyrant {
 
 namespace {
@@ -12,7 +14,8 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 constexpr int kMaxDepth = 64;  // deeper nesting is no report and would only eat the stack
-constexpr std::array<std::string_view, 3> kSubHeaders = {"Months", "Days", "Hard Disk"};
+constexpr std::array<std::string_view, 3> kSubHeaders = {labels::kMonths, labels::kDays,
+                                                         labels::kHardDisk};
 
 void AppendUtf8(std::string& out, uint32_t code) {
   if (code < 0x80) {
