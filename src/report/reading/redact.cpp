@@ -53,6 +53,17 @@ bool FreeSide(std::string_view text, std::size_t at, bool before, const Redactio
   return next == '.' ? !IsDigit(beyond) : !IsHexDigit(beyond);
 }
 
+// The length of the scheme that starts at text[at] and ends in "://", or 0.
+std::size_t SchemeLength(std::string_view text, std::size_t at) {
+  const auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (!isAlpha(text[at])) return 0;
+  std::size_t end = at + 1;
+  while (end < text.size() &&
+         (IsAlnum(text[end]) || text[end] == '+' || text[end] == '-' || text[end] == '.'))
+    ++end;
+  return text.substr(end).starts_with("://") ? end - at : 0;
+}
+
 // All values in one trie of their lower-case letters, so the text is read
 // once whatever the number of values.
 class Replacer {
@@ -76,6 +87,12 @@ public:
   void Apply(std::string_view text, std::string& out) const {
     for (std::size_t at = 0; at < text.size();) {
       const bool canStart = at == 0 || !IsAlnum(text[at - 1]) || !IsAlnum(text[at]);
+      // A URI's scheme names software ("lpd://"), whatever a printer is called.
+      if (const std::size_t scheme = SchemeLength(text, at); canStart && scheme > 0) {
+        out.append(text.substr(at, scheme));
+        at += scheme;
+        continue;
+      }
       std::size_t length = 0;
       const Redaction* found = nullptr;
       uint32_t node = 0;
