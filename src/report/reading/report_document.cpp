@@ -156,7 +156,9 @@ private:
         subHeader_ = ReportLines::kNone;
       }
     } else {
-      r.indented = text.front() == '\t';
+      // Only drive blocks indent their lines; elsewhere a leading TAB is data
+      // (a port without a name, a month without its short name).
+      r.indented = text.front() == '\t' && section == labels::kDrives;
       if (!r.indented) block_ = ReportLines::kNone;
       r.group = r.indented && block_ != ReportLines::kNone ? block_ : subHeader_;
       const Shape shape = Classify(text, r.indented, section, GroupName(r.group));

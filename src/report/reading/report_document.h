@@ -32,7 +32,7 @@ struct ReportLine {
   std::string_view section;  // the enclosing section's name, without brackets
   std::string_view group;    // the enclosing sub-header or drive block, if any
   std::string_view label;    // Value lines, and Error lines that stand after a label
-  bool indented = false;     // a TAB in front
+  bool indented = false;     // a TAB in front of a line of [Drives]
   std::size_t dataAt = 0;    // where the machine's data starts in text
   std::size_t errorAt = 0;   // Error lines: where "Error " starts in text
 

@@ -70,8 +70,13 @@ private:
     std::optional<std::string> name, raw;
     std::string lines;
     block_.clear();
+    section_.clear();
     const bool ok = Object(2, [&](const std::string& key) {
-      if (key == "name") return String(name);
+      if (key == "name") {
+        if (!String(name)) return false;
+        section_ = *name;
+        return true;
+      }
       if (key == "raw") return String(raw);
       if (key == "entries") return Array(3, [&] { return EntryLine(lines); });
       return Skip(3);
@@ -113,7 +118,10 @@ private:
     } else if (e.label && e.value) {
       text = (inBlock ? "\t" : "") + *e.label + " = " + *e.value;
     } else if (e.line) {
-      text = (inBlock ? "\t" : "") + *e.line;
+      // A line shaped like a drive's that is none stood indented.
+      const bool driveShaped =
+          section_ == labels::kDrives && e.line->starts_with("Drive ") && e.line->ends_with(':');
+      text = (inBlock || driveShaped ? "\t" : "") + *e.line;
     } else {
       return false;
     }
@@ -295,7 +303,8 @@ private:
   std::string_view json_;
   std::size_t at_ = 0;
   std::string out_;
-  std::string block_;  // the drive block whose lines stand indented under it
+  std::string section_;  // the section being read, when its name came first
+  std::string block_;    // the drive block whose lines stand indented under it
 };
 
 }  // namespace
