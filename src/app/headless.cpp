@@ -33,7 +33,7 @@ constexpr const char* kHelp =
     "  --version           show the version and exit\n"
     "\n"
     "Exit status: 0 success, or no difference; 1 the file could not be written, or the\n"
-    "reports differ; 2 usage error, or a report that cannot be read.\n";
+    "reports differ; 2 usage error, or a file that cannot be read or is not a report.\n";
 
 std::string VersionText() { return std::string(kApplication.title) + " " + VersionNumber(); }
 
