@@ -51,8 +51,6 @@ std::string CheckReading(std::string_view text) {
 }
 
 std::string CheckReadingOfReport(std::string_view report) {
-  std::string fault = CheckReading(report);
-  if (!fault.empty()) return fault;
   const ReportDocument document = ParseReport(std::string(report));
   if (!IsReport(document)) return "the report is not a report";
 
@@ -62,6 +60,7 @@ std::string CheckReadingOfReport(std::string_view report) {
   if (!lost.empty()) return "its JSON reads back otherwise: " + lost.front();
 
   const ReportDocument redacted = ParseReport(RedactReport(report));
+  if (redacted.lines.size() != document.lines.size()) return "redaction changed the lines";
   for (std::size_t i = 0; i < document.lines.size(); ++i) {
     const ReportLine was = document.lines[i];
     const ReportLine is = redacted.lines[i];

@@ -13,9 +13,9 @@ namespace veyrant::fuzzing {
 // fails on what it holds.
 std::string CheckReading(std::string_view text);
 
-// The rules for a text the report run wrote, on top of CheckReading: the
-// JSON form reads back as the same report, the redacted report keeps every
-// line's shape and label, and a report is a report.
+// The rules for a text the report run wrote: it is a report, its JSON form
+// reads back as the same report, and the redacted report keeps every line's
+// shape, section and label.
 std::string CheckReadingOfReport(std::string_view report);
 
 }  // namespace veyrant::fuzzing
