@@ -175,9 +175,10 @@ TEST(Compare, WhatIsAReport) {
   for (const Case& c : cases) {
     const std::optional<ReportDocument> document = ReadSavedReport(c.bytes, Utf8);
     EXPECT_EQ(document.has_value(), c.isReport) << c.why;
-    if (document && c.sameLines)
+    if (document && c.sameLines) {
       EXPECT_EQ(CompareReports(ParseReport(report), *document, true), std::vector<std::string>())
           << c.why;
+    }
   }
 }
 
