@@ -65,6 +65,12 @@ void QtDialogs::ShowWarning(QWidget* owner, const std::string& message) {
   QMessageBox::warning(owner, Q(kMainCaption), Q(message));
 }
 
+bool QtDialogs::AskYesNo(QWidget* owner, const std::string& question) {
+  return QMessageBox::question(owner, Q(kMainCaption), Q(question),
+                               QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
+}
+
 void DesktopMailOpener::Open(const std::string& url) {
   // No mail handler: nothing happens, as the link promises nothing more.
   QDesktopServices::openUrl(QUrl(Q(url)));

@@ -17,6 +17,8 @@ public:
                                                  const std::string& defaultName) = 0;
   virtual std::optional<std::string> AskOpenPath(QWidget* owner) = 0;
   virtual void ShowWarning(QWidget* owner, const std::string& message) = 0;
+  // Yes and No, No the default; true for Yes.
+  virtual bool AskYesNo(QWidget* owner, const std::string& question) = 0;
 };
 
 class MailOpener {
@@ -31,6 +33,7 @@ public:
   std::optional<std::string> AskSavePath(QWidget* owner, const std::string& defaultName) override;
   std::optional<std::string> AskOpenPath(QWidget* owner) override;
   void ShowWarning(QWidget* owner, const std::string& message) override;
+  bool AskYesNo(QWidget* owner, const std::string& question) override;
 };
 
 class DesktopMailOpener : public MailOpener {

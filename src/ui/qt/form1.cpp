@@ -151,4 +151,6 @@ std::optional<std::string> Form1::AskOpenPath() { return dialogs_.AskOpenPath(th
 
 void Form1::ShowError(const std::string& message) { dialogs_.ShowWarning(this, message); }
 
+bool Form1::AskYesNo(const std::string& question) { return dialogs_.AskYesNo(this, question); }
+
 }  // namespace veyrant::qt

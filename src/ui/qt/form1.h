@@ -39,6 +39,7 @@ public:
   std::optional<std::string> AskSavePath(const std::string& defaultName) override;
   std::optional<std::string> AskOpenPath() override;
   void ShowError(const std::string& message) override;
+  bool AskYesNo(const std::string& question) override;
 
 protected:
   void closeEvent(QCloseEvent* event) override;

@@ -136,6 +136,11 @@ public:
                 MB_OK | MB_ICONEXCLAMATION);
   }
 
+  bool AskYesNo(const std::string& question) override {
+    return MessageBoxW(window_, Widen(question).c_str(), Widen(kMainCaption).c_str(),
+                       MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
+  }
+
 private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
