@@ -10,6 +10,7 @@ build=(cmake ninja-build g++ pkg-config
 # What the tests add: GoogleTest, and the real services they talk to.
 test=(googletest libgtest-dev libgmock-dev libbenchmark-dev cups cups-client xvfb x11-utils xauth
       locales util-linux iproute2 mount e2fsprogs dosfstools ntfs-3g pci.ids libxcb1-dev
+      acl  # setfacl and getfacl for the tests of files with ACLs
       python3-jsonschema ansible  # the JSON schema check, the fleet playbook
       clang clang-tidy libclang-rt-14-dev)  # the fuzzer, the sanitizers' runtimes, clang-tidy
 # What scripts/package.sh adds: the package tools and their checkers.
