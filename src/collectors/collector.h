@@ -12,18 +12,10 @@ namespace veyrant {
 
 class Platform;
 
-struct PortEntry {
-  std::string Name;
-  std::string Monitor;
-  std::string Description;
-  uint32_t Type = 0;
-};
-
 // What lives as long as the main window (or one headless run).
 struct ReportState {
   std::string ReportText;
   std::string LastComputerName;
-  std::vector<PortEntry> PortTable;
 };
 
 struct Collector;

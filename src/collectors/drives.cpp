@@ -34,12 +34,6 @@ std::string SizeText(double megabytes) {
   return FormatPattern(megabytes, kPatternMillions) + " Mb";
 }
 
-double UsedMegabytes(Drive& drive) {
-  const double total = drive.TotalSize();
-  const double free = drive.FreeSpace();
-  return Megabytes(total - free);
-}
-
 // The sum is rounded at every drive, not the drive's own megabytes.
 void AddTo(int32_t& total, double megabytes) {
   total = RoundToInt32(static_cast<double>(total) + megabytes);
@@ -54,7 +48,8 @@ void Get_DriveInfo(Collector& c) {
   int32_t usedTotal = 0;
   int32_t freeTotal = 0;
   for (const auto& drive : c.os.Drives()) {
-    const std::string_view type = DriveTypeText(drive->DriveType());
+    const int32_t driveType = drive->DriveType();
+    const std::string_view type = DriveTypeText(driveType);
     const bool ready = drive->IsReady();
     blocks += Line("Drive ", drive->DriveLetter() + ":");
     blocks += Line("\t", type);
@@ -65,13 +60,17 @@ void Get_DriveInfo(Collector& c) {
     blocks += Line("\tFile System Type = ", drive->FileSystem());
     blocks += Line("\t" + labels::Assigned(labels::kFileSerialNumber),
                    PlainDecimal(drive->SerialNumber()));
-    blocks += Line("\tTotal Space = ", SizeText(Megabytes(drive->TotalSize())));
-    blocks += Line("\tUsed Space = ", SizeText(UsedMegabytes(*drive)));
-    blocks += Line("\tFree Space = ", SizeText(Megabytes(drive->FreeSpace())));
-    if (drive->DriveType() == kDriveFixed) {
-      AddTo(freeTotal, Megabytes(drive->FreeSpace()));
-      AddTo(sizeTotal, Megabytes(drive->TotalSize()));
-      AddTo(usedTotal, UsedMegabytes(*drive));
+    // Each asked once, so the three lines of a busy disk agree.
+    const double total = drive->TotalSize();
+    const double free = drive->FreeSpace();
+    const double used = Megabytes(total - free);
+    blocks += Line("\tTotal Space = ", SizeText(Megabytes(total)));
+    blocks += Line("\tUsed Space = ", SizeText(used));
+    blocks += Line("\tFree Space = ", SizeText(Megabytes(free)));
+    if (driveType == kDriveFixed) {
+      AddTo(freeTotal, Megabytes(free));
+      AddTo(sizeTotal, Megabytes(total));
+      AddTo(usedTotal, used);
     }
   }
   c.Append(blocks);
