@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <tuple>
 
 #include "fake_platform.h"
@@ -135,6 +136,80 @@ TEST_F(Shell, OpenTakesOnlyBytesThatConvertBackToThemselves) {
   EXPECT_EQ(host.text, "A\xC3\x84\r\n") << "the text box as it was";
   EXPECT_EQ(window.Tag(), "/r/good.txt");
   EXPECT_EQ(host.textsSet, 1);
+}
+
+// The dialog asks before replacing the name the user typed; the window
+// asks before replacing the name with ".txt" that it made of it.
+TEST_F(Shell, SaveAsksBeforeReplacingTheNameItMade) {
+  struct Case {
+    const char* typed;
+    bool exists;              // the file the window writes is there already
+    std::optional<bool> yes;  // the answer to the window's question; none: not asked
+    bool written;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"/r/report", true, false, false, "No keeps report.txt"},
+      {"/r/report", true, true, true, "Yes replaces it"},
+      {"/r/report", false, std::nullopt, true, "no report.txt yet: nothing to ask"},
+      {"/r/report.txt", true, std::nullopt, true, "the dialog asked about the typed name"},
+  };
+  for (const auto& test : cases) {
+    testing::FakePlatform fake;
+    testing::ScriptedHost shell;
+    MainWindow win(fake, shell);
+    if (test.exists) fake.files["/r/report.txt"] = "old";
+    shell.text = "new";
+    shell.answers = {test.typed};
+    if (test.yes) shell.yesNo = {*test.yes};
+    win.SaveReportAs();
+    EXPECT_EQ(shell.questions.size(), test.yes ? 1u : 0u) << test.why;
+    if (test.yes)
+      EXPECT_EQ(shell.questions[0], "/r/report.txt already exists.\nDo you want to replace it?");
+    EXPECT_EQ(fake.files["/r/report.txt"], test.written ? "new\r\n" : "old") << test.why;
+    EXPECT_EQ(win.Tag(), test.written ? "/r/report.txt" : "") << test.why;
+  }
+}
+
+// Memory that runs out while the text box takes a big file: a message, and
+// the text box and Tag as they were.
+TEST(ShellMemory, OpenThatRunsOutOfMemoryKeepsTheWindow) {
+  struct Host : testing::ScriptedHost {
+    void SetText(const std::string& t) override {
+      if (t.size() > 10) throw std::bad_alloc();
+      ScriptedHost::SetText(t);
+    }
+  };
+  testing::FakePlatform os;
+  Host host;
+  MainWindow window(os, host);
+  os.files["/r/small.txt"] = "small";
+  os.files["/r/big.txt"] = "a text too big to show";
+  window.ReadReport("/r/small.txt");
+  window.ReadReport("/r/big.txt");
+  ASSERT_EQ(host.errors.size(), 1u);
+  EXPECT_EQ(host.errors[0], "Cannot open \"/r/big.txt\": there is not enough memory");
+  EXPECT_EQ(host.text, "small");
+  EXPECT_EQ(window.Tag(), "/r/small.txt");
+  EXPECT_EQ(host.busyDepth, 0);
+}
+
+// Open and Save keep a file's encoding: Notepad's Unicode files come back
+// as they were; a report run goes back to the code page.
+TEST_F(Shell, SaveKeepsTheEncodingOfTheFileOpened) {
+  os.files["/r/u16.txt"] = std::string(
+      "\xFF\xFE"
+      "a\0b\0",
+      6);
+  window.ReadReport("/r/u16.txt");
+  EXPECT_EQ(host.text, "ab");
+  EXPECT_EQ(window.Encoding(), FileEncoding::kUtf16Le);
+  window.WriteReport("/r/u16.txt");
+  EXPECT_EQ(os.files["/r/u16.txt"], std::string("\xFF\xFE"
+                                                "a\0b\0\r\0\n\0",
+                                                10));
+  window.BuildReport();
+  EXPECT_EQ(window.Encoding(), FileEncoding::kAnsi);
 }
 
 TEST(ResizeRule, KeepsTheMarginAndLeavesTinyWindowsAlone) {

@@ -3,12 +3,14 @@
 #include <sys/fsuid.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTest>
 #include <array>
 
 #include "qt_fixture.h"
+#include "ui/qt/desktop.h"
 #include "ui/qt/qt_text.h"
 
 namespace veyrant::qt::testing {
@@ -114,6 +116,53 @@ TEST_F(RealWindow, DefaultNamesThroughTheMenus) {
   Trigger(form, "MnuFileVeyrant");
   Trigger(form, "MnuFileSave");
   EXPECT_EQ(dialogs.offeredNames.back(), HostName() + ".txt");
+}
+
+// Qt's own dialog, before it is shown: the name proposed is the name
+// given, whatever its extension.
+TEST_F(WindowTest, SaveDialogProposesTheGivenNameAsItIs) {
+  struct Case {
+    std::string name;
+    const char* why;
+  };
+  const Case cases[] = {
+      {In("notes.log"), "after Open of notes.log: notes.log, not notes.txt"},
+      {In("ws01.txt"), "a report saved before"},
+      {In("report"), "no extension at all"},
+  };
+  for (const auto& test : cases) {
+    WriteBytes(test.name, "old");
+    const auto dialog = MakeSaveDialog(nullptr, test.name);
+    const QStringList selected = dialog->selectedFiles();
+    ASSERT_FALSE(selected.isEmpty()) << test.why;
+    EXPECT_EQ(selected.first().toStdString(), test.name) << test.why;
+  }
+}
+
+// The dialog asked about "report"; the window writes "report.txt", so it
+// asks about that itself.
+TEST_F(RealWindow, SaveAsksBeforeReplacingTheTxtItAdded) {
+  WriteBytes(In("report.txt"), "old");
+  dialogs.answers = {In("report")};
+  dialogs.yesNo = {false};
+  Trigger(form, "MnuFileSave");
+  ASSERT_EQ(dialogs.questions.size(), 1u);
+  EXPECT_EQ(dialogs.questions[0],
+            In("report.txt") + " already exists.\nDo you want to replace it?");
+  EXPECT_EQ(ReadBytes(In("report.txt")), "old") << "No keeps the file";
+  EXPECT_EQ(form.Shell().Tag(), "");
+
+  dialogs.answers = {In("report")};
+  dialogs.yesNo = {true};
+  Trigger(form, "MnuFileSave");
+  EXPECT_TRUE(ReadBytes(In("report.txt")).starts_with("[General]\r\n"));
+  EXPECT_EQ(form.Shell().Tag(), In("report.txt"));
+
+  dialogs.answers = {In("report.txt"), In("fresh")};
+  Trigger(form, "MnuFileSave");
+  Trigger(form, "MnuFileSave");
+  EXPECT_EQ(dialogs.questions.size(), 2u) << "the typed name, or a new file: no second question";
+  EXPECT_TRUE(std::filesystem::exists(In("fresh.txt")));
 }
 
 TEST_F(FakeWindow, ComputerTxtWhileNoNameWasFound) {

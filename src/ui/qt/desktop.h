@@ -2,9 +2,11 @@
 // and the mail handler. Tests answer these without a modal dialog.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
+class QFileDialog;
 class QWidget;
 
 namespace veyrant::qt {
@@ -26,6 +28,9 @@ public:
   virtual ~MailOpener() = default;
   virtual void Open(const std::string& url) = 0;
 };
+
+// The Save dialog as AskSavePath shows it, before it is shown.
+std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* owner, const std::string& defaultName);
 
 // The real ones: QFileDialog, QMessageBox::warning, QDesktopServices.
 class QtDialogs : public DialogProvider {
