@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -295,6 +297,70 @@ TEST_F(ShellFaults, NotepadsUnicodeFilesAreReadAndSavedInTheirEncoding) {
     EXPECT_EQ(shell.errors[0], "Cannot open \"" + file.string() + "\": " + test.refusal);
     EXPECT_EQ(shell.text, "kept");
   }
+}
+
+// Open and --compare read regular files of at most 128 MiB: a FIFO would
+// hold the window until someone writes, a device or a huge file would fill
+// the memory. Each gives one message at once and changes nothing.
+TEST_F(ShellFaults, OnlyRegularFilesOfAtMostTheLimitAreRead) {
+  const fs::path fifo = folder.path / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path huge = folder.path / "huge.txt";
+  { std::ofstream(huge, std::ios::binary) << "x"; }
+  fs::resize_file(huge, kWholeFileLimit + 1);  // sparse: no disk space taken
+  const fs::path report = folder.path / "a.txt";
+  WriteFile(report, "[General]\r\n\r\n");
+  struct Case {
+    fs::path file;
+    std::string reason;
+    const char* why;
+  };
+  const Case cases[] = {
+      {fifo, "it is not a regular file", "a FIFO nobody writes to: never waited on"},
+      {folder.path, "Is a directory", "a folder"},
+      {huge, std::string(kTooLargeReason), "one byte past 128 MiB"},
+  };
+  InLocale locale("C.UTF-8");
+  for (const auto& test : cases) {
+    LinuxPlatform os;
+    ScriptedHost shell;
+    MainWindow window(os, shell);
+    shell.text = "unsaved edits";
+    window.ReadReport(test.file.string());  // a FIFO that blocked would hang the test here
+    ASSERT_EQ(shell.errors.size(), 1u) << test.why;
+    EXPECT_EQ(shell.errors[0], "Cannot open \"" + test.file.string() + "\": " + test.reason);
+    EXPECT_EQ(shell.text, "unsaved edits") << test.why;
+
+    const Outcome r = RunProgram({VEYRANT_EXE, "--compare", test.file, report});
+    ASSERT_TRUE(r.finished) << test.why;
+    EXPECT_EQ(r.status, 2) << test.why;
+    EXPECT_EQ(r.err, "veyrant: Cannot open \"" + test.file.string() + "\": " + test.reason + "\n");
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// Memory that runs out ends in a message and a documented status, never an
+// abort. (AddressSanitizer needs more address space than the limit leaves.)
+TEST_F(ShellFaults, CompareUnderAMemoryLimitSaysSo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
+#endif
+  const fs::path big = folder.path / "big.txt";
+  {
+    std::ofstream out(big, std::ios::binary);
+    const std::string line = "[Section]\r\nLabel = value\r\n\r\n";
+    for (std::size_t written = 0; written < (std::size_t{100} << 20); written += line.size())
+      out << line;
+  }
+  const fs::path small = folder.path / "small.txt";
+  WriteFile(small, "[General]\r\n\r\n");
+  const Outcome r = RunProgram({VEYRANT_EXE, "--compare", big, small}, [] {
+    const rlimit limit{std::size_t{80} << 20, std::size_t{80} << 20};
+    Check(setrlimit(RLIMIT_AS, &limit), "setrlimit");
+  });
+  ASSERT_TRUE(r.finished);
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_EQ(r.err, "veyrant: Cannot open \"" + big.string() + "\": there is not enough memory\n");
 }
 
 }  // namespace
