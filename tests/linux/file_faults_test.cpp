@@ -13,13 +13,14 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "platform/linux/linux_platform.h"
 #include "run_program.h"
 #include "scripted_host.h"
-#include "ui/main_window.h"
 #include "ui/report_file.h"
+#include "ui/window_shell.h"
 
 namespace veyrant::testing {
 namespace {
@@ -28,7 +29,9 @@ namespace fs = std::filesystem;
 
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 void WriteFile(const fs::path& p, const std::string& bytes) {
@@ -110,9 +113,12 @@ TEST(HeadlessFaults, FailedSaveSaysWhyAndLeavesTheOldReport) {
     EXPECT_EQ(r.err,
               "veyrant: Cannot write \"" + test.target.string() + "\": " + test.reason + "\n")
         << test.why;
-    if (test.needsRoot) EXPECT_EQ(ReadFile(test.target), old) << test.why;
-    if (fs::exists(test.target.parent_path()))
+    if (test.needsRoot) {
+      EXPECT_EQ(ReadFile(test.target), old) << test.why;
+    }
+    if (fs::exists(test.target.parent_path())) {
       EXPECT_EQ(Names(test.target.parent_path()), before) << "no file left behind: " << test.why;
+    }
   }
 }
 
@@ -138,7 +144,7 @@ struct ShellFaults : ::testing::Test {
 TEST_F(ShellFaults, FileThatVanishedAfterTheDialog) {
   InLocale locale("C.UTF-8");
   LinuxPlatform os;
-  MainWindow window(os, host);
+  WindowShell window(os, host);
   const fs::path file = folder.path / "gone.txt";
   WriteFile(file, "soon gone");
   host.text = "unsaved edits";
@@ -149,14 +155,14 @@ TEST_F(ShellFaults, FileThatVanishedAfterTheDialog) {
   EXPECT_EQ(host.errors[0], "Cannot open \"" + file.string() + "\": No such file or directory");
   EXPECT_EQ(host.text, "unsaved edits");
   EXPECT_EQ(host.textsSet, 0);
-  EXPECT_EQ(window.Tag(), "");
+  EXPECT_EQ(window.CurrentFile(), "");
   EXPECT_EQ(host.busyDepth, 0);
 }
 
 TEST_F(ShellFaults, HundredMegabytesAreReadWhole) {
   InLocale locale("C.UTF-8");
   LinuxPlatform os;
-  MainWindow window(os, host);
+  WindowShell window(os, host);
   const fs::path file = folder.path / "big.txt";
   constexpr std::size_t kChunk = std::size_t{1} << 20;
   constexpr std::size_t kChunks = 100;
@@ -176,7 +182,7 @@ TEST_F(ShellFaults, HundredMegabytesAreReadWhole) {
   for (std::size_t i = 0; i < kChunks; ++i)
     ASSERT_EQ(host.text.compare(i * kChunk, kChunk, chunk), 0) << "megabyte " << i;
   EXPECT_EQ(host.textsSet, 1);
-  EXPECT_EQ(window.Tag(), file.string());
+  EXPECT_EQ(window.CurrentFile(), file.string());
 }
 
 // What Open takes is what a Save writes back unchanged: in a UTF-8 locale
@@ -210,7 +216,7 @@ TEST_F(ShellFaults, OddBytesComeBackWholeOrNotAtAll) {
     InLocale locale(test.locale);
     LinuxPlatform os;
     ScriptedHost shell;
-    MainWindow window(os, shell);
+    WindowShell window(os, shell);
     const fs::path file = folder.path / "odd.txt";
     WriteFile(file, test.bytes);
     shell.text = "before";
@@ -222,7 +228,7 @@ TEST_F(ShellFaults, OddBytesComeBackWholeOrNotAtAll) {
           << test.why;
       EXPECT_EQ(shell.text, "before") << test.why;
       EXPECT_EQ(shell.textsSet, 0) << test.why;
-      EXPECT_EQ(window.Tag(), "") << test.why;
+      EXPECT_EQ(window.CurrentFile(), "") << test.why;
       EXPECT_EQ(ReadFile(file), test.bytes) << test.why;
       continue;
     }
@@ -256,7 +262,7 @@ TEST_F(ShellFaults, NotepadsUnicodeFilesAreReadAndSavedInTheirEncoding) {
     for (const auto& test : cases) {
       LinuxPlatform os;
       ScriptedHost shell;
-      MainWindow window(os, shell);
+      WindowShell window(os, shell);
       const fs::path file = folder.path / "notepad.txt";
       WriteFile(file, test.bytes);
       shell.answers = {file.string(), file.string()};
@@ -288,7 +294,7 @@ TEST_F(ShellFaults, NotepadsUnicodeFilesAreReadAndSavedInTheirEncoding) {
   for (const auto& test : bad) {
     LinuxPlatform os;
     ScriptedHost shell;
-    MainWindow window(os, shell);
+    WindowShell window(os, shell);
     const fs::path file = folder.path / "bad.txt";
     WriteFile(file, test.bytes);
     shell.text = "kept";
@@ -324,7 +330,7 @@ TEST_F(ShellFaults, OnlyRegularFilesOfAtMostTheLimitAreRead) {
   for (const auto& test : cases) {
     LinuxPlatform os;
     ScriptedHost shell;
-    MainWindow window(os, shell);
+    WindowShell window(os, shell);
     shell.text = "unsaved edits";
     window.ReadReport(test.file.string());  // a FIFO that blocked would hang the test here
     ASSERT_EQ(shell.errors.size(), 1u) << test.why;

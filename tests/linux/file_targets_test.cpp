@@ -127,7 +127,8 @@ TEST_F(FileTargets, StandardOutputAndAReadFifoGetTheReport) {
   EXPECT_EQ(fifo.status, 0) << fifo.err;
   std::string got;
   char chunk[65536];
-  for (ssize_t n; (n = read(reader, chunk, sizeof chunk)) > 0;) got.append(chunk, n);
+  for (ssize_t n; (n = read(reader, chunk, sizeof chunk)) > 0;)
+    got.append(chunk, static_cast<std::size_t>(n));
   close(reader);
   EXPECT_TRUE(IsReport(got)) << got.substr(0, 80);
   EXPECT_TRUE(S_ISFIFO(StatOf("/dev/fifo").st_mode));
@@ -187,7 +188,9 @@ TEST_F(FileTargets, LinksAreFollowedAndStayLinks) {
       EXPECT_EQ(r.status, 0) << test.why << ": " << r.err;
       EXPECT_TRUE(IsReport(ReadFile(test.written))) << test.why;
     }
-    if (test.name != readOnly) EXPECT_TRUE(fs::is_symlink(test.name)) << test.why;
+    if (test.name != readOnly) {
+      EXPECT_TRUE(fs::is_symlink(test.name)) << test.why;
+    }
   }
   EXPECT_EQ(fs::read_symlink(link), "target.txt");
 }
@@ -218,9 +221,10 @@ TEST_F(FileTargets, ReplacementKeepsWhatTheOldFileHad) {
     Write(file, kOld);
     ASSERT_EQ(chown(file.c_str(), test.owner, test.group), 0);
     ASSERT_EQ(chmod(file.c_str(), test.mode), 0);
-    if (test.acl != nullptr)
+    if (test.acl != nullptr) {
       ASSERT_EQ(Shell("setfacl -m '" + std::string(test.acl) + "' '" + file.string() + "'").status,
                 0);
+    }
     const std::string aclBefore = Shell("getfacl -cp '" + file.string() + "'").out;
     const ino_t inode = StatOf(file).st_ino;
     ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);  // nobody may make files here too
@@ -236,7 +240,9 @@ TEST_F(FileTargets, ReplacementKeepsWhatTheOldFileHad) {
       EXPECT_EQ(Shell("getfacl -cp '" + file.string() + "'").out, aclBefore) << test.why;
       EXPECT_NE(after.st_ino, inode) << "replaced, not written in place";
     }
-    if (test.prepare) EXPECT_EQ(after.st_ino, inode) << "written in place: " << test.why;
+    if (test.prepare) {
+      EXPECT_EQ(after.st_ino, inode) << "written in place: " << test.why;
+    }
     for (const auto& entry : fs::directory_iterator(dir_))
       EXPECT_FALSE(entry.path().filename().string().starts_with(".veyrant-"))
           << "no temporary file left: " << test.why;

@@ -5,8 +5,9 @@
 // - a symbolic link (dangling too): the same rule for what it points to;
 // - a regular file: a complete new file renamed over it, with the old one's
 //   owner, group, mode and ACLs; where those cannot be kept (another owner,
-//   a folder we may not write, hard links) the old bytes are copied first
-//   and the file is written in place, and put back if that fails;
+//   hard links) the old bytes are copied first and the file is written in
+//   place, and put back if that fails; in a folder that takes no new file,
+//   refused;
 // - our own standard output or error, a device, a FIFO: written as a stream;
 // - anything else (a folder, a socket, a FIFO nobody reads): refused.
 // Set-user-id and set-group-id bits are never kept.
@@ -139,15 +140,13 @@ bool CopyAttributes(int from, int to) {
 
 // A complete new file beside `name` renamed over it. False, with nothing
 // left behind, when the old file's owner, group or ACLs could not be given
-// to it or the folder takes no new file; a failed write raises.
+// to it; a failed write raises.
 bool Replace(const std::string& name, const std::string& shown, const struct stat* old, int oldFd,
              std::string_view bytes) {
   std::string temp = FolderOf(name) + "/.veyrant-XXXXXX";
   Fd fd(::mkstemp(temp.data()));
-  if (fd.get() < 0) {
-    if (old != nullptr && (errno == EACCES || errno == EPERM)) return false;
-    Fail("Cannot write", shown, errno);
-  }
+  // A folder that takes no new file is a refusal: the old file stays whole.
+  if (fd.get() < 0) Fail("Cannot write", shown, errno);
   auto giveUp = [&] {
     ::unlink(temp.c_str());
     return false;
