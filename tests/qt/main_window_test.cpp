@@ -7,6 +7,9 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+#include <algorithm>
 #include <array>
 
 #include "qt_fixture.h"
@@ -164,6 +167,34 @@ TEST_F(RealWindow, SaveAsksBeforeReplacingTheTxtItAdded) {
   Trigger(form, "MnuFileSave");
   EXPECT_EQ(dialogs.questions.size(), 2u) << "the typed name, or a new file: no second question";
   EXPECT_TRUE(std::filesystem::exists(In("fresh.txt")));
+}
+
+// A big file goes in while the window goes on handling its events (it
+// draws, a timer ticks), arrives whole, and is saved back as it was.
+TEST_F(RealWindow, BigOpenKeepsTheWindowRunningAndArrivesWhole) {
+  std::string bytes;
+  const std::string line = "Physical Memory Total = 24 102 Mb \xD0\x9F\r\n";
+  while (bytes.size() < (std::size_t{24} << 20)) bytes += line;
+  bytes += "last line";
+  WriteBytes(In("big.txt"), bytes);
+  int ticks = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+  tick.start(1);
+  dialogs.answers = {In("big.txt")};
+  Trigger(form, "MnuFileOpen");
+  tick.stop();
+  EXPECT_GT(ticks, 0) << "the event loop ran while the text went in";
+  EXPECT_TRUE(dialogs.warnings.empty());
+  EXPECT_EQ(ReportText(form).document()->blockCount(),
+            static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+  EXPECT_EQ(form.Shell().CurrentFile(), In("big.txt"));
+  dialogs.answers = {In("big.txt")};
+  Trigger(form, "MnuFileSave");
+  EXPECT_TRUE(ReadBytes(In("big.txt")) == bytes + "\r\n") << "saved back whole";
+
+  Trigger(form, "MnuFileVeyrant");  // and a report after it
+  EXPECT_TRUE(ReportText(form).toPlainText().startsWith("[General]\n"));
 }
 
 TEST_F(FakeWindow, ComputerTxtWhileNoNameWasFound) {

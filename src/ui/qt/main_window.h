@@ -10,6 +10,7 @@
 #include "ui/window_shell.h"
 
 class QPlainTextEdit;
+class QTextDocument;
 
 namespace veyrant {
 class Platform;
@@ -56,6 +57,11 @@ private:
   MailOpener& mail_;
   QWidget* client_;
   QPlainTextEdit* reportText_;
+  // The document of the last big text, a child of the text box; until one
+  // came, the text box's own.
+  QTextDocument* ownDocument_ = nullptr;
+  bool loading_ = false;
+  bool closeAsked_ = false;
   WindowShell shell_;
 };
 
