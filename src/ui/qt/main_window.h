@@ -41,6 +41,8 @@ public:
   std::optional<std::string> AskOpenPath() override;
   void ShowError(const std::string& message) override;
   bool AskYesNo(const std::string& question) override;
+  void Close() override;
+  void ShowAbout() override;
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -48,9 +50,7 @@ protected:
 
 private:
   void BuildMenus();
-  void Run(Command command);
   void ApplyResizeRule();
-  void ShowAbout();
 
   Platform& os_;
   DialogProvider& dialogs_;
