@@ -247,6 +247,54 @@ TEST(Menus, EveryItemButTheSeparatorsHasACommand) {
       EXPECT_EQ(item.command == Command::None, item.caption.empty()) << item.name;
 }
 
+// What Open takes, the same rule on every system: Notepad's files decoded,
+// nothing the text box would show cut or changed.
+TEST(OpenRules, NotepadsFilesAndWhatIsRefused) {
+  struct Case {
+    std::string bytes;
+    const char* text;     // nullptr: refused
+    const char* refusal;  // the reason after the file's name
+    FileEncoding encoding;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"[General]\r\n", "[General]\r\n", nullptr, FileEncoding::kAnsi, "the code page's text"},
+      {"\xEF\xBB\xBF"
+       "caf\xC3\xA9",
+       "caf\xC3\xA9", nullptr, FileEncoding::kUtf8Bom,
+       "UTF-8 with a byte order mark, not \"\xC3\xAF\xC2\xBB\xC2\xBF\""},
+      {std::string("\xFF\xFE[\0\xE9\0", 6), "[\xC3\xA9", nullptr, FileEncoding::kUtf16Le,
+       "Notepad's Unicode, not \"\xC3\xBF\xC3\xBE[\""},
+      {std::string("\xFE\xFF\0[\0\xE9", 6), "[\xC3\xA9", nullptr, FileEncoding::kUtf16Be,
+       "Unicode big endian"},
+      {std::string("before\0after", 12), nullptr,
+       "it holds a NUL byte, which the text box cannot show", FileEncoding::kAnsi,
+       "the text box would end at the NUL"},
+      {"caf\xE9", nullptr, "it is not text in this system's code page", FileEncoding::kAnsi,
+       "not UTF-8 where the code page is UTF-8"},
+      {std::string("\xFF\xFE[", 3), nullptr, "it is not valid UTF-16 text", FileEncoding::kAnsi,
+       "half a character at the end"},
+  };
+  for (const auto& c : cases) {
+    testing::FakePlatform os;
+    try {
+      const FileText file = TextOfFileBytes(os, "/r/f.txt", c.bytes);
+      ASSERT_NE(c.text, nullptr) << c.why << ": opened";
+      EXPECT_EQ(file.text, c.text) << c.why;
+      EXPECT_EQ(file.encoding, c.encoding) << c.why;
+      EXPECT_EQ(ReportFileBytes(os, file.text, file.encoding),
+                c.bytes + (c.encoding == FileEncoding::kUtf16Le   ? std::string("\r\0\n\0", 4)
+                           : c.encoding == FileEncoding::kUtf16Be ? std::string("\0\r\0\n", 4)
+                                                                  : std::string("\r\n")))
+          << "saved back as it was, with the closing CR LF: " << c.why;
+    } catch (const RuntimeError& e) {
+      ASSERT_EQ(c.text, nullptr) << c.why << ": " << e.what();
+      EXPECT_EQ(std::string(e.what()), std::string("Cannot open \"/r/f.txt\": ") + c.refusal)
+          << c.why;
+    }
+  }
+}
+
 TEST(ResizeRule, KeepsTheMarginAndLeavesTinyWindowsAlone) {
   const auto normal = TextBoxSize({kWindowClientWidth, kWindowClientHeight});
   ASSERT_TRUE(normal);
