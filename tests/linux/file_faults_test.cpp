@@ -2,7 +2,9 @@
 // command line, and the window's shell on this machine's backend. Each gives
 // a clear message or a correct result; an existing file is never damaged
 // and the text box is replaced whole or not at all.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -12,9 +14,11 @@
 #include <clocale>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/linux/linux_platform.h"
 #include "run_program.h"
@@ -343,6 +347,45 @@ TEST_F(ShellFaults, OnlyRegularFilesOfAtMostTheLimitAreRead) {
     EXPECT_EQ(r.err, "veyrant: Cannot open \"" + test.file.string() + "\": " + test.reason + "\n");
   }
   EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// A reader that goes away halfway: a message, and the window (this
+// process) lives on; SIGPIPE would have ended it.
+TEST_F(ShellFaults, AFifoWhoseReaderLeavesIsAFailedWrite) {
+  const fs::path fifo = folder.path / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::promise<void> listening;
+  std::thread reader([&] {
+    const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    listening.set_value();
+    pollfd wait{fd, POLLIN, 0};
+    static_cast<void>(poll(&wait, 1, 20000));
+    char some[16];
+    static_cast<void>(read(fd, some, sizeof some));
+    close(fd);
+  });
+  listening.get_future().wait();
+  LinuxPlatform os;
+  const std::string big(std::size_t{4} << 20, 'x');  // more than the pipe holds
+  try {
+    os.WriteWholeFile(fifo.string(), big);
+    ADD_FAILURE() << "no error";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot write \"" + fifo.string() + "\": Broken pipe");
+  }
+  reader.join();
+}
+
+// Standard output closed: the file takes descriptor 1 and is still written
+// as a file, whole, not as a stream over its old bytes.
+TEST_F(ShellFaults, ClosedStandardOutputDoesNotConfuseTheFile) {
+  const fs::path file = folder.path / "report.txt";
+  WriteFile(file, std::string(100000, 'o'));
+  const Outcome r = RunProgram({VEYRANT_EXE, "--report", file}, [] { close(STDOUT_FILENO); });
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string written = ReadFile(file);
+  EXPECT_TRUE(written.starts_with("[General]\r\n")) << written.substr(0, 40);
+  EXPECT_EQ(written.find('o' + std::string(50, 'o')), std::string::npos) << "no old bytes left";
 }
 
 // Memory that runs out ends in a message and a documented status, never an

@@ -12,6 +12,8 @@
 // - anything else (a folder, a socket, a FIFO nobody reads): refused.
 // Set-user-id and set-group-id bits are never kept.
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -99,10 +101,12 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 // Standard output or error when the name is one of them (/dev/stdout, a
 // shell's redirection), so the report goes where they go, appended or not.
-int OwnStream(const struct stat& target) {
+// `opened` is the name's own descriptor: with standard output closed it may
+// have taken number 1.
+int OwnStream(const struct stat& target, int opened) {
   for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && SameFile(info, target)) return fd;
+    if (fd != opened && ::fstat(fd, &info) == 0 && SameFile(info, target)) return fd;
   }
   return -1;
 }
@@ -110,7 +114,23 @@ int OwnStream(const struct stat& target) {
 void WriteStream(int fd, const std::string& shown, std::string_view bytes) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0 && (flags & O_NONBLOCK) != 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  if (const int error = WriteAll(fd, bytes)) Fail("Cannot write", shown, error);
+  // A reader that goes away is a failed write (EPIPE), not the end of the
+  // window: SIGPIPE is held back for the write and dropped after it.
+  sigset_t pipe{};
+  sigset_t before{};
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  sigset_t pending{};
+  sigpending(&pending);
+  const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
+  pthread_sigmask(SIG_BLOCK, &pipe, &before);
+  const int error = WriteAll(fd, bytes);
+  if (error == EPIPE && !alreadyPending) {
+    const timespec now{};
+    static_cast<void>(sigtimedwait(&pipe, nullptr, &now));
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (error != 0) Fail("Cannot write", shown, error);
 }
 
 constexpr mode_t kNoSetId = ~static_cast<mode_t>(S_ISUID | S_ISGID);
@@ -259,7 +279,8 @@ void LinuxPlatform::WriteWholeFile(const std::string& path, std::string_view byt
   }
   struct stat old {};
   if (::fstat(fd.get(), &old) != 0) Fail("Cannot write", path, errno);
-  if (const int stream = OwnStream(old); stream >= 0) return WriteStream(stream, path, bytes);
+  if (const int stream = OwnStream(old, fd.get()); stream >= 0)
+    return WriteStream(stream, path, bytes);
   if (S_ISCHR(old.st_mode) || S_ISBLK(old.st_mode) || S_ISFIFO(old.st_mode))
     return WriteStream(fd.get(), path, bytes);
   if (!S_ISREG(old.st_mode)) FailWith("Cannot write", path, "it is not a regular file");
