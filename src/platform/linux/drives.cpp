@@ -222,8 +222,10 @@ std::vector<MountEntry> ParseMountInfo(std::string_view text) {
 }
 
 std::vector<DriveEntry> ListDrives(const std::string& root) {
-  const std::vector<MountEntry> mounts =
-      ParseMountInfo(ReadSmallFile(root + "/proc/self/mountinfo").value_or(""));
+  // Every system has a root mount: no list at all is no answer, not no drives.
+  const auto mountInfo = ReadSmallFile(root + "/proc/self/mountinfo");
+  if (!mountInfo || mountInfo->empty()) throw RuntimeError("the mount table cannot be read");
+  const std::vector<MountEntry> mounts = ParseMountInfo(*mountInfo);
   std::vector<DriveEntry> drives;
   std::set<std::tuple<uint32_t, uint32_t, std::string>> volumes;
   std::set<std::string> disks;

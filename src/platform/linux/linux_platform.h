@@ -79,6 +79,7 @@ public:
 
   std::string ReadWholeFile(const std::string& path) override;
   void WriteWholeFile(const std::string& path, std::string_view bytes) override;
+  bool FileExists(const std::string& path) override;
 
 private:
   std::string codeset_;  // the locale's character set, our "ANSI code page"

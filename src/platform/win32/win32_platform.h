@@ -60,6 +60,7 @@ public:
 
   std::string ReadWholeFile(const std::string& path) override;
   void WriteWholeFile(const std::string& path, std::string_view bytes) override;
+  bool FileExists(const std::string& path) override;
 
 private:
   // The last gethostbyname answer, copied out of Windows Sockets' own
