@@ -130,6 +130,12 @@ class Platform {
 public:
   virtual ~Platform() = default;
 
+  // A report run begins and ends. Between the two a backend may answer each
+  // source from one reading and start the slow ones early; the report is
+  // the same either way.
+  virtual void ReportRunStarts() {}
+  virtual void ReportRunEnds() {}
+
   // Text conversion at every boundary: ANSI bytes <-> the program's UTF-8.
   virtual std::string FromAnsi(std::string_view bytes) = 0;
   virtual std::string ToAnsi(std::string_view text) = 0;

@@ -2,7 +2,6 @@
 // URIs of the CUPS queues, in the spooler's two-call protocol.
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -133,30 +132,20 @@ int32_t LinuxPlatform::EnumPortsA(const char* name, uint32_t level, std::byte* p
   cReturned = 0;
   if (level != 2) return 0;
   if (name != nullptr && name[0] != '\0') return 0;  // another machine's spooler
-  // The call that fills a buffer right after the one that sized it gets the
-  // same list, which saves asking CUPS twice.
-  const auto now = std::chrono::steady_clock::now();
-  std::vector<lx::PortRecord> records;
-  if (ports != nullptr && sizedPorts_ && now - sizedAt_ < std::chrono::seconds(2)) {
-    records = std::move(*sizedPorts_);
-  } else {
-    records = lx::LocalPrinterPorts("");
-    for (lx::PortRecord& port : lx::QueuePorts(lx::CupsQueues()))
-      records.push_back(std::move(port));
-    for (lx::PortRecord& port : records) {
-      port.name = ToAnsi(port.name);
-      port.description = ToAnsi(port.description);
-    }
+  // Both calls of a run read the queues of the run's one CUPS request.
+  const auto sources = Sources();
+  const auto& queues = sources->Queues();
+  if (!queues) throw RuntimeError("The CUPS server did not answer");
+  std::vector<lx::PortRecord> records = lx::LocalPrinterPorts("");
+  for (lx::PortRecord& port : lx::QueuePorts(*queues)) records.push_back(std::move(port));
+  for (lx::PortRecord& port : records) {
+    port.name = ToAnsi(port.name);
+    port.description = ToAnsi(port.description);
   }
-  sizedPorts_.reset();
   const std::vector<PortTexts> texts = lx::TextsOf(records);
   const std::size_t needed = PortBufferSize(texts);
   cbNeeded = static_cast<uint32_t>(needed);
-  if (needed > cbBuf || (ports == nullptr && needed > 0)) {
-    sizedPorts_ = std::move(records);
-    sizedAt_ = now;
-    return 0;
-  }
+  if (needed > cbBuf || (ports == nullptr && needed > 0)) return 0;
   if (ports != nullptr) LayOutPorts(texts, ports);
   cReturned = static_cast<uint32_t>(records.size());
   return 1;

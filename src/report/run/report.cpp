@@ -1,6 +1,7 @@
 #include "report/run/report.h"
 
 #include "collectors/collectors.h"
+#include "platform/platform.h"
 #include "report/rules/application.h"
 #include "report/rules/text_rules.h"
 
@@ -35,9 +36,22 @@ const std::vector<Section>& Sections() {
   return sections;
 }
 
+// Tells the platform where the run begins and ends, also when it ends early.
+class RunScope {
+public:
+  explicit RunScope(Platform& os) : os_(os) { os_.ReportRunStarts(); }
+  RunScope(const RunScope&) = delete;
+  RunScope& operator=(const RunScope&) = delete;
+  ~RunScope() { os_.ReportRunEnds(); }
+
+private:
+  Platform& os_;
+};
+
 }  // namespace
 
 const std::string& BuildReport(Platform& os, ReportState& state) {
+  const RunScope run(os);
   Collector c{os, state};
   state.ReportText.clear();
   c.Append("[General]");
