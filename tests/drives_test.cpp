@@ -144,17 +144,16 @@ TEST(GetDriveInfo, FailuresDropEveryBlock) {
   }
 }
 
-TEST(GetDriveInfo, AsksEveryPropertyAnewInItsOrder) {
+TEST(GetDriveInfo, AsksEveryPropertyOnceInItsOrder) {
   FakePlatform os;
   os.drives = {FakeDriveData{}, Drive("A", 1, false)};
   ReportState state;
   testing::RunCollector(os, state, Get_DriveInfo);
+  // Once each: the Total, Used and Free lines of a busy disk must agree.
   const std::vector<std::string> expected = {
-      "Drives",           "Drive.DriveType",    "Drive.IsReady",   "Drive.DriveLetter",
-      "Drive.FileSystem", "Drive.SerialNumber", "Drive.TotalSize", "Drive.TotalSize",
-      "Drive.FreeSpace",  "Drive.FreeSpace",    "Drive.DriveType", "Drive.FreeSpace",
-      "Drive.TotalSize",  "Drive.TotalSize",    "Drive.FreeSpace", "Drive.DriveType",
-      "Drive.IsReady",    "Drive.DriveLetter"};
+      "Drives",           "Drive.DriveType",    "Drive.IsReady",    "Drive.DriveLetter",
+      "Drive.FileSystem", "Drive.SerialNumber", "Drive.TotalSize",  "Drive.FreeSpace",
+      "Drive.DriveType",  "Drive.IsReady",      "Drive.DriveLetter"};
   EXPECT_EQ(os.calls, expected);
 }
 

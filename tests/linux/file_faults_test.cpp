@@ -3,6 +3,7 @@
 // a clear message or a correct result; an existing file is never damaged
 // and the text box is replaced whole or not at all.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -46,11 +47,15 @@ struct Folder {
   ~Folder() { fs::remove_all(path); }
 };
 
-// A 64 KiB file system that holds an old report and is otherwise full.
+// A 64 KiB file system that holds an old report and is otherwise full,
+// mounted in a mount namespace of this process's own: a report taken by
+// another test at the same time must not see a new drive.
 struct FullDisk {
   fs::path path;
   explicit FullDisk(const fs::path& at) : path(at) {
     fs::create_directories(path);
+    Check(unshare(CLONE_NEWNS), "unshare");
+    Check(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), "private mounts");
     Check(mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k"), "mount tmpfs");
   }
   FullDisk(const FullDisk&) = delete;

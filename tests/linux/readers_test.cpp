@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/linux/win32_values.h"
 #include "platform/platform.h"
 #include "platform/posix/helper_process.h"
 #include "platform/win32_values.h"

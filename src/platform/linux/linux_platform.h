@@ -15,7 +15,7 @@
 
 namespace veyrant {
 
-class LinuxPlatform : public UnofferedPlatform {
+class LinuxPlatform : public Platform {
 public:
   LinuxPlatform();
   ~LinuxPlatform() override;
