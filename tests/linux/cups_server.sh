@@ -51,6 +51,8 @@ fi
 cat >"$dir/etc/cupsd.conf" <<CONF
 Listen $socket
 LogLevel warn
+# Every request in the access log, so tests can count what a report asks.
+AccessLogLevel all
 Browsing Off
 DefaultAuthType None
 WebInterface No
