@@ -55,7 +55,9 @@ TEST(ReportLayout, EveryHeaderOnceInOrderWithOneEmptyLineBetweenSections) {
     std::size_t next = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (next < kHeaders.size() && lines[i] == kHeaders[next]) {
-        if (i > 0) EXPECT_EQ(lines[i - 1], "") << kHeaders[next] << " follows an empty line";
+        if (i > 0) {
+          EXPECT_EQ(lines[i - 1], "") << kHeaders[next] << " follows an empty line";
+        }
         ++next;
       }
     }

@@ -30,7 +30,7 @@ public:
 
 // ---- records (only the fields the program reads or sets) ----
 
-// The Part of the record that GetVersionExA fills. A backend that is not
+// The fields of the OSVERSIONINFOA record that GetVersionExA fills. A backend that is not
 // Windows sets dwPlatformId to kPlatformNotWindows and names itself in
 // systemName.
 inline constexpr int32_t kPlatformNotWindows = 0x7E57;

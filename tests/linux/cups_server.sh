@@ -13,7 +13,8 @@ stop() {
   stop_service "$pidfile"
   if [ -f "$dir/socket" ]; then
     socket=$(cat "$dir/socket")
-    rm -f "$socket" "$dir/socket"
+    # the record stays: the stopped-server test reads where the socket was
+    rm -f "$socket"
     # the folder made for a socket whose path would be too long
     case $socket in /tmp/veyrant-cups.*/cups.sock) rm -rf "$(dirname "$socket")" ;; esac
   fi

@@ -92,7 +92,9 @@ TEST(Machine, ProcessorsAndTheirType) {
   SystemInfo info;
   os.GetSystemInfo(info);
   EXPECT_EQ(std::to_string(info.dwNumberOfProcessors), Output("nproc"));
-  if (Output("uname -m") == "x86_64") EXPECT_EQ(info.dwProcessorType, 8664);
+  if (Output("uname -m") == "x86_64") {
+    EXPECT_EQ(info.dwProcessorType, 8664);
+  }
 }
 
 TEST(Machine, MemoryFromMeminfo) {

@@ -98,9 +98,9 @@ TEST(Environment, UnderTheCLocaleEachCharacterBeyondAsciiIsOneQuestionMark) {
   ASSERT_TRUE(json.finished);
   EXPECT_NE(json.out.find("NAME=Jos\xC3\xA9"), std::string::npos);
   std::string hex;
-  for (const unsigned char c : std::string("LATIN=Jos\xE9 M\xFCller")) {
+  for (const char c : std::string("LATIN=Jos\xE9 M\xFCller")) {
     char two[3];
-    std::snprintf(two, sizeof two, "%02x", c);
+    std::snprintf(two, sizeof two, "%02x", static_cast<unsigned>(static_cast<unsigned char>(c)));
     hex += two;
   }
   EXPECT_NE(json.out.find("\"raw\": \"" + hex + "\""), std::string::npos) << json.out;

@@ -13,8 +13,11 @@
 
 // A member that holds `function` of `library`, typed by the function's own
 // declaration and looked up by its name: the function is named once.
+// (The member's name is a declarator, which parentheses would not help.)
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define VEYRANT_BOUND(member, library, function) \
-  ::veyrant::posix::Bound<decltype(&function)> member { library, VEYRANT_SYMBOL_TEXT(function) }
+  ::veyrant::posix::Bound<decltype(&(function))> member { library, VEYRANT_SYMBOL_TEXT(function) }
+// NOLINTEND(bugprone-macro-parentheses)
 
 namespace veyrant::posix {
 
@@ -52,7 +55,7 @@ template <typename Pointer>
 class Bound {
 public:
   Bound(DynamicLibrary& library, const char* name) : address_(library.Find<Pointer>(name)) {}
-  operator Pointer() const { return address_; }  // NOLINT(google-explicit-constructor)
+  operator Pointer() const { return address_; }
 
 private:
   Pointer address_;
