@@ -32,7 +32,7 @@ win32=(cmake ninja-build g++-mingw-w64-i686-win32 googletest
        wine wine32:i386 libcups2:i386 fonts-wine
        cups cups-client xvfb python3)
 # What bench/compare.sh times Veyrant against, and its timer.
-bench=(hyperfine neofetch inxi hardinfo lshw hwinfo)
+bench=(hyperfine neofetch inxi hardinfo lshw hwinfo time)
 
 want=()
 for group in "${@:-build}"; do

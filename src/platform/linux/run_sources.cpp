@@ -141,6 +141,11 @@ const std::string& ReportSources::MountInfo() {
   return *mountInfo_;
 }
 
+const std::vector<PortRecord>& ReportSources::LocalPorts() {
+  if (!localPorts_) localPorts_ = LocalPrinterPorts("");
+  return *localPorts_;
+}
+
 void ReportSources::StartQueues() {
   if (queuesStarted_) return;
   queuesStarted_ = true;

@@ -30,6 +30,8 @@ public:
   // strings left out.
   const std::vector<std::string>& Environment();
   const std::string& MountInfo();
+  // The local printer and serial ports, read once for both spooler calls.
+  const std::vector<PortRecord>& LocalPorts();
   // Nothing when the server did not answer in time; an empty list when
   // there is no server.
   const std::optional<std::vector<CupsQueue>>& Queues();
@@ -46,6 +48,7 @@ private:
   std::chrono::milliseconds deadline_;
   std::optional<std::vector<std::string>> environment_;
   std::optional<std::string> mountInfo_;
+  std::optional<std::vector<PortRecord>> localPorts_;
 
   bool queuesStarted_ = false;
   std::unique_ptr<posix::HelperProcess> queuesHelper_;
