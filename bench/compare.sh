@@ -31,10 +31,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The floor, linked as the release build links veyrant.
-flags=$(sed -n 's/^CMAKE_EXE_LINKER_FLAGS_RELEASE:STRING=//p' build/release/CMakeCache.txt 2>/dev/null || true)
-c++ -std=c++20 -O2 bench/floor.cpp -o "$scratch/floor" $flags \
-  $(pkg-config --cflags --libs blkid) -ldl
+# The floor, compiled and linked as the release build makes veyrant
+# (CMakeLists.txt and src/app/CMakeLists.txt).
+c++ -std=c++20 -O3 -fno-plt bench/floor.cpp -o "$scratch/floor" \
+  -static-libstdc++ -static-libgcc -Wl,-O1,--as-needed $(pkg-config --cflags --libs blkid) -ldl
 floor=$scratch/floor
 
 sh tests/linux/make_locales.sh "$scratch/locales" >/dev/null 2>&1
@@ -67,11 +67,14 @@ declare -A titles=(
   [cups3]="local CUPS server, 3 queues"
 )
 
-# median_ms JSON NAME
+# median_ms JSON NAME: the median of one command of a hyperfine export.
 median_ms() {
-  python3 -c 'import json,sys
+  python3 - "$1" "$2" <<'PY'
+import json, sys
 for r in json.load(open(sys.argv[1]))["results"]:
-    if r["command"] == sys.argv[2]: print(f"{r[\"median\"]*1000:.2f}")' "$1" "$2"
+    if r["command"] == sys.argv[2]:
+        print("%.2f" % (r["median"] * 1000))
+PY
 }
 
 # Veyrant and the floor side by side, many runs; the peers ten runs each.
