@@ -35,8 +35,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kPromised = std::chrono::seconds(3);
 
 fs::path TempFolder(const std::string& name) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("veyrant-" + name + "-" + std::to_string(getpid()));
+  fs::path dir = fs::temp_directory_path() / ("veyrant-" + name + "-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

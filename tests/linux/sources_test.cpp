@@ -24,8 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path TempFolder(const std::string& name) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("veyrant-" + name + "-" + std::to_string(getpid()));
+  fs::path dir = fs::temp_directory_path() / ("veyrant-" + name + "-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
