@@ -92,7 +92,12 @@ printf '%-48s %9s %7s %8s %9s' environment veyrant floor 'x floor' 'peak MB'
 echo
 for name in "${names[@]}"; do
   e=${envs[$name]}
-  hyperfine -N --warmup 20 --runs 200 --export-json "$scratch/$name.json" \
+  # A server without other clients starts over after each one leaves, and a
+  # client that comes during that waits for it: each run there gets the
+  # idle server a single report meets (the back-to-back figure follows).
+  pause=()
+  [ "$name" = bare_x ] && pause=(--prepare "sleep 0.3")
+  hyperfine -N --warmup 20 --runs 200 "${pause[@]}" --export-json "$scratch/$name.json" \
     -n veyrant "$e $veyrant --report" -n floor "$e $floor" >/dev/null 2>&1
   v=$(median_ms "$scratch/$name.json" veyrant)
   f=$(median_ms "$scratch/$name.json" floor)
@@ -110,6 +115,11 @@ for name in "${names[@]}"; do
   fi
   echo
 done
+
+e=${envs[bare_x]}
+hyperfine -N --warmup 5 --runs 50 --export-json "$scratch/back.json" \
+  -n veyrant "$e $veyrant --report" >/dev/null 2>&1
+echo "X display, veyrant its only client, reports back to back: $(median_ms "$scratch/back.json" veyrant) ms"
 
 # series NAME ITEM COUNT... : one hyperfine per count, the command from
 # series_command COUNT; prints each median and the cost per item.

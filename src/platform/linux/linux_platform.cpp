@@ -69,10 +69,24 @@ std::string Convert(iconv_t& cd, std::string_view in, const std::string& to,
   return out;
 }
 
+bool IsAscii(std::string_view text) {
+  for (const char c : text)
+    if ((static_cast<unsigned char>(c) & 0x80) != 0) return false;
+  return true;
+}
+
 }  // namespace
 
 LinuxPlatform::LinuxPlatform()
-    : codeset_(nl_langinfo(CODESET)), fromAnsi_(kNoConverter), toAnsi_(kNoConverter) {}
+    : codeset_(nl_langinfo(CODESET)), fromAnsi_(kNoConverter), toAnsi_(kNoConverter) {
+  // Where the locale's set writes ASCII as ASCII (all but a few East Asian
+  // sets), ASCII text needs no converter at all: most of a report.
+  if (IsUtf8(codeset_)) return;
+  std::string ascii;
+  for (char c = 1; c < 0x7F; ++c) ascii += c;
+  asciiIsAscii_ = Convert(fromAnsi_, ascii, "UTF-8", codeset_, Direction::kFromAnsi) == ascii &&
+                  Convert(toAnsi_, ascii, codeset_, "UTF-8", Direction::kToAnsi) == ascii;
+}
 
 LinuxPlatform::~LinuxPlatform() {
   for (iconv_t cd : {fromAnsi_, toAnsi_})
@@ -88,12 +102,12 @@ std::shared_ptr<lx::ReportSources> LinuxPlatform::Sources() {
 }
 
 std::string LinuxPlatform::FromAnsi(std::string_view bytes) {
-  if (IsUtf8(codeset_)) return std::string(bytes);
+  if (IsUtf8(codeset_) || (asciiIsAscii_ && IsAscii(bytes))) return std::string(bytes);
   return Convert(fromAnsi_, bytes, "UTF-8", codeset_, Direction::kFromAnsi);
 }
 
 std::string LinuxPlatform::ToAnsi(std::string_view text) {
-  if (IsUtf8(codeset_)) return std::string(text);
+  if (IsUtf8(codeset_) || (asciiIsAscii_ && IsAscii(text))) return std::string(text);
   return Convert(toAnsi_, text, codeset_, "UTF-8", Direction::kToAnsi);
 }
 

@@ -95,6 +95,7 @@ private:
   // One converter each way, opened when first needed.
   iconv_t fromAnsi_;
   iconv_t toAnsi_;
+  bool asciiIsAscii_ = false;
 
   std::shared_ptr<lx::ReportSources> run_;
 
