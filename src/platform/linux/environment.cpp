@@ -15,7 +15,6 @@
 #include "platform/posix/dynamic_library.h"
 #include "platform/win32_values.h"
 
-
 namespace veyrant {
 
 namespace lx {
