@@ -207,8 +207,10 @@ DWORD RunOnto(const std::wstring& arguments, HANDLE output, std::string& err) {
 
 TEST(EdgeReport, OutputThatTakesNothingFailsWithAMessage) {
   wine::ScratchFolder folder;
-  const std::string a = "[General]\r\nUser Name = dana\r\n\r\n\r\n";
-  const std::string b = "[General]\r\nUser Name = morgan\r\n\r\n\r\n";
+  const std::string a =
+      "[General]\r\nApplication = Veyrant, Version 1.3.12\r\nUser Name = dana\r\n\r\n\r\n";
+  const std::string b =
+      "[General]\r\nApplication = Veyrant, Version 1.3.12\r\nUser Name = morgan\r\n\r\n\r\n";
   for (const auto& [name, bytes] : {std::pair{L"a.txt", a}, std::pair{L"b.txt", b}}) {
     HANDLE f =
         CreateFileW((folder / name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
