@@ -33,6 +33,13 @@ inline BOOL CALLBACK VisitWindow(HWND window, LPARAM data) {
   return FALSE;
 }
 
+// A visible window of the process that is wanted, now; null if none.
+inline HWND FindWindowOf(DWORD process, const std::function<bool(HWND)>& wanted) {
+  Search search{process, &wanted, nullptr};
+  EnumWindows(VisitWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 // A window of the process, once it is there; null after the time is up.
 inline HWND WaitForWindow(DWORD process, const std::function<bool(HWND)>& wanted) {
   for (int i = 0; i < 400; ++i) {

@@ -152,9 +152,17 @@ TEST_F(MainWindowTest, KeysGoToTheReportAndTheMenusHaveAccessKeys) {
   for (const Case& c : cases) {
     // As a keyboard sends them to the focused window: the letter with Alt
     // down, then, once the menu is open, the item's letter.
-    PostMessageW(reportText_, WM_SYSCHAR, c.menu, 1 << 29);
-    HWND popup =
-        wine::WaitForWindow(process_.dwProcessId, [](HWND w) { return ClassOf(w) == L"#32768"; });
+    // Asked again while the window is still coming back from the last
+    // dialog; without an access key no menu ever opens.
+    HWND popup = nullptr;
+    for (int attempt = 0; attempt < 10 && popup == nullptr; ++attempt) {
+      PostMessageW(reportText_, WM_SYSCHAR, c.menu, 1 << 29);
+      for (int i = 0; i < 20 && popup == nullptr; ++i) {
+        Sleep(50);
+        popup = wine::FindWindowOf(process_.dwProcessId,
+                                   [](HWND w) { return ClassOf(w) == L"#32768"; });
+      }
+    }
     ASSERT_NE(popup, nullptr) << c.why << ": no menu opened";
     PostMessageW(reportText_, WM_CHAR, c.item, 0);
     HWND dialog = WaitForDialog(c.opened);
