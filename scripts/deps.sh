@@ -31,7 +31,8 @@ shots=(xvfb openbox xdotool imagemagick)
 # own CUPS server and Xvfb screen.
 win32=(cmake ninja-build g++-mingw-w64-i686-win32 googletest
        wine wine32:i386 libcups2:i386 fonts-wine
-       cups cups-client xvfb python3)
+       cups cups-client xvfb python3
+       locales)  # the locales the second Wine prefix's tests run in
 # What bench/compare.sh times Veyrant against, and its timer.
 bench=(hyperfine neofetch inxi hardinfo lshw hwinfo time)
 
