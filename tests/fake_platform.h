@@ -101,6 +101,7 @@ public:
   std::function<std::string(std::string_view)> toAnsi = [](std::string_view t) {
     return std::string(t);
   };
+  bool utf8BeyondTheCodePage = false;  // as Linux; the Windows backend says true
 
   BufferCall computerName = Writes("WS01");
   BufferCall userName = Writes("Administrator");
@@ -196,6 +197,7 @@ public:
   // ---- the seam ----
   std::string FromAnsi(std::string_view bytes) override { return fromAnsi(bytes); }
   std::string ToAnsi(std::string_view text) override { return toAnsi(text); }
+  bool SavesUtf8BeyondTheCodePage() override { return utf8BeyondTheCodePage; }
 
   int32_t GetComputerNameA(std::span<char> b, uint32_t&) override {
     return Log("GetComputerNameA"), computerName(b);

@@ -154,6 +154,11 @@ public:
   // and standard output are in the code page.
   virtual std::string FromBufferText(std::string_view bytes) { return FromAnsi(bytes); }
   virtual std::string ToBufferText(std::string_view text) { return ToAnsi(text); }
+  // Whether a saved text that the code page cannot hold whole goes as UTF-8
+  // with a byte order mark, as Notepad writes it, instead of bent to "?".
+  // Windows users open such files in Notepad; a C locale on Linux asks for
+  // ASCII.
+  virtual bool SavesUtf8BeyondTheCodePage() { return false; }
 
   // General. Results are BOOLs; the buffer size is the span's.
   virtual int32_t GetComputerNameA(std::span<char> /*buffer*/, uint32_t& /*size*/) {
