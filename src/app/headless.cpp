@@ -1,6 +1,7 @@
 #include "app/headless.h"
 
 #include <new>
+#include <optional>
 #include <ostream>
 #include <set>
 
@@ -9,6 +10,7 @@
 #include "report/reading/json.h"
 #include "report/reading/redact.h"
 #include "report/reading/report_document.h"
+#include "report/reading/saved_report.h"
 #include "report/rules/application.h"
 #include "report/run/report.h"
 #include "ui/report_file.h"
@@ -33,7 +35,8 @@ constexpr const char* kHelp =
     "\n"
     "Exit status: 0 success, or no difference; 1 the report could not be written (or\n"
     "made, for want of memory), or the reports differ; 2 usage error, or a report that\n"
-    "cannot be read (not a regular file, larger than 128 MiB, or not enough memory).\n";
+    "cannot be read (not a regular file, larger than 128 MiB, or not enough memory) or\n"
+    "is not a report.\n";
 
 std::string VersionText() { return std::string(kApplication.title) + " " + VersionNumber(); }
 
@@ -85,7 +88,15 @@ int RunCompare(const CommandLine& command, Platform& os, std::ostream& out, std:
   std::vector<ReportDocument> reports;
   for (const std::string& path : {command.compareOld, command.compareNew}) {
     try {
-      reports.push_back(ParseReport(CompareText(os, path, os.ReadWholeFile(path))));
+      // Compared as read, even where the bytes would not survive a save.
+      std::optional<ReportDocument> report = ReadSavedReport(
+          os.ReadWholeFile(path),
+          [&](std::string_view bytes) { return CompareText(os, path, std::string(bytes)); });
+      if (!report) {
+        err << "veyrant: Cannot compare \"" << path << "\": not a report\n";
+        return kExitUnreadable;
+      }
+      reports.push_back(std::move(*report));
     } catch (const RuntimeError& e) {
       err << "veyrant: " << e.what() << '\n';
       return kExitUnreadable;

@@ -132,6 +132,12 @@ class Platform {
 public:
   virtual ~Platform() = default;
 
+  // A report run begins and ends. Between the two a backend may answer each
+  // source from one reading and start the slow ones early; the report is
+  // the same either way.
+  virtual void ReportRunStarts() {}
+  virtual void ReportRunEnds() {}
+
   // Text conversion at every boundary: ANSI bytes <-> the program's UTF-8.
   // Text passes unchanged by default: the program already holds UTF-8.
   virtual std::string FromAnsi(std::string_view bytes) { return std::string(bytes); }

@@ -229,6 +229,25 @@ TEST_F(Win32PlatformTest, EnvironmentInUtf8WithoutDriveFolders) {
   SetEnvironmentVariableW(L"VEYRANT_PROBE", nullptr);
 }
 
+// One copy of the environment block per report run.
+TEST_F(Win32PlatformTest, TheEnvironmentBlockIsTakenOnceWhenTheRunStarts) {
+  SetEnvironmentVariableW(L"VEYRANT_LATE", nullptr);
+  os.ReportRunStarts();
+  int32_t count = 0;
+  while (!os.GetEnvironmentString(count + 1).empty()) ++count;
+  ASSERT_GT(count, 0);
+  SetEnvironmentVariableW(L"VEYRANT_LATE", L"1");
+  EXPECT_EQ(os.GetEnvironmentString(count + 1), "") << "the run lists what it found at its start";
+  os.ReportRunEnds();
+  os.ReportRunStarts();
+  bool seen = false;
+  for (int32_t i = 1; i <= count + 1; ++i)
+    seen = seen || os.GetEnvironmentString(i) == "VEYRANT_LATE=1";
+  EXPECT_TRUE(seen) << "the next run copies the block anew";
+  os.ReportRunEnds();
+  SetEnvironmentVariableW(L"VEYRANT_LATE", nullptr);
+}
+
 TEST_F(Win32PlatformTest, LocaleItemsMatchThePrefixsRegistry) {
   struct Case {
     int32_t lctype;

@@ -15,8 +15,6 @@
 #include "platform/posix/dynamic_library.h"
 #include "platform/win32_values.h"
 
-extern char** environ;  // NOLINT: POSIX declares it nowhere else
-
 namespace veyrant {
 
 namespace lx {
@@ -292,11 +290,11 @@ int32_t LinuxPlatform::GetLocaleInfoA(uint32_t /*locale*/, int32_t lctype, std::
 }
 
 std::string LinuxPlatform::GetEnvironmentString(int32_t index) {
-  if (index < 1 || environ == nullptr) return {};
-  for (int32_t i = 0; environ[i] != nullptr; ++i) {
-    if (i + 1 == index) return FromAnsi(environ[i]);
-  }
-  return {};
+  // One snapshot per run: asking by index stays linear in the list's size.
+  const auto sources = Sources();
+  const std::vector<std::string>& strings = sources->Environment();
+  if (index < 1 || static_cast<std::size_t>(index) > strings.size()) return {};
+  return FromAnsi(strings[static_cast<std::size_t>(index) - 1]);
 }
 
 std::string LinuxPlatform::GetEnvironmentValue(std::string_view name) {
