@@ -15,6 +15,7 @@ build=(cmake ninja-build g++ pkg-config
 # independent tools they check the report against.
 test=(libgtest-dev libbenchmark-dev cups cups-client xvfb x11-utils
       locales util-linux iproute2 mount e2fsprogs dosfstools ntfs-3g pci.ids libxcb1-dev
+      acl  # setfacl and getfacl for the tests of files with ACLs
       fuse3 libfuse3-dev  # a network file system of the tests' own that never answers
       python3-jsonschema ansible-core  # the JSON schema check, the fleet playbook
       clang libclang-rt-14-dev  # the fuzzer, its sanitizers' runtimes

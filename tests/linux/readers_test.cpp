@@ -140,7 +140,8 @@ TEST(Pictures, StrftimeInTheWindowsForm) {
       {"%H h %M", "HH' h 'mm", "a letter among the blanks is quoted"},
       {"%I:%M:%S %p %Z", "hh:mm:ss tt ", "no picture for the zone"},
       {"%d'%m", "dd''''MM", "a quote is doubled inside quotes"},
-      {"%Ey/%Om/%Od", "yy/MM/dd", "alternative digits and eras"},
+      {"%Ey/%Om/%Od", "yyyy/MM/dd", "alternative digits; the era's year whole, as %x shows it"},
+      {"%d/%m/%Ey", "dd/MM/yyyy", "th_TH: the Buddhist era's four-digit year"},
       {"100%%", "100%", "a percent sign"},
   };
   for (const Case& c : cases)

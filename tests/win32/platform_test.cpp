@@ -471,5 +471,39 @@ TEST_F(Win32PlatformTest, FailedFileCallsNameTheFileAndLeaveNoTrace) {
   EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"kept.txt"}) << "no temporary file left";
 }
 
+// A read takes a regular file of at most 128 MiB: a device would not end,
+// a huge file would fill the 32-bit address space.
+TEST_F(Win32PlatformTest, ReadsTakeRegularFilesOfAtMostTheLimit) {
+  wine::ScratchFolder folder;
+  const std::wstring huge = folder / L"huge.txt";
+  {
+    HANDLE file = CreateFileW(huge.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size{};
+    size.QuadPart = static_cast<LONGLONG>(kWholeFileLimit) + 1;
+    ASSERT_NE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN), 0);
+    ASSERT_NE(SetEndOfFile(file), 0);
+    CloseHandle(file);
+  }
+  struct Case {
+    std::string path;
+    std::string reason;
+    const char* why;
+  };
+  const Case cases[] = {
+      {Narrow(huge), std::string(kTooLargeReason), "one byte past 128 MiB"},
+      {"NUL", "it is not a regular file", "a device"},
+  };
+  for (const auto& c : cases) {
+    try {
+      os.ReadWholeFile(c.path);
+      ADD_FAILURE() << c.why << ": no error";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot open \"" + c.path + "\": " + c.reason) << c.why;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace veyrant

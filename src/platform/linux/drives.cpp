@@ -228,6 +228,8 @@ std::vector<DriveEntry> ListDrives(const std::string& root) {
 }
 
 std::vector<DriveEntry> ListDrives(const std::string& root, std::string_view mountInfo) {
+  // Every system has a root mount: no list at all is no answer, not no drives.
+  if (mountInfo.empty()) throw RuntimeError("the mount table cannot be read");
   const std::vector<MountEntry> mounts = ParseMountInfo(mountInfo);
   std::vector<DriveEntry> drives;
   std::set<std::tuple<uint32_t, uint32_t, std::string>> volumes;

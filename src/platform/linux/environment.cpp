@@ -171,9 +171,17 @@ std::string WindowsPicture(std::string_view format, std::string_view ampm) {
       ++i;
     }
     while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i]))) ++i;
-    if (i < format.size() && (format[i] == 'E' || format[i] == 'O')) ++i;
+    bool era = false;
+    if (i < format.size() && (format[i] == 'E' || format[i] == 'O')) era = format[i++] == 'E';
     if (i >= format.size()) break;
     const char c = format[i];
+    // The year of the locale's era (Thai 2569) is written whole, as Windows
+    // writes the year of a Buddhist calendar.
+    if (era && c == 'y') {
+      FlushLiteral(out, literal);
+      out += "yyyy";
+      continue;
+    }
     if (c == '%') {
       literal += '%';
       continue;

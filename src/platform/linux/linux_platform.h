@@ -85,6 +85,7 @@ public:
 
   std::string ReadWholeFile(const std::string& path) override;
   void WriteWholeFile(const std::string& path, std::string_view bytes) override;
+  bool FileExists(const std::string& path) override;
 
 private:
   // The run's sources, or for an operation called outside a run a set of
