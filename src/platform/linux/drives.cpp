@@ -169,7 +169,13 @@ public:
   double FreeSpace() override { return Required().free; }
 
 private:
+  // One statvfs for the run's readiness, size and free lines, so they agree.
   std::optional<VolumeSpace> Space() {
+    if (!space_) space_ = AskSpace();
+    return *space_;
+  }
+
+  std::optional<VolumeSpace> AskSpace() {
     if (!entry_.mounted) return std::nullopt;
     // Asked once for the run, in a helper that may hang in the kernel.
     if (entry_.type == kDriveNetwork) return sources_->NetworkSpace(entry_.name);
@@ -187,6 +193,7 @@ private:
   DriveEntry entry_;
   std::string letter_;
   std::shared_ptr<ReportSources> sources_;
+  std::optional<std::optional<VolumeSpace>> space_;
 };
 
 }  // namespace
