@@ -31,6 +31,11 @@ FakeDriveData Drive(std::string letter, int32_t type, bool ready, double total =
   return d;
 }
 
+FakeDriveData OnVolume(FakeDriveData d, std::string volume) {
+  d.volume = std::move(volume);
+  return d;
+}
+
 TEST(GetDriveInfo, BlocksThenHardDiskTotals) {
   struct Case {
     std::vector<FakeDriveData> drives;
@@ -109,6 +114,15 @@ TEST(GetDriveInfo, TotalsRoundTheRunningSumAtEveryDrive) {
         Drive("F", 2, true, 42949672960.0, 5368709120.0)},
        Totals(" 81 920", " 71 680", " 10 240"),
        "only fixed drives count"},
+      {{OnVolume(Drive("C", 2, true, 10 * kMb, 4 * kMb), "vol-1"),
+        OnVolume(Drive("S", 2, true, 10 * kMb, 4 * kMb), "vol-1"),
+        OnVolume(Drive("D", 2, true, 1 * kMb, 1 * kMb), "vol-2"),
+        OnVolume(Drive("Z", 2, true, 10 * kMb, 4 * kMb), "vol-1")},
+       Totals("  11", "  6", "  5"),
+       "one volume under three letters counts once"},
+      {{Drive("C", 2, true, 10 * kMb, 4 * kMb), Drive("D", 2, true, 10 * kMb, 4 * kMb)},
+       Totals("  20", "  12", "  8"),
+       "drives without a volume name are volumes of their own"},
   };
   for (const auto& test : cases) {
     FakePlatform os;

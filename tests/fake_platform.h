@@ -70,6 +70,7 @@ struct FakeDriveData {
   double totalSize = 42949672960.0;
   double freeSpace = 5368709120.0;
   std::string failingProperty;  // e.g. "SerialNumber": that property raises
+  std::string volume;           // VolumeName(), not logged: the same for a second letter
 };
 
 struct FakePrinterData {

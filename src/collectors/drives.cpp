@@ -1,4 +1,6 @@
 // [Drives]: one block per drive, then the totals over the ready hard disks.
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "collectors/collectors.h"
@@ -39,6 +41,11 @@ void AddTo(int32_t& total, double megabytes) {
   total = RoundToInt32(static_cast<double>(total) + megabytes);
 }
 
+// One volume behind several letters adds to the totals once.
+bool Uncounted(std::set<std::string>& counted, const std::string& volume) {
+  return volume.empty() || counted.insert(volume).second;
+}
+
 }  // namespace
 
 void Get_DriveInfo(Collector& c) {
@@ -47,6 +54,7 @@ void Get_DriveInfo(Collector& c) {
   int32_t sizeTotal = 0;
   int32_t usedTotal = 0;
   int32_t freeTotal = 0;
+  std::set<std::string> counted;  // volumes already in the totals
   for (const auto& drive : c.os.Drives()) {
     const int32_t driveType = drive->DriveType();
     const std::string_view type = DriveTypeText(driveType);
@@ -67,7 +75,7 @@ void Get_DriveInfo(Collector& c) {
     blocks += Line("\tTotal Space = ", SizeText(Megabytes(total)));
     blocks += Line("\tUsed Space = ", SizeText(used));
     blocks += Line("\tFree Space = ", SizeText(Megabytes(free)));
-    if (driveType == kDriveFixed) {
+    if (driveType == kDriveFixed && Uncounted(counted, drive->VolumeName())) {
       AddTo(freeTotal, Megabytes(free));
       AddTo(sizeTotal, Megabytes(total));
       AddTo(usedTotal, used);

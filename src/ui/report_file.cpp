@@ -146,7 +146,12 @@ std::string ReportFileBytes(Platform& os, std::string_view text, FileEncoding en
     case FileEncoding::kAnsi:
       break;
   }
-  return os.ToAnsi(text).append(kCrLf);
+  // A text the code page cannot hold whole goes as UTF-8 behind a byte
+  // order mark, as Notepad writes it: "?" for every letter the code page
+  // lacks would be lost data.
+  std::string bytes = os.ToAnsi(text);
+  if (os.FromAnsi(bytes) != text) return ReportFileBytes(os, text, FileEncoding::kUtf8Bom);
+  return bytes.append(kCrLf);
 }
 
 FileText TextOfFileBytes(Platform& os, const std::string& path, std::string_view bytes) {

@@ -46,6 +46,7 @@ MainWindow::MainWindow(Platform& os, DialogProvider& dialogs, MailOpener& mail)
   // A close asked for while a big text went in, done once it is in.
   closeLater_.setSingleShot(true);
   connect(&closeLater_, &QTimer::timeout, this, &QWidget::close);
+  reportText_->setFocus();  // keys go to the report as soon as the window is active
 
   // The inner area is the central widget: the window less its menu bar.
   const PixelRect inner =
@@ -60,11 +61,12 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::BuildMenus() {
   for (const Menu& menu : MainMenus()) {
-    QMenu* drawn = menuBar()->addMenu(Q(menu.caption));
+    QMenu* drawn = menuBar()->addMenu(Q(MenuText(menu.caption, menu.accessKey)));
     drawn->setObjectName(Q(menu.name));
     for (const MenuItem& item : menu.items) {
-      QAction* action =
-          item.caption.empty() ? drawn->addSeparator() : drawn->addAction(Q(item.caption));
+      QAction* action = item.caption.empty()
+                            ? drawn->addSeparator()
+                            : drawn->addAction(Q(MenuText(item.caption, item.accessKey)));
       action->setObjectName(Q(item.name));
       if (item.command == Command::None) continue;
       const Command command = item.command;
