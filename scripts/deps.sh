@@ -6,10 +6,12 @@ set -euo pipefail
 # What building and running Veyrant on Linux needs.
 build=(cmake ninja-build g++ pkg-config
        qt6-base-dev libcups2-dev libblkid-dev libicu-dev libasound2-dev
-       libx11-dev libxrandr-dev libpci-dev)
+       libx11-dev libxrandr-dev libpci-dev libwayland-dev)
 # What the tests add: GoogleTest, and the real services they talk to.
 test=(googletest libgtest-dev libgmock-dev libbenchmark-dev cups cups-client xvfb x11-utils xauth
       locales util-linux iproute2 mount e2fsprogs dosfstools ntfs-3g pci.ids libxcb1-dev
+      btrfs-progs squashfs-tools lvm2 cryptsetup-bin exfatprogs exfat-fuse  # the desktops' volumes
+      weston qt6-wayland x11-xserver-utils  # a Wayland compositor, the window on it, xrandr
       python3-jsonschema ansible  # the JSON schema check, the fleet playbook
       clang clang-tidy libclang-rt-14-dev)  # the fuzzer, the sanitizers' runtimes, clang-tidy
 # What scripts/package.sh adds: the package tools and their checkers.

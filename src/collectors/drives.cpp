@@ -1,4 +1,6 @@
 // [Drives]: one block per drive, then the totals over the ready hard disks.
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "collectors/collectors.h"
@@ -44,6 +46,12 @@ void AddTo(int32_t& total, double megabytes) {
   total = RoundToInt32(static_cast<double>(total) + megabytes);
 }
 
+// True the first time a volume is seen; a drive without an identity is a
+// volume of its own.
+bool Counted(std::set<std::string>& volumes, std::string identity) {
+  return identity.empty() || volumes.insert(std::move(identity)).second;
+}
+
 }  // namespace
 
 void Get_DriveInfo(Collector& c) {
@@ -53,6 +61,7 @@ void Get_DriveInfo(Collector& c) {
     int32_t sizeTotal = 0;
     int32_t usedTotal = 0;
     int32_t freeTotal = 0;
+    std::set<std::string> counted;
     for (const auto& drive : c.os.Drives()) {
       const std::string_view type = DriveTypeText(drive->DriveType());
       const bool ready = drive->IsReady();
@@ -67,7 +76,9 @@ void Get_DriveInfo(Collector& c) {
       blocks += Line("\tTotal Space = ", SizeText(Megabytes(drive->TotalSize())));
       blocks += Line("\tUsed Space = ", SizeText(UsedMegabytes(*drive)));
       blocks += Line("\tFree Space = ", SizeText(Megabytes(drive->FreeSpace())));
-      if (drive->DriveType() == kDriveFixed) {
+      // A volume that several drives show (subvolumes of one btrfs, two
+      // letters of one volume) holds its space once.
+      if (drive->DriveType() == kDriveFixed && Counted(counted, drive->VolumeIdentity())) {
         AddTo(freeTotal, Megabytes(drive->FreeSpace()));
         AddTo(sizeTotal, Megabytes(drive->TotalSize()));
         AddTo(usedTotal, UsedMegabytes(*drive));

@@ -214,11 +214,21 @@ TEST(SpecialFolders, WithoutUserDirsOnlyTheDesktopHasItsPlace) {
   EXPECT_FALSE(SpecialFolder(kCsidlFonts, env));
 }
 
-TEST(TempDirectory, TmpdirWhenAbsolute) {
-  EXPECT_EQ(TempDirectory(nullptr), "/tmp");
-  EXPECT_EQ(TempDirectory(""), "/tmp");
-  EXPECT_EQ(TempDirectory("relative/dir"), "/tmp");
-  EXPECT_EQ(TempDirectory("/var/tmp/user"), "/var/tmp/user");
+TEST(TempDirectory, TmpdirWhenAbsoluteWithItsClosingSeparator) {
+  struct Case {
+    const char* tmpdir;
+    const char* path;
+    const char* why;
+  } cases[] = {
+      {nullptr, "/tmp/", "unset"},
+      {"", "/tmp/", "empty"},
+      {"relative/dir", "/tmp/", "not absolute"},
+      {"/var/tmp/user", "/var/tmp/user/", "the separator added"},
+      {"/var/tmp/", "/var/tmp/", "already there: not doubled"},
+      {"/var/tmp//", "/var/tmp//", "two: left as they are"},
+      {"/", "/", "the root"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TempDirectory(c.tmpdir), c.path) << c.why;
 }
 
 // ---- [Region Locale] ----
