@@ -10,7 +10,8 @@ build=(cmake ninja-build g++ pkg-config
 # What the tests add: GoogleTest, and the real services they talk to.
 test=(googletest libgtest-dev libgmock-dev libbenchmark-dev cups cups-client xvfb x11-utils xauth
       locales util-linux iproute2 mount e2fsprogs dosfstools ntfs-3g pci.ids libxcb1-dev
-      btrfs-progs squashfs-tools lvm2 cryptsetup-bin exfatprogs exfat-fuse  # the desktops' volumes
+      btrfs-progs squashfs-tools erofs-utils xorriso  # the volumes of desktops today
+      lvm2 cryptsetup-bin exfatprogs exfat-fuse
       weston qt6-wayland x11-xserver-utils  # a Wayland compositor, the window on it, xrandr
       python3-jsonschema ansible  # the JSON schema check, the fleet playbook
       clang clang-tidy libclang-rt-14-dev)  # the fuzzer, the sanitizers' runtimes, clang-tidy
