@@ -6,17 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 veyrant=${1:-build/release/src/app/veyrant}
+scripts/deps.sh bench
 if [ ! -x "$veyrant" ]; then
   cmake --preset release >/dev/null && cmake --build --preset release >/dev/null
-fi
-
-peers=(neofetch inxi hardinfo lshw hwinfo hyperfine)
-missing=()
-for p in "${peers[@]}"; do dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p"); done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=(); [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 # Each peer asked for about as much as Veyrant's sections cover.

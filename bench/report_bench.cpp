@@ -4,11 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <clocale>
+#include <string>
 
-#include "collectors/collectors.h"
 #include "fake_platform.h"
 #include "platform/platform.h"
 #include "report/run/report.h"
+#include "report/run/sections.h"
 
 namespace {
 
@@ -33,43 +34,30 @@ void ReportOnHost(benchmark::State& state) {
 }
 BENCHMARK(ReportOnHost)->Unit(benchmark::kMillisecond);
 
-template <void (*Get)(Collector&)>
-void OnHost(benchmark::State& state) {
+void OnHost(benchmark::State& state, veyrant::CollectorFn collector) {
   auto os = veyrant::MakeHostPlatform();
   ReportState report;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     report.ReportText.clear();
-    Collector c{*os, report};
-    Get(c);
+    Collector c{*os, report, veyrant::RunTrapped};
+    veyrant::RunTrapped(c, collector);
     benchmark::DoNotOptimize(report.ReportText.size());
   }
 }
 
-#define VEYRANT_COLLECTOR(name) \
-  BENCHMARK(OnHost<veyrant::name>)->Name(#name)->Unit(benchmark::kMicrosecond)
-VEYRANT_COLLECTOR(Get_DateTime);
-VEYRANT_COLLECTOR(Get_ComputerName);
-VEYRANT_COLLECTOR(Get_UserName);
-VEYRANT_COLLECTOR(Get_OperatingSystem);
-VEYRANT_COLLECTOR(Get_LastBootState);
-VEYRANT_COLLECTOR(Get_SysDirectory);
-VEYRANT_COLLECTOR(Get_SpecialFolder);
-VEYRANT_COLLECTOR(Get_Environment);
-VEYRANT_COLLECTOR(Get_RegionLocale);
-VEYRANT_COLLECTOR(Get_FreeResources);
-VEYRANT_COLLECTOR(Get_SystemInfo);
-VEYRANT_COLLECTOR(Get_TotalMemory);
-VEYRANT_COLLECTOR(Get_DriveInfo);
-VEYRANT_COLLECTOR(Get_Screen);
-VEYRANT_COLLECTOR(Get_SoundDevice);
-VEYRANT_COLLECTOR(Get_Ports);
-VEYRANT_COLLECTOR(Get_Networked);
-VEYRANT_COLLECTOR(Get_Printers);
+// One benchmark per collector the run calls, named as the table names it.
+void RegisterCollectors() {
+  for (const veyrant::Section& section : veyrant::ReportSections())
+    for (const veyrant::NamedCollector& collector : section.collectors)
+      benchmark::RegisterBenchmark(std::string(collector.name).c_str(), OnHost, collector.run)
+          ->Unit(benchmark::kMicrosecond);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  RegisterCollectors();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

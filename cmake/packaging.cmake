@@ -20,10 +20,7 @@ install(FILES ${packaging_out}/changelog.gz data/debian/copyright
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/veyrant)
 
 # The backend opens these at run time, so dpkg-shlibdeps cannot see them.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(PACKAGED_ICU REQUIRED icu-uc)
-string(REGEX MATCH "^[0-9]+" icu_major "${PACKAGED_ICU_VERSION}")
-set(run_time_libraries "libcups2, libx11-6, libxrandr2, libasound2, libpci3, libicu${icu_major}")
+set(run_time_libraries "${VEYRANT_LATE_PACKAGES}")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME veyrant)

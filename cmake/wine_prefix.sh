@@ -1,57 +1,46 @@
 #!/bin/sh
-# wine_prefix.sh start|stop: what the tests under Wine run in. The Linux
-# tests' CUPS server with its queues at $CUPS_SERVER (their names, as lpstat
-# lists them, in the file "queues" beside its socket), an Xvfb screen at
-# $DISPLAY, and a fresh Wine prefix at $WINEPREFIX that sees both, whose
-# server stays up from start to stop so each test program starts quickly.
+# wine_prefix.sh start|stop SERVICES: what the tests under Wine run in. An
+# Xvfb screen and the Linux tests' CUPS server with its queues, both kept in
+# the folder SERVICES (wine_run.sh hands them to each test), and a fresh Wine
+# prefix at $WINEPREFIX that sees both, whose server stays up from start to
+# stop so each test program starts quickly.
 set -eu
-cups=$(dirname "$CUPS_SERVER")
-services=$(dirname "$cups")
-case "$services" in
-  /tmp/veyrant-wine-*) ;;
-  *) echo "wine_prefix.sh: CUPS_SERVER must lie in /tmp/veyrant-wine-*/cups" >&2; exit 2 ;;
-esac
-cups_server="$(dirname "$0")/../tests/linux/cups_server.sh"
+action=${1:-}
+services=${2:-}
+if [ -z "$services" ] || { [ "$action" != start ] && [ "$action" != stop ]; }; then
+  echo "usage: wine_prefix.sh start|stop SERVICES" >&2
+  exit 2
+fi
+here=$(dirname "$0")
+linux_tests=$here/../tests/linux
 stop() {
   wineserver -k 2>/dev/null || true
-  sh "$cups_server" stop "$cups"
-  if [ -f "$services/xvfb.pid" ]; then kill "$(cat "$services/xvfb.pid")" 2>/dev/null || true; fi
-  rm -rf "$services"
+  sh "$linux_tests/cups_server.sh" stop "$services/cups"
+  sh "$linux_tests/xvfb_server.sh" stop "$services/xvfb"
 }
-case "${1:-}" in
-  start)
-    stop  # what an earlier run left behind
-    number=${DISPLAY#:}
-    if [ -e "/tmp/.X$number-lock" ]; then
-      echo "wine_prefix.sh: display $DISPLAY is taken" >&2
-      exit 1
-    fi
-    mkdir -p "$services"
-    # On the display the tests' environment names, so not xvfb_server.sh,
-    # which picks its own.
-    Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-    echo $! >"$services/xvfb.pid"
-    sh "$cups_server" start "$cups"
-    lpstat -e >"$cups/queues"
-    rm -rf "$WINEPREFIX"
-    mkdir -p "$WINEPREFIX"
-    # Wine's daemons outlive this script: they must not hold CTest's pipes.
-    wineserver -p </dev/null >/dev/null 2>&1
-    wineboot -i </dev/null >"$WINEPREFIX/wineboot.log" 2>&1
-    # The newest Windows that Wine emulates: it tells a program its true
-    # version only when the program's manifest names that Windows.
-    wine winecfg -v win10 </dev/null >>"$WINEPREFIX/wineboot.log" 2>&1
-    # No window manager on the test screen: Wine need not wait for one to
-    # take a closed window away.
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
-      </dev/null >>"$WINEPREFIX/wineboot.log" 2>&1
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.1; done
-    ;;
-  stop)
-    stop
-    ;;
-  *)
-    echo "usage: wine_prefix.sh start|stop" >&2
-    exit 2
-    ;;
-esac
+stop  # what an earlier run left behind
+[ "$action" = stop ] && exit 0
+
+sh "$linux_tests/xvfb_server.sh" start "$services/xvfb" 1024x768x24
+sh "$linux_tests/cups_server.sh" start "$services/cups"
+DISPLAY=$(cat "$services/xvfb/display")
+CUPS_SERVER=$(cat "$services/cups/socket")
+export DISPLAY CUPS_SERVER
+# The tests read the queue names beside the socket.
+lpstat -e >"$(dirname "$CUPS_SERVER")/queues"
+
+rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+log=$WINEPREFIX/wineboot.log
+# Wine's daemons outlive this script: they must not hold CTest's pipes.
+wineserver -p </dev/null >/dev/null 2>&1
+wineboot -i </dev/null >"$log" 2>&1
+# The newest Windows that Wine emulates: it tells a program its true
+# version only when the program's manifest names that Windows.
+wine winecfg -v win10 </dev/null >>"$log" 2>&1
+# No window manager on the test screen: Wine need not wait for one to
+# take a closed window away.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >>"$log" 2>&1
+# No sound driver: the test machines have no sound card, and ALSA would
+# say so in eight lines at every start of a program.
+wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d '' /f </dev/null >>"$log" 2>&1

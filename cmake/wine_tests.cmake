@@ -8,28 +8,30 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 target_include_directories(gtest BEFORE PUBLIC ${PROJECT_SOURCE_DIR}/tests/win32/gtest_port)
 
 set(VEYRANT_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
-# A display and a CUPS server of this build's own, named from the build
-# folder so that two builds on one machine do not meet (the socket's path
-# must stay short, so it is not in the build folder).
-string(MD5 _folder_hash "${CMAKE_BINARY_DIR}")
-string(SUBSTRING "${_folder_hash}" 0 3 _folder_hash)
-math(EXPR VEYRANT_TEST_DISPLAY "0x${_folder_hash} % 500 + 200")
-# No Mono or Gecko download prompts, no desktop menu entries, no debug noise.
+# The screen and CUPS server of this build's own, which wine_run.sh hands to
+# each test: Xvfb picks a free display itself.
+set(VEYRANT_WINE_SERVICES ${CMAKE_BINARY_DIR}/wine-services)
+set(VEYRANT_WINE_RUN sh ${PROJECT_SOURCE_DIR}/cmake/wine_run.sh ${VEYRANT_WINE_SERVICES})
+# No Mono or Gecko download prompts, no desktop menu entries, no debug noise;
+# and a UTF-8 locale whatever the caller's, or Wine cannot name files
+# outside the ANSI code page on the Unix side.
 set(VEYRANT_WINE_ENV
     "WINEPREFIX=${VEYRANT_WINEPREFIX}"
-    "DISPLAY=:${VEYRANT_TEST_DISPLAY}"
-    "CUPS_SERVER=/tmp/veyrant-wine-${_folder_hash}/cups/cups.sock"
     "WINEDEBUG=-all"
-    "WINEDLLOVERRIDES=mscoree,mshtml=\\;winemenubuilder.exe=d")
+    "WINEDLLOVERRIDES=mscoree,mshtml=\\;winemenubuilder.exe=d"
+    "LC_ALL=C.UTF-8")
 
-add_test(NAME wine_prefix_start COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/wine_prefix.sh start)
-add_test(NAME wine_prefix_stop COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/wine_prefix.sh stop)
+add_test(NAME wine_prefix_start
+         COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/wine_prefix.sh start ${VEYRANT_WINE_SERVICES})
+add_test(NAME wine_prefix_stop
+         COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/wine_prefix.sh stop ${VEYRANT_WINE_SERVICES})
 set_tests_properties(wine_prefix_start PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${VEYRANT_WINE_ENV}")
 set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine ENVIRONMENT "${VEYRANT_WINE_ENV}")
 
 # Runs a GoogleTest program under Wine (the cross build's emulator).
 function(veyrant_add_gtests target)
-  add_test(NAME ${target} COMMAND ${target})
+  add_test(NAME ${target} COMMAND ${VEYRANT_WINE_RUN} ${CMAKE_CROSSCOMPILING_EMULATOR}
+                                   $<TARGET_FILE:${target}>)
   set_tests_properties(${target} PROPERTIES FIXTURES_REQUIRED wine
                                              ENVIRONMENT "${VEYRANT_WINE_ENV}")
 endfunction()

@@ -478,12 +478,4 @@ std::vector<std::unique_ptr<Printer>> FuzzedPlatform::Printers() {
   return printers;
 }
 
-std::string FuzzedPlatform::ReadWholeFile(const std::string& /*path*/) {
-  NotOffered("ReadWholeFile");
-}
-
-void FuzzedPlatform::WriteWholeFile(const std::string& /*path*/, std::string_view /*bytes*/) {
-  NotOffered("WriteWholeFile");
-}
-
 }  // namespace veyrant::fuzzing

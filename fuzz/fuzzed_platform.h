@@ -85,8 +85,6 @@ public:
   int32_t gethostname(std::span<char> buffer) override;
   const HostEnt* gethostbyname(const char* name) override;
   std::vector<std::unique_ptr<Printer>> Printers() override;
-  std::string ReadWholeFile(const std::string& path) override;
-  void WriteWholeFile(const std::string& path, std::string_view bytes) override;
 
 private:
   enum class CodePage { Utf8, Latin1, Ascii, DoubleByte };

@@ -1,40 +1,41 @@
 #include "report_invariants.h"
 
+#include <string>
 #include <vector>
+
+#include "report/rules/labels.h"
+#include "report/run/sections.h"
 
 namespace veyrant::fuzzing {
 
 namespace {
 
 struct Section {
-  std::string_view header;
-  // In the order their error lines can follow one another.
+  std::string header;
+  // In the order their error lines can follow one another: a nested
+  // collector's before the lines its caller writes after it.
   std::vector<std::string_view> collectors;
-  std::vector<std::string_view> innerHeaders;
+  std::vector<std::string> innerHeaders;
+  bool blankLineBefore = true;
 };
 
 const std::vector<Section>& Sections() {
-  static const std::vector<Section> sections = {
-      {"[General]", {"Get_DateTime", "Get_ComputerName", "Get_UserName"}, {}},
-      {"[System]", {"Get_OperatingSystem", "Get_LastBootState"}, {}},
-      {"[Directories]", {"Get_SysDirectory", "Get_SpecialFolder"}, {}},
-      {"[Environment]", {"Get_Environment"}, {}},
-      {"[Region Locale]", {"Get_RegionLocale"}, {"[Months]", "[Days]"}},
-      {"[Resources]", {"Get_FreeResources"}, {}},
-      {"[CPU]", {"Get_SystemInfo"}, {}},
-      {"[Memory]", {"Get_TotalMemory"}, {}},
-      {"[Drives]", {"Get_DriveInfo"}, {"[Hard Disk]"}},
-      {"[Screen]", {"Get_Screen"}, {}},
-      {"[Sound]", {"Get_SoundDevice"}, {}},
-      {"[Ports]", {"Get_Ports"}, {}},
-      // Get_Networked calls the other two first and writes its last lines after them.
-      {"[Network]", {"Get_IPAddress", "Get_NetUserName", "Get_Networked"}, {}},
-      {"[Printers]", {"Get_Printers"}, {}},
-  };
+  static const std::vector<Section> sections = [] {
+    std::vector<Section> out;
+    for (const veyrant::Section& row : ReportSections()) {
+      Section& section = out.emplace_back();
+      section.header = labels::Header(row.name);
+      for (const NamedCollector& nested : row.nested) section.collectors.push_back(nested.name);
+      for (const NamedCollector& collector : row.collectors)
+        section.collectors.push_back(collector.name);
+      for (std::string_view inner : row.innerHeaders)
+        section.innerHeaders.push_back(labels::Header(inner));
+      section.blankLineBefore = row.blankLineBefore;
+    }
+    return out;
+  }();
   return sections;
 }
-
-constexpr std::string_view kRegionLocale = "[Region Locale]";
 
 std::string Shown(std::string_view line) {
   std::string shown;
@@ -87,7 +88,7 @@ std::string CheckReport(std::string_view text) {
   for (std::size_t i = 0; i < lines.size(); ++i)
     if (lines[i].find_first_of("\r\n") != std::string_view::npos)
       return At(i, lines[i], "a CR or LF inside the line");
-  if (lines.size() < 3 || lines[0] != "[General]" ||
+  if (lines.size() < 3 || lines[0] != Sections().front().header ||
       !lines[1].starts_with("Application = Veyrant, Version "))
     return "the report does not start with [General] and the application line";
   if (!lines.back().empty() || lines[lines.size() - 2].empty())
@@ -110,8 +111,10 @@ std::string CheckReport(std::string_view text) {
 
   for (std::size_t s = 0; s < sections.size(); ++s) {
     const std::size_t header = at[s];
-    if (s > 0 && sections[s].header == kRegionLocale) {
-      if (!lines[header - 1].empty() && lines[header - 1] != "Error Get_Environment")
+    if (s > 0 && !sections[s].blankLineBefore) {
+      // The section before ends in the empty line or its last collector's error.
+      const std::string lastError = "Error " + std::string(sections[s - 1].collectors.back());
+      if (!lines[header - 1].empty() && lines[header - 1] != lastError)
         return At(header, lines[header],
                   "neither the environment's empty line nor its error above");
     } else if (s > 0 && (!lines[header - 1].empty() || lines[header - 2].empty())) {
@@ -119,8 +122,7 @@ std::string CheckReport(std::string_view text) {
     }
     const std::size_t begin = s == 0 ? 2 : header + 1;
     std::size_t end = lines.size() - 1;  // the closing empty line is the run's
-    if (s + 1 < sections.size())
-      end = sections[s + 1].header == kRegionLocale ? at[s + 1] : at[s + 1] - 1;
+    if (s + 1 < sections.size()) end = sections[s + 1].blankLineBefore ? at[s + 1] - 1 : at[s + 1];
     if (std::string fault = CheckErrorLines(lines, begin, end, sections[s]); !fault.empty())
       return fault;
     for (std::string_view inner : sections[s].innerHeaders) {

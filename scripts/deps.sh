@@ -1,28 +1,40 @@
 #!/usr/bin/env bash
-# Installs the Debian packages a build needs: deps.sh [build|test|package|shots|win32]...
-# Quick when everything is already there.
+# Installs the Debian packages a build needs:
+#   deps.sh [build|test|package|shots|win32|bench]...
+# Quick when everything is already there. Only what a script or test runs
+# is listed, installed without apt's recommendations; everything it prints
+# goes to standard error, so a script's standard output stays its own.
 set -euo pipefail
 
 # What building and running Veyrant on Linux needs.
 build=(cmake ninja-build g++ pkg-config
        qt6-base-dev libcups2-dev libblkid-dev libicu-dev libasound2-dev
        libx11-dev libxrandr-dev libpci-dev libwayland-dev)
-# What the tests add: GoogleTest, and the real services they talk to.
-test=(googletest libgtest-dev libgmock-dev libbenchmark-dev cups cups-client xvfb x11-utils xauth
+# What the tests add: GoogleTest and Google Benchmark, the real services
+# they talk to (a CUPS server with its sample drivers, Xvfb), and the
+# independent tools they check the report against.
+test=(libgtest-dev libbenchmark-dev cups cups-client xvfb x11-utils
       locales util-linux iproute2 mount e2fsprogs dosfstools ntfs-3g pci.ids libxcb1-dev
       btrfs-progs squashfs-tools erofs-utils xorriso  # the volumes of desktops today
       lvm2 cryptsetup-bin exfatprogs exfat-fuse
       weston qt6-wayland x11-xserver-utils  # a Wayland compositor, the window on it, xrandr
-      python3-jsonschema ansible  # the JSON schema check, the fleet playbook
-      clang clang-tidy libclang-rt-14-dev)  # the fuzzer, the sanitizers' runtimes, clang-tidy
+      python3-jsonschema ansible-core  # the JSON schema check, the fleet playbook
+      clang libclang-rt-14-dev  # the fuzzer, its sanitizers' runtimes
+      clang-tidy clang-format)  # scripts/tidy.sh
 # What scripts/package.sh adds: the package tools and their checkers.
 package=(dpkg-dev lintian desktop-file-utils gzip)
 # What scripts/screenshots.sh adds: a window manager for the frames, clicks, and capture.
 shots=(xvfb openbox xdotool imagemagick)
-# The Windows build and its tests under Wine (32-bit Wine needs i386;
-# libcups2:i386 lets Wine's spooler see CUPS printers; fonts-wine has its
-# MS Sans Serif).
-win32=(g++-mingw-w64-i686 wine wine32:i386 libcups2:i386 fonts-wine)
+# The Windows build and its tests under Wine: the win32-threads compiler
+# that cmake/mingw-i686.cmake names, GoogleTest's sources to build for it,
+# 32-bit Wine (so the i386 architecture), libcups2:i386 for Wine's spooler
+# to see the CUPS queues, fonts-wine for MS Sans Serif, and the tests'
+# own CUPS server and Xvfb screen.
+win32=(cmake ninja-build g++-mingw-w64-i686-win32 googletest
+       wine wine32:i386 libcups2:i386 fonts-wine
+       cups cups-client xvfb python3)
+# What bench/compare.sh times Veyrant against, and its timer.
+bench=(hyperfine neofetch inxi hardinfo lshw hwinfo)
 
 want=()
 for group in "${@:-build}"; do
@@ -32,6 +44,7 @@ for group in "${@:-build}"; do
     shots) want+=("${build[@]}" "${shots[@]}") ;;
     package) want+=("${build[@]}" "${package[@]}") ;;
     win32) want+=("${win32[@]}") ;;
+    bench) want+=("${build[@]}" "${bench[@]}") ;;
     *) echo "deps.sh: unknown group $group" >&2; exit 2 ;;
   esac
 done
@@ -48,6 +61,8 @@ case " ${missing[*]} " in
   *:i386\ *) dpkg --print-foreign-architectures | grep -qx i386 ||
                 "${sudo[@]}" dpkg --add-architecture i386 ;;
 esac
-echo "Installing: ${missing[*]}" >&2
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+echo "deps.sh: installing ${missing[*]}" >&2
+"${sudo[@]}" apt-get update -qq >&2
+# env(1), as sudo would drop the variable.
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+  "${missing[@]}" >&2

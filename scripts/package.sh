@@ -18,16 +18,18 @@ desktop-file-validate data/veyrant.desktop
 
 if [ "${CI:-}" = true ]; then
   sudo=(); [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "./$deb" >/dev/null
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" >/dev/null
   veyrant=/usr/bin/veyrant
+  how=installed
 else
   root=$(mktemp -d); trap 'rm -rf "$root"' EXIT
   dpkg-deb -x "$deb" "$root"
   veyrant=$root/usr/bin/veyrant
+  how=unpacked
 fi
 report=$("$veyrant" --report | tr -d '\r')
 for header in '[General]' '[Printers]'; do
-  grep -qxF "$header" <<<"$report" || { echo "package: no $header in the installed report" >&2; exit 1; }
+  grep -qxF "$header" <<<"$report" || { echo "package: no $header in the $how program's report" >&2; exit 1; }
 done
 grep -q "^Computer Name = $(hostname)$" <<<"$report" || { echo "package: wrong computer name" >&2; exit 1; }
-echo "package: $deb installed and its report is whole"
+echo "package: $deb $how and its report is whole"

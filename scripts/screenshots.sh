@@ -19,21 +19,19 @@ else
   start=("$PWD/build/default/src/app/veyrant")
 fi
 
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
 scratch=$(mktemp -d)
 pids=()
 cleanup() {
   if [ "$system" = windows ]; then WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null || true; fi
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  sh tests/linux/xvfb_server.sh stop "$scratch/xvfb"
   rm -rf "$scratch"
 }
 trap cleanup EXIT
 
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-export DISPLAY=":$display"
+sh tests/linux/xvfb_server.sh start "$scratch/xvfb" 1024x768x24
+DISPLAY=$(cat "$scratch/xvfb/display")
+export DISPLAY
 # The report lists the environment: the pictures show a plain one, not ours.
 plain=(env -i DISPLAY="$DISPLAY" HOME=/home/user USER=user LANG=C.UTF-8 PATH=/usr/bin:/bin)
 if [ "$system" = windows ]; then

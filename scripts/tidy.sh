@@ -3,6 +3,10 @@
 # compiles (src/, tests/, fuzz/, bench/) and the headers under them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+for tool in run-clang-tidy clang-tidy clang-format; do
+  command -v "$tool" >/dev/null ||
+    { echo "tidy.sh: $tool is not installed (scripts/deps.sh test installs it)" >&2; exit 2; }
+done
 [ -f build/default/compile_commands.json ] || cmake --preset default >/dev/null
 
 # Files left out of the check, each with its reason; none at present.

@@ -173,17 +173,24 @@ TEST(GetDriveInfo, AVolumeThatSeveralDrivesShowCountsOnce) {
   }
 }
 
-TEST(GetDriveInfo, AsksEveryPropertyAnewInItsOrder) {
+TEST(GetDriveInfo, AsksEveryPropertyOnceInItsOrder) {
   FakePlatform os;
   os.drives = {FakeDriveData{}, Drive("A", 1, false)};
   ReportState state;
   testing::RunCollector(os, state, Get_DriveInfo);
-  const std::vector<std::string> expected = {
-      "Drives",           "Drive.DriveType",    "Drive.IsReady",    "Drive.DriveLetter",
-      "Drive.FileSystem", "Drive.SerialNumber", "Drive.TotalSize",  "Drive.TotalSize",
-      "Drive.FreeSpace",  "Drive.FreeSpace",    "Drive.DriveType",  "Drive.VolumeIdentity",
-      "Drive.FreeSpace",  "Drive.TotalSize",    "Drive.TotalSize",  "Drive.FreeSpace",
-      "Drive.DriveType",  "Drive.IsReady",      "Drive.DriveLetter"};
+  // Once each: the Total, Used and Free lines of a busy disk must agree.
+  const std::vector<std::string> expected = {"Drives",
+                                             "Drive.DriveType",
+                                             "Drive.IsReady",
+                                             "Drive.DriveLetter",
+                                             "Drive.FileSystem",
+                                             "Drive.SerialNumber",
+                                             "Drive.TotalSize",
+                                             "Drive.FreeSpace",
+                                             "Drive.VolumeIdentity",
+                                             "Drive.DriveType",
+                                             "Drive.IsReady",
+                                             "Drive.DriveLetter"};
   EXPECT_EQ(os.calls, expected);
 }
 

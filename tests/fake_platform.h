@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "platform/win32_values.h"
 #include "report/run/report.h"
+#include "report/run/sections.h"
 
 namespace veyrant::testing {
 
@@ -340,12 +341,13 @@ private:
   std::vector<char*> hostAddressList_;
 };
 
-// Runs one collector on an emptied ReportText and returns what it wrote.
+// Runs one collector as the report run does (behind its trap) on an emptied
+// ReportText and returns what it wrote.
 inline std::string RunCollector(FakePlatform& os, ReportState& state,
                                 void (*collector)(Collector&)) {
   state.ReportText.clear();
-  Collector c{os, state};
-  collector(c);
+  Collector c{os, state, RunTrapped};
+  RunTrapped(c, collector);
   return state.ReportText;
 }
 

@@ -1,6 +1,4 @@
 // The window's state and commands, with a scripted front end.
-#include "ui/main_window.h"
-
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -8,6 +6,7 @@
 #include "fake_platform.h"
 #include "scripted_host.h"
 #include "ui/about_box.h"
+#include "ui/window_shell.h"
 
 namespace veyrant {
 namespace {
@@ -15,7 +14,7 @@ namespace {
 struct Shell : ::testing::Test {
   testing::FakePlatform os;
   testing::ScriptedHost host;
-  MainWindow window{os, host};
+  WindowShell window{os, host};
 };
 
 TEST(TxtRule, AppendsUnlessExactlyDotTxt) {
@@ -32,7 +31,7 @@ TEST(TxtRule, AppendsUnlessExactlyDotTxt) {
   for (const auto& c : cases) EXPECT_EQ(WithTxtExtension(c.chosen), c.written) << c.why;
 }
 
-TEST_F(Shell, DefaultNameFollowsComputerNameTagAndReportRuns) {
+TEST_F(Shell, DefaultNameFollowsComputerNameCurrentFileAndReportRuns) {
   host.answers = {std::nullopt};
   window.SaveReportAs();
   EXPECT_EQ(host.offeredNames.back(), "Computer.txt") << "no report run yet";
@@ -41,7 +40,7 @@ TEST_F(Shell, DefaultNameFollowsComputerNameTagAndReportRuns) {
   host.answers = {"/reports/ws01"};
   window.SaveReportAs();
   EXPECT_EQ(host.offeredNames.back(), "WS01.txt");
-  EXPECT_EQ(window.Tag(), "/reports/ws01.txt");
+  EXPECT_EQ(window.CurrentFile(), "/reports/ws01.txt");
 
   window.SaveReportAs();  // cancelled
   EXPECT_EQ(host.offeredNames.back(), "/reports/ws01.txt");
@@ -53,7 +52,7 @@ TEST_F(Shell, DefaultNameFollowsComputerNameTagAndReportRuns) {
   EXPECT_EQ(host.offeredNames.back(), "/notes/a.log");
 
   window.BuildReport();
-  EXPECT_EQ(window.Tag(), "");
+  EXPECT_EQ(window.CurrentFile(), "");
   window.SaveReportAs();
   EXPECT_EQ(host.offeredNames.back(), "WS01.txt");
 
@@ -63,7 +62,7 @@ TEST_F(Shell, DefaultNameFollowsComputerNameTagAndReportRuns) {
   EXPECT_EQ(host.offeredNames.back(), "WS01.txt") << "a failed lookup keeps the earlier name";
 }
 
-TEST_F(Shell, LongTagIsOfferedWhole) {
+TEST_F(Shell, LongCurrentFileIsOfferedWhole) {
   const std::string longPath = "/" + std::string(300, 'd') + "/r.txt";
   os.files[longPath] = "x";
   host.answers = {longPath};
@@ -88,7 +87,7 @@ TEST_F(Shell, ReportReplacesAnOpenedFileAndIsBuiltBusy) {
   window.ReadReport("/r/a.txt");
   window.BuildReport();
   EXPECT_TRUE(host.text.starts_with("[General]\r\n"));
-  EXPECT_EQ(window.Tag(), "");
+  EXPECT_EQ(window.CurrentFile(), "");
   EXPECT_TRUE(host.busyDuringText);
   EXPECT_EQ(host.busyDepth, 0);
 }
@@ -103,18 +102,18 @@ TEST_F(Shell, FailedSaveShowsMessageAndKeepsEverything) {
   EXPECT_NE(host.errors[0].find("/ro/r.txt"), std::string::npos);
   EXPECT_NE(host.errors[0].find("Permission denied"), std::string::npos);
   EXPECT_EQ(os.files["/ro/r.txt"], "old");
-  EXPECT_EQ(window.Tag(), "/ro/r.txt") << "Tag as before";
+  EXPECT_EQ(window.CurrentFile(), "/ro/r.txt") << "the current file as before";
   EXPECT_EQ(host.text, "edited");
   EXPECT_EQ(host.busyDepth, 0) << "pointer restored";
   EXPECT_FALSE(host.busyDuringError) << "the message comes with the normal pointer";
 }
 
-TEST_F(Shell, FailedOpenKeepsTextAndTag) {
+TEST_F(Shell, FailedOpenKeepsTextAndCurrentFile) {
   host.text = "unsaved edits";
   window.ReadReport("/gone.txt");
   EXPECT_EQ(host.errors.size(), 1u);
   EXPECT_EQ(host.text, "unsaved edits");
-  EXPECT_EQ(window.Tag(), "");
+  EXPECT_EQ(window.CurrentFile(), "");
   EXPECT_EQ(host.busyDepth, 0);
   EXPECT_FALSE(host.busyDuringError);
 }
@@ -133,12 +132,12 @@ TEST_F(Shell, OpenTakesOnlyBytesThatConvertBackToThemselves) {
   ASSERT_EQ(host.errors.size(), 1u);
   EXPECT_NE(host.errors[0].find("/r/bad.txt"), std::string::npos) << host.errors[0];
   EXPECT_EQ(host.text, "A\xC3\x84\r\n") << "the text box as it was";
-  EXPECT_EQ(window.Tag(), "/r/good.txt");
+  EXPECT_EQ(window.CurrentFile(), "/r/good.txt");
   EXPECT_EQ(host.textsSet, 1);
 }
 
 TEST(ResizeRule, KeepsTheMarginAndLeavesTinyWindowsAlone) {
-  const auto normal = TextBoxSize({kFormClientWidth, kFormClientHeight});
+  const auto normal = TextBoxSize({kWindowClientWidth, kWindowClientHeight});
   ASSERT_TRUE(normal);
   EXPECT_EQ(normal->width, 7530);
   EXPECT_EQ(normal->height, 4365);

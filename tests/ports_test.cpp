@@ -59,8 +59,10 @@ TEST(GetPorts, TwoSpoolerCallsOverOneHeapBlock) {
             (std::vector<std::string>{"EnumPortsA", "HeapAlloc", "EnumPortsA", "HeapFree"}));
   EXPECT_EQ(os.portServers, (std::vector<std::optional<std::string>>{"", ""}))
       << "the local spooler as an empty name, not a null pointer";
-  ASSERT_EQ(state.PortTable.size(), 2u);
-  EXPECT_EQ(state.PortTable[1].Monitor, "Local Port") << "stored though never shown";
+  Collector c{os, state};
+  const std::vector<PortEntry> table = Get_PortList(c, "");
+  ASSERT_EQ(table.size(), 2u);
+  EXPECT_EQ(table[1].Name, os.ports[1].name) << "the table in the spooler's order";
 }
 
 TEST(GetPorts, ListAsLongAsTheSpoolersAnswer) {
@@ -73,8 +75,8 @@ TEST(GetPorts, ListAsLongAsTheSpoolersAnswer) {
   EXPECT_TRUE(text.ends_with("P102\td\t(Write Type)\r\n"));
 
   os.ports.resize(1);
-  testing::RunCollector(os, state, Get_Ports);
-  EXPECT_EQ(state.PortTable.size(), 1u) << "nothing of the longer run is left";
+  EXPECT_EQ(testing::RunCollector(os, state, Get_Ports), "P1\td\t(Write Type)\r\n")
+      << "nothing of the longer run is left";
 }
 
 TEST(GetPorts, FailuresReleaseTheBlock) {
@@ -82,8 +84,8 @@ TEST(GetPorts, FailuresReleaseTheBlock) {
   ReportState state;
   testing::RunCollector(os, state, Get_Ports);
   os.portsSecondCallFails = true;
-  EXPECT_EQ(testing::RunCollector(os, state, Get_Ports), "") << "a failed spooler: no lines";
-  EXPECT_TRUE(state.PortTable.empty()) << "no port of the run before is kept";
+  EXPECT_EQ(testing::RunCollector(os, state, Get_Ports), "")
+      << "a failed spooler: no lines, and no port of the run before is kept";
   EXPECT_EQ(os.heapBlocksLive, 0);
 
   os.portsSecondCallFails = false;

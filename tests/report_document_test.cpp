@@ -85,8 +85,12 @@ TEST(ReportDocument, LineShapes) {
     EXPECT_EQ(line.section, c.section) << c.why;
     EXPECT_EQ(line.group, c.group) << c.why;
     EXPECT_EQ(line.label, c.label) << c.why;
-    if (c.kind == LineKind::Error) EXPECT_EQ(line.ErrorName(), c.value) << c.why;
-    if (c.kind == LineKind::Value) EXPECT_EQ(line.Value(), c.value) << c.why;
+    if (c.kind == LineKind::Error) {
+      EXPECT_EQ(line.ErrorName(), c.value) << c.why;
+    }
+    if (c.kind == LineKind::Value) {
+      EXPECT_EQ(line.Value(), c.value) << c.why;
+    }
   }
 }
 

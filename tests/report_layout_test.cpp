@@ -10,16 +10,14 @@
 #include "fake_platform.h"
 #include "report/rules/text_rules.h"
 #include "report/run/report.h"
+#include "report_headers.h"
 
 namespace veyrant {
 namespace {
 
 using testing::FakePlatform;
 
-constexpr std::array<std::string_view, 14> kHeaders = {
-    "[General]",   "[System]", "[Directories]", "[Environment]", "[Region Locale]",
-    "[Resources]", "[CPU]",    "[Memory]",      "[Drives]",      "[Screen]",
-    "[Sound]",     "[Ports]",  "[Network]",     "[Printers]"};
+using testing::kHeaders;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -57,7 +55,9 @@ TEST(ReportLayout, EveryHeaderOnceInOrderWithOneEmptyLineBetweenSections) {
     std::size_t next = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (next < kHeaders.size() && lines[i] == kHeaders[next]) {
-        if (i > 0) EXPECT_EQ(lines[i - 1], "") << kHeaders[next] << " follows an empty line";
+        if (i > 0) {
+          EXPECT_EQ(lines[i - 1], "") << kHeaders[next] << " follows an empty line";
+        }
         ++next;
       }
     }

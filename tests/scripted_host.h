@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/main_window.h"
+#include "ui/window_shell.h"
 
 namespace veyrant::testing {
 

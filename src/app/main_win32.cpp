@@ -1,7 +1,7 @@
 // veyrant.exe: a window program, so starting it from Explorer opens no
-// console; without options it opens Form1. --report writes to the output
-// it was started with: a redirected file or pipe as it is, or else the
-// console of the program that started it, which it attaches to.
+// console; without options it opens the main window. --report writes to the
+// output it was started with: a redirected file or pipe as it is, or else
+// the console of the program that started it, which it attaches to.
 #include "platform/platform.h"
 // After platform.h: <windows.h> turns several names into macros.
 #include <windows.h>
@@ -14,7 +14,7 @@
 
 #include "app/headless.h"
 #include "platform/win32/win32_text.h"
-#include "ui/win32/forms.h"
+#include "ui/win32/front_end.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPSTR /*lpC
   const veyrant::CommandLine command = veyrant::ParseCommandLine(Arguments());
   auto os = veyrant::MakeHostPlatform();
   if (command.mode == veyrant::CommandLine::Mode::Window)
-    return veyrant::win32ui::RunForm1(hInstance, *os, nShowCmd);
+    return veyrant::win32ui::RunMainWindow(hInstance, *os, nShowCmd);
   HandleBuffer outBuffer(STD_OUTPUT_HANDLE);
   HandleBuffer errBuffer(STD_ERROR_HANDLE);
   std::ostream out(&outBuffer);

@@ -1,5 +1,5 @@
 // What every collector works on: the platform it asks and the report state it
-// appends to, and the error trap each collector runs behind.
+// appends to, and the error trap the run puts each collector behind.
 #pragma once
 
 #include <cstdint>
@@ -12,26 +12,32 @@ namespace veyrant {
 
 class Platform;
 
-struct PortEntry {
-  std::string Name;
-  std::string Monitor;
-  std::string Description;
-  uint32_t Type = 0;
-};
-
 // What lives as long as the main window (or one headless run).
 struct ReportState {
   std::string ReportText;
   std::string LastComputerName;
-  std::vector<PortEntry> PortTable;
 };
+
+struct Collector;
+using CollectorFn = void (*)(Collector&);
 
 // What a collector works on.
 struct Collector {
   Platform& os;
   ReportState& state;
+  // Runs a collector behind the error trap under its name; the run sets it.
+  void (*trap)(Collector&, CollectorFn) = nullptr;
 
   void Append(std::string_view text) { state.ReportText.append(text); }
+  // For a collector that runs others inside its own lines ([Network]): each
+  // behind its own trap.
+  void Run(CollectorFn collector) {
+    if (trap != nullptr) {
+      trap(*this, collector);
+    } else {
+      collector(*this);
+    }
+  }
 };
 
 // The collector error trap: runs body; on any exception appends

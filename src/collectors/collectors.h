@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "collectors/collector.h"
 
@@ -44,7 +45,13 @@ void Get_SoundDevice(Collector& c);
 
 // [Ports]
 void Get_Ports(Collector& c);
-int32_t Get_PortList(Collector& c, std::string_view serverName);
+struct PortEntry {
+  std::string Name;
+  std::string Description;
+  uint32_t Type = 0;
+};
+// The spooler's ports of a server ("" the local one), in its order.
+std::vector<PortEntry> Get_PortList(Collector& c, std::string_view serverName);
 std::string PtrToString(Collector& c, const char* address);
 
 // [Network]

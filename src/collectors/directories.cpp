@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "platform/win32_values.h"
 #include "report/rules/ansi_buffer.h"
+#include "report/rules/labels.h"
 #include "report/rules/text_rules.h"
 
 namespace veyrant {
@@ -15,25 +16,25 @@ constexpr std::size_t kDirectoryBuffer = 255;
 constexpr std::size_t kFolderPathBuffer = 260;  // MAX_PATH
 
 struct Folder {
-  std::string_view label;
+  std::string_view label;  // without its " = "
   int32_t csidl;
 };
 
 constexpr Folder kFolders[] = {
-    {"PROGRAM FILES Directory = ", kCsidlProgramFiles},
-    {"COMMON FILES Directory = ", kCsidlProgramFilesCommon},
-    {"FONTS Folder = ", kCsidlFonts},
-    {"User PROFILE Directory = ", kCsidlProfile},
-    {"User START MENU Directory = ", kCsidlStartMenu},
-    {"User PROGRAM GROUPS Directory = ", kCsidlPrograms},
-    {"User STARTUP Directory = ", kCsidlStartup},
-    {"User DESKTOP Directory = ", kCsidlDesktopDirectory},
-    {"User DOCUMENTS Directory = ", kCsidlPersonal},
-    {"User Document TEMPLATES Directory = ", kCsidlTemplates},
-    {"User RECENTLY used documents Directory = ", kCsidlRecent},
-    {"User SEND TO menu items Directory = ", kCsidlSendTo},
-    {"User APPLICATION DATA Directory = ", kCsidlAppData},
-    {"User FAVORITES Directory = ", kCsidlFavorites},
+    {"PROGRAM FILES Directory", kCsidlProgramFiles},
+    {"COMMON FILES Directory", kCsidlProgramFilesCommon},
+    {"FONTS Folder", kCsidlFonts},
+    {labels::kUserProfileDirectory, kCsidlProfile},
+    {"User START MENU Directory", kCsidlStartMenu},
+    {"User PROGRAM GROUPS Directory", kCsidlPrograms},
+    {"User STARTUP Directory", kCsidlStartup},
+    {"User DESKTOP Directory", kCsidlDesktopDirectory},
+    {"User DOCUMENTS Directory", kCsidlPersonal},
+    {"User Document TEMPLATES Directory", kCsidlTemplates},
+    {"User RECENTLY used documents Directory", kCsidlRecent},
+    {"User SEND TO menu items Directory", kCsidlSendTo},
+    {"User APPLICATION DATA Directory", kCsidlAppData},
+    {"User FAVORITES Directory", kCsidlFavorites},
 };
 
 // The returned length counts ANSI bytes; more than the buffer takes it all.
@@ -46,23 +47,19 @@ std::string DirectoryPath(Platform& os, uint32_t (Platform::*call)(std::span<cha
 }  // namespace
 
 void Get_SysDirectory(Collector& c) {
-  Collect(c, "Get_SysDirectory", [&] {
-    c.Append(Line("WINDOWS Directory = ", DirectoryPath(c.os, &Platform::GetWindowsDirectoryA)));
-    c.Append(Line("SYSTEM Directory = ", DirectoryPath(c.os, &Platform::GetSystemDirectoryA)));
-    std::string temp = DirectoryPath(c.os, &Platform::GetTempPathA);
-    // One only: "C:\" becomes "C:"; a lone "/" is the root, not a separator.
-    if (temp.size() > 1 && temp.back() == c.os.PathSeparator()) temp.pop_back();
-    c.Append(Line("TEMP Directory = ", temp));
-  });
+  c.Append(Line("WINDOWS Directory = ", DirectoryPath(c.os, &Platform::GetWindowsDirectoryA)));
+  c.Append(Line("SYSTEM Directory = ", DirectoryPath(c.os, &Platform::GetSystemDirectoryA)));
+  std::string temp = DirectoryPath(c.os, &Platform::GetTempPathA);
+  // One only: "C:\" becomes "C:"; a lone "/" is the root, not a separator.
+  if (temp.size() > 1 && temp.back() == c.os.PathSeparator()) temp.pop_back();
+  c.Append(Line("TEMP Directory = ", temp));
 }
 
 void Get_SpecialFolder(Collector& c) {
-  Collect(c, "Get_SpecialFolder", [&] {
-    for (const Folder& folder : kFolders) {
-      const std::string path = Get_SpecialFolderPath(c, folder.csidl);
-      c.Append(Line(folder.label, path));
-    }
-  });
+  for (const Folder& folder : kFolders) {
+    const std::string path = Get_SpecialFolderPath(c, folder.csidl);
+    c.Append(Line(labels::Assigned(folder.label), path));
+  }
 }
 
 std::string Get_SpecialFolderPath(Collector& c, int32_t csidl) {

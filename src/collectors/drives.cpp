@@ -6,6 +6,7 @@
 #include "collectors/collectors.h"
 #include "platform/platform.h"
 #include "platform/win32_values.h"
+#include "report/rules/labels.h"
 #include "report/rules/text_rules.h"
 
 namespace veyrant {
@@ -15,15 +16,15 @@ namespace {
 // Every code gets its own text, so no drive shows the type of the one before.
 std::string_view DriveTypeText(int32_t code) {
   switch (code) {
-    case 1:
+    case kDriveRemovable:
       return "Drive Type = Floppy Disk";
     case kDriveFixed:
       return "Drive Type = Hard Disk";
-    case 3:
+    case kDriveNetwork:
       return "Drive Type = Network Disk";
-    case 4:
+    case kDriveCdRom:
       return "Drive Type = CD-ROM";
-    case 5:
+    case kDriveRamDisk:
       return "Drive Type = RAM Disk";
     default:
       return "Drive Type = Unknown";
@@ -33,12 +34,6 @@ std::string_view DriveTypeText(int32_t code) {
 // Untrimmed: the pattern's leading blanks stay after the "= ".
 std::string SizeText(double megabytes) {
   return FormatPattern(megabytes, kPatternMillions) + " Mb";
-}
-
-double UsedMegabytes(Drive& drive) {
-  const double total = drive.TotalSize();
-  const double free = drive.FreeSpace();
-  return Megabytes(total - free);
 }
 
 // The sum is rounded at every drive, not the drive's own megabytes.
@@ -55,42 +50,46 @@ bool Counted(std::set<std::string>& volumes, std::string identity) {
 }  // namespace
 
 void Get_DriveInfo(Collector& c) {
-  Collect(c, "Get_DriveInfo", [&] {
-    // Blocks wait here: a drive that fails drops every block before it too.
-    std::string blocks;
-    int32_t sizeTotal = 0;
-    int32_t usedTotal = 0;
-    int32_t freeTotal = 0;
-    std::set<std::string> counted;
-    for (const auto& drive : c.os.Drives()) {
-      const std::string_view type = DriveTypeText(drive->DriveType());
-      const bool ready = drive->IsReady();
-      blocks += Line("Drive ", drive->DriveLetter() + ":");
-      blocks += Line("\t", type);
-      if (!ready) {
-        blocks += Line("\tDrive is not ready", "");
-        continue;
-      }
-      blocks += Line("\tFile System Type = ", drive->FileSystem());
-      blocks += Line("\tFile Serial Number = ", PlainDecimal(drive->SerialNumber()));
-      blocks += Line("\tTotal Space = ", SizeText(Megabytes(drive->TotalSize())));
-      blocks += Line("\tUsed Space = ", SizeText(UsedMegabytes(*drive)));
-      blocks += Line("\tFree Space = ", SizeText(Megabytes(drive->FreeSpace())));
-      // A volume that several drives show (subvolumes of one btrfs, two
-      // letters of one volume) holds its space once.
-      if (drive->DriveType() == kDriveFixed && Counted(counted, drive->VolumeIdentity())) {
-        AddTo(freeTotal, Megabytes(drive->FreeSpace()));
-        AddTo(sizeTotal, Megabytes(drive->TotalSize()));
-        AddTo(usedTotal, UsedMegabytes(*drive));
-      }
+  // Blocks wait here: a drive that fails drops every block before it too.
+  std::string blocks;
+  int32_t sizeTotal = 0;
+  int32_t usedTotal = 0;
+  int32_t freeTotal = 0;
+  std::set<std::string> counted;
+  for (const auto& drive : c.os.Drives()) {
+    const int32_t driveType = drive->DriveType();
+    const std::string_view type = DriveTypeText(driveType);
+    const bool ready = drive->IsReady();
+    blocks += Line("Drive ", drive->DriveLetter() + ":");
+    blocks += Line("\t", type);
+    if (!ready) {
+      blocks += Line("\tDrive is not ready", "");
+      continue;
     }
-    c.Append(blocks);
-    c.Append(kCrLf);
-    c.Append(Line("[Hard Disk]", ""));
-    c.Append(Line("HDD Total Size = ", SizeText(sizeTotal)));
-    c.Append(Line("HDD Used Space = ", SizeText(usedTotal)));
-    c.Append(Line("HDD Free Space = ", SizeText(freeTotal)));
-  });
+    blocks += Line("\tFile System Type = ", drive->FileSystem());
+    blocks += Line("\t" + labels::Assigned(labels::kFileSerialNumber),
+                   PlainDecimal(drive->SerialNumber()));
+    // Each asked once, so the three lines of a busy disk agree.
+    const double total = drive->TotalSize();
+    const double free = drive->FreeSpace();
+    const double used = Megabytes(total - free);
+    blocks += Line("\tTotal Space = ", SizeText(Megabytes(total)));
+    blocks += Line("\tUsed Space = ", SizeText(used));
+    blocks += Line("\tFree Space = ", SizeText(Megabytes(free)));
+    // A volume that several drives show (subvolumes of one btrfs, two
+    // letters of one volume) holds its space once.
+    if (driveType == kDriveFixed && Counted(counted, drive->VolumeIdentity())) {
+      AddTo(freeTotal, Megabytes(free));
+      AddTo(sizeTotal, Megabytes(total));
+      AddTo(usedTotal, used);
+    }
+  }
+  c.Append(blocks);
+  c.Append(kCrLf);
+  c.Append(Line(labels::Header(labels::kHardDisk), ""));
+  c.Append(Line("HDD Total Size = ", SizeText(sizeTotal)));
+  c.Append(Line("HDD Used Space = ", SizeText(usedTotal)));
+  c.Append(Line("HDD Free Space = ", SizeText(freeTotal)));
 }
 
 }  // namespace veyrant

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "platform/win32_values.h"
 #include "report/rules/ansi_buffer.h"
+#include "report/rules/labels.h"
 #include "report/rules/text_rules.h"
 
 namespace veyrant {
@@ -66,35 +67,31 @@ void NameLines(Collector& c, std::string_view header, int32_t firstAbbrev, int32
 }  // namespace
 
 void Get_Environment(Collector& c) {
-  Collect(c, "Get_Environment", [&] {
-    // The list ends with the first empty string, written as the blank line
-    // above [Region Locale]. The index is as wide as the platform's.
-    for (int32_t n = 1;; ++n) {
-      const std::string entry = c.os.GetEnvironmentString(n);
-      c.Append(Line(Shown(entry), ""));
-      if (entry.empty()) break;
-    }
-  });
+  // The list ends with the first empty string, written as the blank line
+  // above [Region Locale]. The index is as wide as the platform's.
+  for (int32_t n = 1;; ++n) {
+    const std::string entry = c.os.GetEnvironmentString(n);
+    c.Append(Line(Shown(entry), ""));
+    if (entry.empty()) break;
+  }
 }
 
 void Get_RegionLocale(Collector& c) {
-  Collect(c, "Get_RegionLocale", [&] {
-    ItemLine(c, "Country Name =  ", kLocaleSEngCountry);
-    ItemLine(c, "Country Native Name = ", kLocaleSNativeCtryName);
-    c.Append(Line("Language ID = ", PlainDecimal(c.os.GetSystemDefaultLangID())));
-    ItemLine(c, "Language Name = ", kLocaleSEngLanguage);
-    ItemLine(c, "Language Native Name = ", kLocaleSNativeLangName);
-    ItemLine(c, "Date Format = ", kLocaleSShortDate);
-    ItemLine(c, "Time Format = ", kLocaleSTimeFormat);
-    ItemLine(c, "Thousand Specifier = ", kLocaleSThousand);
-    ItemLine(c, "Decimal Specifier = ", kLocaleSDecimal);
-    ItemLine(c, "Currency Specifier = ", kLocaleSCurrency);
-    ItemLine(c, "Positive Sign = ", kLocaleSPositiveSign);
-    ItemLine(c, "Negative Sign =  ", kLocaleSNegativeSign);
-    NameLines(c, "[Months]", kLocaleSAbbrevMonthName1, kLocaleSMonthName1, 12);
-    // Day 1 of these items is Monday.
-    NameLines(c, "[Days]", kLocaleSAbbrevDayName1, kLocaleSDayName1, 7);
-  });
+  ItemLine(c, "Country Name =  ", kLocaleSEngCountry);
+  ItemLine(c, "Country Native Name = ", kLocaleSNativeCtryName);
+  c.Append(Line("Language ID = ", PlainDecimal(c.os.GetSystemDefaultLangID())));
+  ItemLine(c, "Language Name = ", kLocaleSEngLanguage);
+  ItemLine(c, "Language Native Name = ", kLocaleSNativeLangName);
+  ItemLine(c, "Date Format = ", kLocaleSShortDate);
+  ItemLine(c, "Time Format = ", kLocaleSTimeFormat);
+  ItemLine(c, "Thousand Specifier = ", kLocaleSThousand);
+  ItemLine(c, "Decimal Specifier = ", kLocaleSDecimal);
+  ItemLine(c, "Currency Specifier = ", kLocaleSCurrency);
+  ItemLine(c, "Positive Sign = ", kLocaleSPositiveSign);
+  ItemLine(c, "Negative Sign =  ", kLocaleSNegativeSign);
+  NameLines(c, labels::Header(labels::kMonths), kLocaleSAbbrevMonthName1, kLocaleSMonthName1, 12);
+  // Day 1 of these items is Monday.
+  NameLines(c, labels::Header(labels::kDays), kLocaleSAbbrevDayName1, kLocaleSDayName1, 7);
 }
 
 std::string Get_LocaleItem(Collector& c, int32_t lctype) {

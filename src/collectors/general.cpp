@@ -2,6 +2,7 @@
 #include "collectors/collectors.h"
 #include "platform/platform.h"
 #include "report/rules/ansi_buffer.h"
+#include "report/rules/labels.h"
 #include "report/rules/text_rules.h"
 
 namespace veyrant {
@@ -24,30 +25,24 @@ std::string TimeText(Platform& os) {
 }  // namespace
 
 void Get_DateTime(Collector& c) {
-  Collect(c, "Get_DateTime", [&] {
-    c.Append(Line("Date = ", DateText(c.os)));
-    c.Append(Line("Time = ", TimeText(c.os)));
-  });
+  c.Append(Line(labels::Assigned(labels::kDate), DateText(c.os)));
+  c.Append(Line(labels::Assigned(labels::kTime), TimeText(c.os)));
 }
 
 void Get_ComputerName(Collector& c) {
-  Collect(c, "Get_ComputerName", [&] {
-    AnsiBuffer buffer(kNameBuffer);
-    uint32_t size = buffer.Size();
-    c.os.GetComputerNameA(buffer.Span(), size);  // a failed call leaves the blanks
-    const std::string name = buffer.TrimNullText(c.os);
-    c.Append(Line("Computer Name = ", name));
-    c.state.LastComputerName = name;
-  });
+  AnsiBuffer buffer(kNameBuffer);
+  uint32_t size = buffer.Size();
+  c.os.GetComputerNameA(buffer.Span(), size);  // a failed call leaves the blanks
+  const std::string name = buffer.TrimNullText(c.os);
+  c.Append(Line(labels::Assigned(labels::kComputerName), name));
+  c.state.LastComputerName = name;
 }
 
 void Get_UserName(Collector& c) {
-  Collect(c, "Get_UserName", [&] {
-    AnsiBuffer buffer(kNameBuffer);
-    uint32_t size = buffer.Size();
-    c.os.GetUserNameA(buffer.Span(), size);
-    c.Append(Line("User Name = ", buffer.TrimNullText(c.os)));
-  });
+  AnsiBuffer buffer(kNameBuffer);
+  uint32_t size = buffer.Size();
+  c.os.GetUserNameA(buffer.Span(), size);
+  c.Append(Line(labels::Assigned(labels::kUserName), buffer.TrimNullText(c.os)));
 }
 
 }  // namespace veyrant

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "platform/win32_values.h"
 #include "report/rules/ansi_buffer.h"
+#include "report/rules/labels.h"
 #include "report/rules/text_rules.h"
 
 namespace veyrant {
@@ -54,34 +55,28 @@ std::string DottedAddress(const HostEnt& host) {
 }  // namespace
 
 void Get_Networked(Collector& c) {
-  Collect(c, "Get_Networked", [&] {
-    if (c.os.GetSystemMetrics(kSmNetwork) == 0) {
-      c.Append(Line("Network present = No", ""));
-      return;
-    }
-    c.Append(Line("Network present = Yes", ""));
-    Get_IPAddress(c);
-    Get_NetUserName(c);
-    c.Append(Line("User Domain = ", c.os.GetEnvironmentValue("USERDOMAIN")));
-    c.Append(Line("Logon Server = ", c.os.GetEnvironmentValue("LOGONSERVER")));
-  });
+  if (c.os.GetSystemMetrics(kSmNetwork) == 0) {
+    c.Append(Line("Network present = No", ""));
+    return;
+  }
+  c.Append(Line("Network present = Yes", ""));
+  c.Run(Get_IPAddress);
+  c.Run(Get_NetUserName);
+  c.Append(Line(labels::Assigned(labels::kUserDomain), c.os.GetEnvironmentValue("USERDOMAIN")));
+  c.Append(Line(labels::Assigned(labels::kLogonServer), c.os.GetEnvironmentValue("LOGONSERVER")));
 }
 
 void Get_IPAddress(Collector& c) {
-  Collect(c, "Get_IPAddress", [&] {
-    c.Append(Line("IP Addres = ", Get_HostIP(c)));
-    c.Append(Line("IP Host Name = ", Get_HostName(c)));
-  });
+  c.Append(Line(labels::Assigned(labels::kIpAddress), Get_HostIP(c)));
+  c.Append(Line(labels::Assigned(labels::kIpHostName), Get_HostName(c)));
 }
 
 void Get_NetUserName(Collector& c) {
-  Collect(c, "Get_NetUserName", [&] {
-    AnsiBuffer buffer(kNetUserLength + 1);
-    buffer.Span().back() = '\0';
-    uint32_t length = kNetUserLength;
-    c.os.WNetGetUserA(nullptr, buffer.Span(), length);  // its result is not looked at
-    c.Append(Line("Net User Name = ", buffer.TrimNullText(c.os)));
-  });
+  AnsiBuffer buffer(kNetUserLength + 1);
+  buffer.Span().back() = '\0';
+  uint32_t length = kNetUserLength;
+  c.os.WNetGetUserA(nullptr, buffer.Span(), length);  // its result is not looked at
+  c.Append(Line(labels::Assigned(labels::kNetUserName), buffer.TrimNullText(c.os)));
 }
 
 std::string Get_HostIP(Collector& c) {

@@ -37,47 +37,54 @@ std::string PortTypeText(uint32_t type) {
   return text;
 }
 
+// The process heap's block for the spooler's answer, given back on every path.
+class HeapBlock {
+public:
+  HeapBlock(Platform& os, std::size_t bytes) : os_(os), block_(os.HeapAlloc(bytes)) {}
+  HeapBlock(const HeapBlock&) = delete;
+  HeapBlock& operator=(const HeapBlock&) = delete;
+  ~HeapBlock() {
+    if (block_ != nullptr) os_.HeapFree(block_);
+  }
+  std::byte* get() const { return block_; }
+
+private:
+  Platform& os_;
+  std::byte* block_;
+};
+
 }  // namespace
 
 void Get_Ports(Collector& c) {
-  Collect(c, "Get_Ports", [&] {
-    const int32_t count = Get_PortList(c, "");
-    for (int32_t i = 0; i < count; ++i) {
-      const PortEntry& port = c.state.PortTable.at(static_cast<std::size_t>(i));
-      c.Append(Line(port.Name + "\t" + port.Description + "\t", PortTypeText(port.Type)));
-    }
-  });
+  for (const PortEntry& port : Get_PortList(c, ""))
+    c.Append(Line(port.Name + "\t" + port.Description + "\t", PortTypeText(port.Type)));
 }
 
-int32_t Get_PortList(Collector& c, std::string_view serverName) {
+std::vector<PortEntry> Get_PortList(Collector& c, std::string_view serverName) {
   // The empty name goes as a pointer to a NUL byte, never as a null pointer.
   const std::string name = c.os.ToAnsi(serverName);
   uint32_t needed = 0;
   uint32_t returned = 0;
   c.os.EnumPortsA(name.c_str(), kPortInfoLevel, nullptr, 0, needed, returned);
-  std::byte* buffer = c.os.HeapAlloc(needed);
-  return ThenRelease(
-      [&] {
-        // As long as the spooler's answer: no fixed table turns a long list
-        // into an error, and nothing of an earlier run is left to be read.
-        c.state.PortTable.clear();
-        if (c.os.EnumPortsA(name.c_str(), kPortInfoLevel, buffer, needed, needed, returned) == 0)
-          return static_cast<int32_t>(returned);
-        c.state.PortTable.resize(returned);
-        for (uint32_t i = 0; i < returned; ++i) {
-          PortInfo2 record;  // the buffer need not be aligned for it
-          std::memcpy(&record, buffer + i * sizeof record, sizeof record);
-          PortEntry& entry = c.state.PortTable[i];
-          entry.Description = PtrToString(c, record.pDescription);
-          entry.Name = PtrToString(c, record.pPortName);
-          entry.Monitor = PtrToString(c, record.pMonitorName);
-          entry.Type = record.fPortType;
-        }
-        return static_cast<int32_t>(returned);
-      },
-      [&] {
-        if (buffer != nullptr) c.os.HeapFree(buffer);
-      });
+  const HeapBlock buffer(c.os, needed);
+  // As long as the spooler's answer: no fixed table turns a long list into
+  // an error.
+  std::vector<PortEntry> ports;
+  if (c.os.EnumPortsA(name.c_str(), kPortInfoLevel, buffer.get(), needed, needed, returned) == 0) {
+    // A failed call that still counts ports has none to show for them.
+    if (returned != 0) throw RuntimeError("EnumPortsA failed with ports counted");
+    return ports;
+  }
+  ports.resize(returned);
+  for (uint32_t i = 0; i < returned; ++i) {
+    PortInfo2 record;  // the buffer need not be aligned for it
+    std::memcpy(&record, buffer.get() + i * sizeof record, sizeof record);
+    PortEntry& entry = ports[i];
+    entry.Description = PtrToString(c, record.pDescription);
+    entry.Name = PtrToString(c, record.pPortName);
+    entry.Type = record.fPortType;
+  }
+  return ports;
 }
 
 std::string PtrToString(Collector& c, const char* address) {

@@ -35,35 +35,29 @@ constexpr MemoryRow kMemoryRows[] = {
 }  // namespace
 
 void Get_FreeResources(Collector& c) {
-  Collect(c, "Get_FreeResources", [&] {
-    c.Append(Line("Free System Resources = ",
-                  Percent(c.os.MyGetFreeSystemResources32(kGfsrSystemResources))));
-    c.Append(
-        Line("Free GDI Resources = ", Percent(c.os.MyGetFreeSystemResources32(kGfsrGdiResources))));
-    c.Append(Line("Free User Resources = ",
-                  Percent(c.os.MyGetFreeSystemResources32(kGfsrUserResources))));
-  });
+  c.Append(Line("Free System Resources = ",
+                Percent(c.os.MyGetFreeSystemResources32(kGfsrSystemResources))));
+  c.Append(
+      Line("Free GDI Resources = ", Percent(c.os.MyGetFreeSystemResources32(kGfsrGdiResources))));
+  c.Append(
+      Line("Free User Resources = ", Percent(c.os.MyGetFreeSystemResources32(kGfsrUserResources))));
 }
 
 void Get_SystemInfo(Collector& c) {
-  Collect(c, "Get_SystemInfo", [&] {
-    SystemInfo info;
-    c.os.GetSystemInfo(info);
-    c.Append(Line("Processor type = ", CountText(info.dwProcessorType)));
-    c.Append(Line("Number of procesors = ", CountText(info.dwNumberOfProcessors)));
-  });
+  SystemInfo info;
+  c.os.GetSystemInfo(info);
+  c.Append(Line("Processor type = ", CountText(info.dwProcessorType)));
+  c.Append(Line("Number of procesors = ", CountText(info.dwNumberOfProcessors)));
 }
 
 void Get_TotalMemory(Collector& c) {
-  Collect(c, "Get_TotalMemory", [&] {
-    // 64-bit counts: a 32-bit record is wrong on every machine past 4 GiB.
-    MemoryStatus status;
-    c.os.GlobalMemoryStatusEx(status);
-    for (const MemoryRow& row : kMemoryRows) {
-      const double megabytes = Megabytes(static_cast<double>(status.*row.field));
-      c.Append(Line(row.label, Trim(FormatPattern(megabytes, kPatternThousands)) + " Mb"));
-    }
-  });
+  // 64-bit counts: a 32-bit record is wrong on every machine past 4 GiB.
+  MemoryStatus status;
+  c.os.GlobalMemoryStatusEx(status);
+  for (const MemoryRow& row : kMemoryRows) {
+    const double megabytes = Megabytes(static_cast<double>(status.*row.field));
+    c.Append(Line(row.label, Trim(FormatPattern(megabytes, kPatternThousands)) + " Mb"));
+  }
 }
 
 }  // namespace veyrant

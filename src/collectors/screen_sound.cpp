@@ -19,26 +19,22 @@ std::string_view Presence(uint32_t devices) { return devices > 0 ? "Yes" : "No";
 }  // namespace
 
 void Get_Screen(Collector& c) {
-  Collect(c, "Get_Screen", [&] {
-    DisplayDevice device;
-    device.cb = kDisplayDeviceSize;
-    if (c.os.EnumDisplayDevicesA(nullptr, 0, device, 0) != 0) {
-      c.Append(Line("Device = ", AnsiBuffer(device.DeviceString).CutAtNullText(c.os)));
-    }
-    // A failed call is not looked at: the zeros of the record are shown.
-    DevMode mode;
-    mode.dmSize = kDevModeSize;
-    c.os.EnumDisplaySettingsA(nullptr, kEnumCurrentSettings, mode);
-    c.Append(Line("Resolution = ", Decimal(mode.dmPelsWidth) + "x" + Decimal(mode.dmPelsHeight)));
-    c.Append(Line("Bits per pixel = ", Decimal(mode.dmBitsPerPel)));
-  });
+  DisplayDevice device;
+  device.cb = kDisplayDeviceSize;
+  if (c.os.EnumDisplayDevicesA(nullptr, 0, device, 0) != 0) {
+    c.Append(Line("Device = ", AnsiBuffer(device.DeviceString).CutAtNullText(c.os)));
+  }
+  // A failed call is not looked at: the zeros of the record are shown.
+  DevMode mode;
+  mode.dmSize = kDevModeSize;
+  c.os.EnumDisplaySettingsA(nullptr, kEnumCurrentSettings, mode);
+  c.Append(Line("Resolution = ", Decimal(mode.dmPelsWidth) + "x" + Decimal(mode.dmPelsHeight)));
+  c.Append(Line("Bits per pixel = ", Decimal(mode.dmBitsPerPel)));
 }
 
 void Get_SoundDevice(Collector& c) {
-  Collect(c, "Get_SoundDevice", [&] {
-    c.Append(Line("Sound Out Device = ", Presence(c.os.waveOutGetNumDevs())));
-    c.Append(Line("Sound In Device = ", Presence(c.os.waveInGetNumDevs())));
-  });
+  c.Append(Line("Sound Out Device = ", Presence(c.os.waveOutGetNumDevs())));
+  c.Append(Line("Sound In Device = ", Presence(c.os.waveInGetNumDevs())));
 }
 
 }  // namespace veyrant

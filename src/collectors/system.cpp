@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "platform/win32_values.h"
 #include "report/rules/ansi_buffer.h"
+#include "report/rules/labels.h"
 #include "report/rules/text_rules.h"
 
 namespace veyrant {
@@ -90,35 +91,31 @@ std::string TwoDigits(int64_t value) {
 }  // namespace
 
 void Get_OperatingSystem(Collector& c) {
-  Collect(c, "Get_OperatingSystem", [&] {
-    c.Append("Operating System = ");
-    OsVersionInfo info;
-    info.dwOSVersionInfoSize = kOsVersionInfoSize;
-    std::string text;
-    if (c.os.GetVersionExA(info) == 0) {
-      text = Line("Unable to get version information. GetVersionEx returned ", "0");
-    } else {
-      const std::string servicePack = AnsiBuffer(info.szCSDVersion).TrimNullText(c.os);
-      text = Line(VersionName(info) + " ", servicePack);
-      text += Line("Version = ", PlainDecimal(info.dwMajorVersion) + "." +
-                                     TwoDigits(info.dwMinorVersion) + "." +
-                                     PlainDecimal(info.dwBuildNumber));
-    }
-    c.Append(text);
-  });
+  c.Append("Operating System = ");
+  OsVersionInfo info;
+  info.dwOSVersionInfoSize = kOsVersionInfoSize;
+  std::string text;
+  if (c.os.GetVersionExA(info) == 0) {
+    text = Line("Unable to get version information. GetVersionEx returned ", "0");
+  } else {
+    const std::string servicePack = AnsiBuffer(info.szCSDVersion).TrimNullText(c.os);
+    text = Line(VersionName(info) + " ", servicePack);
+    text += Line("Version = ", PlainDecimal(info.dwMajorVersion) + "." +
+                                   TwoDigits(info.dwMinorVersion) + "." +
+                                   PlainDecimal(info.dwBuildNumber));
+  }
+  c.Append(text);
 }
 
 void Get_LastBootState(Collector& c) {
-  Collect(c, "Get_LastBootState", [&] {
-    c.Append(Line("Last boot state = ", BootModeText(c.os.GetSystemMetrics(kSmCleanBoot))));
-    // 64 bits: a 32-bit count starts again from zero after 49.7 days.
-    const int64_t seconds = RoundToInt64(static_cast<double>(c.os.GetTickCount64()) / 1000.0);
-    const int64_t hours = seconds / 3600;
-    const int64_t minutes = (seconds - hours * 3600) / 60;
-    const int64_t rest = seconds - hours * 3600 - minutes * 60;
-    c.Append(Line("Time since reboot = ",
-                  TwoDigits(hours) + ":" + TwoDigits(minutes) + ":" + TwoDigits(rest)));
-  });
+  c.Append(Line("Last boot state = ", BootModeText(c.os.GetSystemMetrics(kSmCleanBoot))));
+  // 64 bits: a 32-bit count starts again from zero after 49.7 days.
+  const int64_t seconds = RoundToInt64(static_cast<double>(c.os.GetTickCount64()) / 1000.0);
+  const int64_t hours = seconds / 3600;
+  const int64_t minutes = (seconds - hours * 3600) / 60;
+  const int64_t rest = seconds - hours * 3600 - minutes * 60;
+  c.Append(Line(labels::Assigned(labels::kTimeSinceReboot),
+                TwoDigits(hours) + ":" + TwoDigits(minutes) + ":" + TwoDigits(rest)));
 }
 
 }  // namespace veyrant

@@ -30,7 +30,7 @@ public:
 
 // ---- records (only the fields the program reads or sets) ----
 
-// The Part of the record that GetVersionExA fills. A backend that is not
+// The fields of the OSVERSIONINFOA record that GetVersionExA fills. A backend that is not
 // Windows sets dwPlatformId to kPlatformNotWindows and names itself in
 // systemName.
 inline constexpr int32_t kPlatformNotWindows = 0x7E57;
@@ -130,127 +130,122 @@ public:
 
 // ---- the seam ----
 
+// Every operation raises "not offered" unless the backend answers it: a
+// backend overrides only what its system has.
 class Platform {
 public:
   virtual ~Platform() = default;
 
   // Text conversion at every boundary: ANSI bytes <-> the program's UTF-8.
-  virtual std::string FromAnsi(std::string_view bytes) = 0;
-  virtual std::string ToAnsi(std::string_view text) = 0;
+  // Text passes unchanged by default: the program already holds UTF-8.
+  virtual std::string FromAnsi(std::string_view bytes) { return std::string(bytes); }
+  virtual std::string ToAnsi(std::string_view text) { return std::string(text); }
 
   // General. Results are BOOLs; the buffer size is the span's.
-  virtual int32_t GetComputerNameA(std::span<char> buffer, uint32_t& size) = 0;
-  virtual int32_t GetUserNameA(std::span<char> buffer, uint32_t& size) = 0;
+  virtual int32_t GetComputerNameA(std::span<char> /*buffer*/, uint32_t& /*size*/) {
+    NotOffered("GetComputerNameA");
+  }
+  virtual int32_t GetUserNameA(std::span<char> /*buffer*/, uint32_t& /*size*/) {
+    NotOffered("GetUserNameA");
+  }
   // Current local date (short format) and time in the user's formats.
   // Return the bytes written including the NUL, 0 on failure.
-  virtual int32_t GetDateFormatA(std::span<char> buffer) = 0;
-  virtual int32_t GetTimeFormatA(std::span<char> buffer) = 0;
+  virtual int32_t GetDateFormatA(std::span<char> /*buffer*/) { NotOffered("GetDateFormatA"); }
+  virtual int32_t GetTimeFormatA(std::span<char> /*buffer*/) { NotOffered("GetTimeFormatA"); }
 
   // Operating system and boot.
-  virtual int32_t GetVersionExA(OsVersionInfo& info) = 0;
-  virtual int32_t GetSystemMetrics(int32_t index) = 0;
-  virtual uint64_t GetTickCount64() = 0;  // milliseconds since start
+  virtual int32_t GetVersionExA(OsVersionInfo& /*info*/) { NotOffered("GetVersionExA"); }
+  virtual int32_t GetSystemMetrics(int32_t /*index*/) { NotOffered("GetSystemMetrics"); }
+  // Milliseconds since start.
+  virtual uint64_t GetTickCount64() { NotOffered("GetTickCount64"); }
 
   // Directories. Return the length without NUL, 0 on failure, more than
   // the buffer when the path does not fit.
-  virtual uint32_t GetWindowsDirectoryA(std::span<char> buffer) = 0;
-  virtual uint32_t GetSystemDirectoryA(std::span<char> buffer) = 0;
-  virtual uint32_t GetTempPathA(std::span<char> buffer) = 0;
-  virtual int32_t SHGetSpecialFolderLocation(int32_t csidl, ItemIdList& list) = 0;
-  virtual int32_t SHGetPathFromIDListA(const ItemIdList& list, std::span<char> buffer) = 0;
+  virtual uint32_t GetWindowsDirectoryA(std::span<char> /*buffer*/) {
+    NotOffered("GetWindowsDirectoryA");
+  }
+  virtual uint32_t GetSystemDirectoryA(std::span<char> /*buffer*/) {
+    NotOffered("GetSystemDirectoryA");
+  }
+  virtual uint32_t GetTempPathA(std::span<char> /*buffer*/) { NotOffered("GetTempPathA"); }
+  virtual int32_t SHGetSpecialFolderLocation(int32_t /*csidl*/, ItemIdList& /*list*/) {
+    NotOffered("SHGetSpecialFolderLocation");
+  }
+  virtual int32_t SHGetPathFromIDListA(const ItemIdList& /*list*/, std::span<char> /*buffer*/) {
+    NotOffered("SHGetPathFromIDListA");
+  }
   // The character between the folders of a path.
   virtual char PathSeparator() { return '\\'; }
 
   // Environment and locale. Strings counted from 1; empty past the last.
-  virtual std::string GetEnvironmentString(int32_t index) = 0;
-  virtual std::string GetEnvironmentValue(std::string_view name) = 0;  // empty if unset
-  virtual uint16_t GetSystemDefaultLangID() = 0;
+  virtual std::string GetEnvironmentString(int32_t /*index*/) {
+    NotOffered("GetEnvironmentString");
+  }
+  // Empty when unset.
+  virtual std::string GetEnvironmentValue(std::string_view /*name*/) {
+    NotOffered("GetEnvironmentValue");
+  }
+  virtual uint16_t GetSystemDefaultLangID() { NotOffered("GetSystemDefaultLangID"); }
   // Returns the bytes written including the NUL; 0 when there is no text.
-  virtual int32_t GetLocaleInfoA(uint32_t locale, int32_t lctype, std::span<char> buffer) = 0;
+  virtual int32_t GetLocaleInfoA(uint32_t /*locale*/, int32_t /*lctype*/,
+                                 std::span<char> /*buffer*/) {
+    NotOffered("GetLocaleInfoA");
+  }
 
   // Resources, processor, memory.
-  virtual int32_t MyGetFreeSystemResources32(int32_t selector) = 0;
-  virtual void GetSystemInfo(SystemInfo& info) = 0;
-  virtual void GlobalMemoryStatusEx(MemoryStatus& status) = 0;
+  virtual int32_t MyGetFreeSystemResources32(int32_t /*selector*/) {
+    NotOffered("MyGetFreeSystemResources32");
+  }
+  virtual void GetSystemInfo(SystemInfo& /*info*/) { NotOffered("GetSystemInfo"); }
+  virtual void GlobalMemoryStatusEx(MemoryStatus& /*status*/) {
+    NotOffered("GlobalMemoryStatusEx");
+  }
 
   // Drives, in the file system component's own order.
-  virtual std::vector<std::unique_ptr<Drive>> Drives() = 0;
+  virtual std::vector<std::unique_ptr<Drive>> Drives() { NotOffered("Drives"); }
 
   // Screen and sound.
-  virtual int32_t EnumDisplayDevicesA(const char* device, uint32_t index, DisplayDevice& dd,
-                                      uint32_t flags) = 0;
-  virtual int32_t EnumDisplaySettingsA(const char* device, uint32_t mode, DevMode& dm) = 0;
-  virtual uint32_t waveOutGetNumDevs() = 0;
-  virtual uint32_t waveInGetNumDevs() = 0;
+  virtual int32_t EnumDisplayDevicesA(const char* /*device*/, uint32_t /*index*/,
+                                      DisplayDevice& /*dd*/, uint32_t /*flags*/) {
+    NotOffered("EnumDisplayDevicesA");
+  }
+  virtual int32_t EnumDisplaySettingsA(const char* /*device*/, uint32_t /*mode*/, DevMode& /*dm*/) {
+    NotOffered("EnumDisplaySettingsA");
+  }
+  virtual uint32_t waveOutGetNumDevs() { NotOffered("waveOutGetNumDevs"); }
+  virtual uint32_t waveInGetNumDevs() { NotOffered("waveInGetNumDevs"); }
 
   // Ports: the spooler's two-call protocol over a buffer from the process
   // heap.
-  virtual int32_t EnumPortsA(const char* name, uint32_t level, std::byte* ports, uint32_t cbBuf,
-                             uint32_t& cbNeeded, uint32_t& cReturned) = 0;
-  virtual std::byte* HeapAlloc(std::size_t bytes) = 0;
-  virtual void HeapFree(std::byte* block) = 0;
+  virtual int32_t EnumPortsA(const char* /*name*/, uint32_t /*level*/, std::byte* /*ports*/,
+                             uint32_t /*cbBuf*/, uint32_t& /*cbNeeded*/, uint32_t& /*cReturned*/) {
+    NotOffered("EnumPortsA");
+  }
+  virtual std::byte* HeapAlloc(std::size_t /*bytes*/) { NotOffered("HeapAlloc"); }
+  virtual void HeapFree(std::byte* /*block*/) { NotOffered("HeapFree"); }
 
   // Network.
-  virtual int32_t WNetGetUserA(const char* name, std::span<char> buffer, uint32_t& length) = 0;
-  virtual int32_t WSAStartup(uint16_t version, WsaData& data) = 0;
-  virtual int32_t WSACleanup() = 0;
-  virtual int32_t gethostname(std::span<char> buffer) = 0;  // -1 on failure
+  virtual int32_t WNetGetUserA(const char* /*name*/, std::span<char> /*buffer*/,
+                               uint32_t& /*length*/) {
+    NotOffered("WNetGetUserA");
+  }
+  virtual int32_t WSAStartup(uint16_t /*version*/, WsaData& /*data*/) { NotOffered("WSAStartup"); }
+  virtual int32_t WSACleanup() { NotOffered("WSACleanup"); }
+  // -1 on failure.
+  virtual int32_t gethostname(std::span<char> /*buffer*/) { NotOffered("gethostname"); }
   // The record stays valid until the next call on this platform.
-  virtual const HostEnt* gethostbyname(const char* name) = 0;
+  virtual const HostEnt* gethostbyname(const char* /*name*/) { NotOffered("gethostbyname"); }
 
   // Printers, in the collection's own order. Raises when it cannot be walked.
-  virtual std::vector<std::unique_ptr<Printer>> Printers() = 0;
+  virtual std::vector<std::unique_ptr<Printer>> Printers() { NotOffered("Printers"); }
 
   // Whole files, for Save and Open. Paths are program text. A write goes
   // to a temporary file in the same folder that replaces the target only
   // when complete. Both raise RuntimeError naming the file and the reason.
-  virtual std::string ReadWholeFile(const std::string& path) = 0;
-  virtual void WriteWholeFile(const std::string& path, std::string_view bytes) = 0;
-};
-
-// A backend that offers nothing: every operation raises "not offered".
-// Real backends derive from it and answer what they can.
-class UnofferedPlatform : public Platform {
-public:
-  std::string FromAnsi(std::string_view bytes) override;
-  std::string ToAnsi(std::string_view text) override;
-  int32_t GetComputerNameA(std::span<char> buffer, uint32_t& size) override;
-  int32_t GetUserNameA(std::span<char> buffer, uint32_t& size) override;
-  int32_t GetDateFormatA(std::span<char> buffer) override;
-  int32_t GetTimeFormatA(std::span<char> buffer) override;
-  int32_t GetVersionExA(OsVersionInfo& info) override;
-  int32_t GetSystemMetrics(int32_t index) override;
-  uint64_t GetTickCount64() override;
-  uint32_t GetWindowsDirectoryA(std::span<char> buffer) override;
-  uint32_t GetSystemDirectoryA(std::span<char> buffer) override;
-  uint32_t GetTempPathA(std::span<char> buffer) override;
-  int32_t SHGetSpecialFolderLocation(int32_t csidl, ItemIdList& list) override;
-  int32_t SHGetPathFromIDListA(const ItemIdList& list, std::span<char> buffer) override;
-  std::string GetEnvironmentString(int32_t index) override;
-  std::string GetEnvironmentValue(std::string_view name) override;
-  uint16_t GetSystemDefaultLangID() override;
-  int32_t GetLocaleInfoA(uint32_t locale, int32_t lctype, std::span<char> buffer) override;
-  int32_t MyGetFreeSystemResources32(int32_t selector) override;
-  void GetSystemInfo(SystemInfo& info) override;
-  void GlobalMemoryStatusEx(MemoryStatus& status) override;
-  std::vector<std::unique_ptr<Drive>> Drives() override;
-  int32_t EnumDisplayDevicesA(const char* device, uint32_t index, DisplayDevice& dd,
-                              uint32_t flags) override;
-  int32_t EnumDisplaySettingsA(const char* device, uint32_t mode, DevMode& dm) override;
-  uint32_t waveOutGetNumDevs() override;
-  uint32_t waveInGetNumDevs() override;
-  int32_t EnumPortsA(const char* name, uint32_t level, std::byte* ports, uint32_t cbBuf,
-                     uint32_t& cbNeeded, uint32_t& cReturned) override;
-  std::byte* HeapAlloc(std::size_t bytes) override;
-  void HeapFree(std::byte* block) override;
-  int32_t WNetGetUserA(const char* name, std::span<char> buffer, uint32_t& length) override;
-  int32_t WSAStartup(uint16_t version, WsaData& data) override;
-  int32_t WSACleanup() override;
-  int32_t gethostname(std::span<char> buffer) override;
-  const HostEnt* gethostbyname(const char* name) override;
-  std::vector<std::unique_ptr<Printer>> Printers() override;
-  std::string ReadWholeFile(const std::string& path) override;
-  void WriteWholeFile(const std::string& path, std::string_view bytes) override;
+  virtual std::string ReadWholeFile(const std::string& /*path*/) { NotOffered("ReadWholeFile"); }
+  virtual void WriteWholeFile(const std::string& /*path*/, std::string_view /*bytes*/) {
+    NotOffered("WriteWholeFile");
+  }
 };
 
 // The backend of the machine the program runs on.

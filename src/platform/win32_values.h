@@ -14,6 +14,16 @@ inline constexpr int32_t kSmCleanBoot = 67;
 // OSVERSIONINFOA.dwPlatformId
 inline constexpr int32_t kVerPlatformWin32Windows = 1;
 
+// SYSTEM_INFO.dwProcessorType
+inline constexpr int32_t kProcessorIntel386 = 386;
+inline constexpr int32_t kProcessorIntel486 = 486;
+inline constexpr int32_t kProcessorIntelPentium = 586;
+inline constexpr int32_t kProcessorIntelIa64 = 2200;
+inline constexpr int32_t kProcessorAmdX8664 = 8664;
+inline constexpr int32_t kProcessorMipsR4000 = 4000;
+inline constexpr int32_t kProcessorAlpha21064 = 21064;
+inline constexpr int32_t kProcessorPpc601 = 601;
+
 // SHGetSpecialFolderLocation
 inline constexpr int32_t kCsidlPrograms = 2;
 inline constexpr int32_t kCsidlPersonal = 5;
@@ -29,6 +39,9 @@ inline constexpr int32_t kCsidlAppData = 26;
 inline constexpr int32_t kCsidlProgramFiles = 38;
 inline constexpr int32_t kCsidlProfile = 40;
 inline constexpr int32_t kCsidlProgramFilesCommon = 43;
+
+// GetSystemDefaultLangID: the invariant locale, which "C" and "POSIX" stand for
+inline constexpr uint16_t kLangInvariant = 0x007F;
 
 // GetLocaleInfoA
 inline constexpr uint32_t kLocaleUserDefault = 1024;
@@ -56,8 +69,16 @@ inline constexpr int32_t kDriveNetwork = 3;
 inline constexpr int32_t kDriveCdRom = 4;
 inline constexpr int32_t kDriveRamDisk = 5;
 
+// DISPLAY_DEVICE.StateFlags
+inline constexpr uint32_t kDisplayDeviceAttachedToDesktop = 0x1;
+inline constexpr uint32_t kDisplayDevicePrimaryDevice = 0x4;
+
 // EnumDisplaySettingsA
 inline constexpr uint32_t kEnumCurrentSettings = 0xFFFFFFFF;
+
+// WNetGetUserA
+inline constexpr int32_t kNoError = 0;
+inline constexpr int32_t kErrorMoreData = 234;
 
 // PORT_INFO_2.fPortType, bits a port may combine
 inline constexpr uint32_t kPortTypeWrite = 0x1;

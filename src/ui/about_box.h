@@ -10,15 +10,16 @@ namespace veyrant {
 
 class Platform;
 
+// Each text in the box, from top to bottom.
 struct AboutTexts {
-  std::string caption;    // About "Veyrant"
-  std::string title;      // Label1
-  std::string version;    // Label4
-  std::string notice;     // Label3
-  std::string mailLabel;  // Label2
-  std::string address;    // LabelMailTo
-  std::string memory;     // LabelMemory
-  std::string button;     // Command1
+  std::string caption;  // About "Veyrant"
+  std::string title;
+  std::string version;  // the executable's name and the version
+  std::string notice;
+  std::string mailLabel;  // "E-mail:"
+  std::string address;    // the mail link
+  std::string memory;
+  std::string button;
   std::string mailToolTip;
 };
 
@@ -34,16 +35,17 @@ std::string MailToUrl(std::string_view address);
 
 // Positions and sizes in twips, left, top, width, height.
 namespace about_layout {
-inline constexpr TwipsRect kForm{1275, 1620, 3990, 3045};
-inline constexpr TwipsRect kPicture1{240, 240, 540, 540};
-inline constexpr TwipsRect kLabel1{1020, 240, 2910, 240};
-inline constexpr TwipsRect kLabel4{1020, 840, 2895, 195};
-inline constexpr TwipsRect kLabel3{1020, 1140, 2895, 195};
-inline constexpr TwipsRect kLabel2{1020, 1440, 555, 255};
-inline constexpr TwipsRect kLabelMailTo{1620, 1440, 1095, 195};
-inline constexpr TwipsRect kLabelMemory{1020, 2160, 2955, 195};
-inline constexpr TwipsRect kCommand1{2400, 2580, 1455, 315};
-// Line1 (2 pixels, button shadow) and Line2 (1 pixel, 3-D highlight) on one row.
+inline constexpr TwipsRect kBox{1275, 1620, 3990, 3045};
+inline constexpr TwipsRect kIcon{240, 240, 540, 540};
+inline constexpr TwipsRect kTitle{1020, 240, 2910, 240};
+inline constexpr TwipsRect kVersion{1020, 840, 2895, 195};
+inline constexpr TwipsRect kNotice{1020, 1140, 2895, 195};
+inline constexpr TwipsRect kMailLabel{1020, 1440, 555, 255};
+inline constexpr TwipsRect kMailLink{1620, 1440, 1095, 195};
+inline constexpr TwipsRect kMemory{1020, 2160, 2955, 195};
+inline constexpr TwipsRect kOkButton{2400, 2580, 1455, 315};
+// The separator: a shadow line (2 pixels, button shadow) and a highlight
+// line (1 pixel, 3-D highlight) on one row.
 inline constexpr int kLineLeft = 1020, kLineRight = 3840, kLineTop = 1920;
 inline constexpr double kTitlePoints = 9.75;  // "MS Sans Serif", bold, Cyrillic set
 inline constexpr double kMailPoints = 8.25;   // "MS Sans Serif", underlined, Cyrillic set

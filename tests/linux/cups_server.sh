@@ -11,7 +11,13 @@ pidfile=$dir/cupsd.pid
 . "$(dirname "$0")/service_stop.sh"
 stop() {
   stop_service "$pidfile"
-  [ -f "$dir/socket" ] && rm -f "$(cat "$dir/socket")"
+  if [ -f "$dir/socket" ]; then
+    socket=$(cat "$dir/socket")
+    # the record stays: the stopped-server test reads where the socket was
+    rm -f "$socket"
+    # the folder made for a socket whose path would be too long
+    case $socket in /tmp/veyrant-cups.*/cups.sock) rm -rf "$(dirname "$socket")" ;; esac
+  fi
   return 0
 }
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "platform/linux/linux_platform.h"
-#include "platform/linux/win32_values.h"
 #include "platform/win32_values.h"
 #include "shell.h"
 

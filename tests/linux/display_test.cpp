@@ -8,7 +8,6 @@
 
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/readers.h"
-#include "platform/linux/win32_values.h"
 #include "platform/win32_values.h"
 #include "shell.h"
 
@@ -57,7 +56,9 @@ TEST_F(DisplayServer, AnAdapterOnlyWhereOneIsKnown) {
   DisplayDevice device;
   device.cb = 424;
   // A virtual frame buffer has no DRM card and names no RandR provider.
-  if (!lx::FirstDrmPciDevice("")) EXPECT_EQ(os.EnumDisplayDevicesA(nullptr, 0, device, 0), 0);
+  if (!lx::FirstDrmPciDevice("")) {
+    EXPECT_EQ(os.EnumDisplayDevicesA(nullptr, 0, device, 0), 0);
+  }
   EXPECT_EQ(os.EnumDisplayDevicesA(nullptr, 1, device, 0), 0) << "only the first adapter";
   EXPECT_EQ(os.EnumDisplayDevicesA("\\\\.\\DISPLAY1", 0, device, 0), 0) << "no monitors";
 }

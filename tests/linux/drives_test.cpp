@@ -17,7 +17,6 @@
 #include "collectors/collectors.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/readers.h"
-#include "platform/linux/win32_values.h"
 #include "platform/win32_values.h"
 #include "shell.h"
 
@@ -109,7 +108,7 @@ protected:
 };
 
 // The backend's drives under one folder, for the collector.
-class DrivesUnder : public UnofferedPlatform {
+class DrivesUnder : public Platform {
 public:
   explicit DrivesUnder(std::string folder) : folder_(std::move(folder)) {}
   std::vector<std::unique_ptr<Drive>> Drives() override {

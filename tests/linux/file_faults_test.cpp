@@ -3,6 +3,7 @@
 // a clear message or a correct result; an existing file is never damaged
 // and the text box is replaced whole or not at all.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -10,12 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "platform/linux/linux_platform.h"
 #include "run_program.h"
 #include "scripted_host.h"
-#include "ui/main_window.h"
+#include "ui/window_shell.h"
 
 namespace veyrant::testing {
 namespace {
@@ -24,7 +26,9 @@ namespace fs = std::filesystem;
 
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 void WriteFile(const fs::path& p, const std::string& bytes) {
@@ -46,11 +50,15 @@ struct Folder {
   ~Folder() { fs::remove_all(path); }
 };
 
-// A 64 KiB file system that holds an old report and is otherwise full.
+// A 64 KiB file system that holds an old report and is otherwise full,
+// mounted in a mount namespace of this process's own: a report taken by
+// another test at the same time must not see a new drive.
 struct FullDisk {
   fs::path path;
   explicit FullDisk(const fs::path& at) : path(at) {
     fs::create_directories(path);
+    Check(unshare(CLONE_NEWNS), "unshare");
+    Check(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), "private mounts");
     Check(mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k"), "mount tmpfs");
   }
   FullDisk(const FullDisk&) = delete;
@@ -102,9 +110,12 @@ TEST(HeadlessFaults, FailedSaveSaysWhyAndLeavesTheOldReport) {
     EXPECT_EQ(r.err,
               "veyrant: Cannot write \"" + test.target.string() + "\": " + test.reason + "\n")
         << test.why;
-    if (test.needsRoot) EXPECT_EQ(ReadFile(test.target), old) << test.why;
-    if (fs::exists(test.target.parent_path()))
+    if (test.needsRoot) {
+      EXPECT_EQ(ReadFile(test.target), old) << test.why;
+    }
+    if (fs::exists(test.target.parent_path())) {
       EXPECT_EQ(Names(test.target.parent_path()), before) << "no file left behind: " << test.why;
+    }
   }
 }
 
@@ -130,7 +141,7 @@ struct ShellFaults : ::testing::Test {
 TEST_F(ShellFaults, FileThatVanishedAfterTheDialog) {
   InLocale locale("C.UTF-8");
   LinuxPlatform os;
-  MainWindow window(os, host);
+  WindowShell window(os, host);
   const fs::path file = folder.path / "gone.txt";
   WriteFile(file, "soon gone");
   host.text = "unsaved edits";
@@ -141,14 +152,14 @@ TEST_F(ShellFaults, FileThatVanishedAfterTheDialog) {
   EXPECT_EQ(host.errors[0], "Cannot open \"" + file.string() + "\": No such file or directory");
   EXPECT_EQ(host.text, "unsaved edits");
   EXPECT_EQ(host.textsSet, 0);
-  EXPECT_EQ(window.Tag(), "");
+  EXPECT_EQ(window.CurrentFile(), "");
   EXPECT_EQ(host.busyDepth, 0);
 }
 
 TEST_F(ShellFaults, HundredMegabytesAreReadWhole) {
   InLocale locale("C.UTF-8");
   LinuxPlatform os;
-  MainWindow window(os, host);
+  WindowShell window(os, host);
   const fs::path file = folder.path / "big.txt";
   constexpr std::size_t kChunk = std::size_t{1} << 20;
   constexpr std::size_t kChunks = 100;
@@ -165,7 +176,7 @@ TEST_F(ShellFaults, HundredMegabytesAreReadWhole) {
   for (std::size_t i = 0; i < kChunks; ++i)
     ASSERT_EQ(host.text.compare(i * kChunk, kChunk, chunk), 0) << "megabyte " << i;
   EXPECT_EQ(host.textsSet, 1);
-  EXPECT_EQ(window.Tag(), file.string());
+  EXPECT_EQ(window.CurrentFile(), file.string());
 }
 
 // In a UTF-8 locale the backend passes bytes unchanged, so any file comes
@@ -188,7 +199,7 @@ TEST_F(ShellFaults, OddBytesComeBackWholeOrNotAtAll) {
     InLocale locale(test.locale);
     LinuxPlatform os;
     ScriptedHost shell;
-    MainWindow window(os, shell);
+    WindowShell window(os, shell);
     const fs::path file = folder.path / "odd.txt";
     WriteFile(file, test.bytes);
     shell.text = "before";
@@ -199,7 +210,7 @@ TEST_F(ShellFaults, OddBytesComeBackWholeOrNotAtAll) {
       EXPECT_NE(shell.errors[0].find(file.string()), std::string::npos) << shell.errors[0];
       EXPECT_EQ(shell.text, "before") << test.why;
       EXPECT_EQ(shell.textsSet, 0) << test.why;
-      EXPECT_EQ(window.Tag(), "") << test.why;
+      EXPECT_EQ(window.CurrentFile(), "") << test.why;
       EXPECT_EQ(ReadFile(file), test.bytes) << test.why;
       continue;
     }

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/linux/linux_platform.h"
-#include "platform/linux/win32_values.h"
 #include "platform/win32_values.h"
 #include "shell.h"
 
@@ -138,8 +137,8 @@ TEST_P(LocaleTest, DateOfTodayAsDatePrintsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, LocaleTest, ::testing::ValuesIn(kLocales),
-                         [](const ::testing::TestParamInfo<LocaleCase>& info) {
-                           std::string name = info.param.name;
+                         [](const ::testing::TestParamInfo<LocaleCase>& test) {
+                           std::string name = test.param.name;
                            for (char& ch : name)
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return name;

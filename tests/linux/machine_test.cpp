@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/linux/linux_platform.h"
-#include "platform/linux/win32_values.h"
 #include "platform/win32_values.h"
 #include "shell.h"
 
@@ -61,7 +60,7 @@ TEST(Machine, NamesOfHostAndUser) {
   std::vector<char> login(255, ' ');
   uint32_t length = 255;
   login.push_back('\0');
-  EXPECT_EQ(os.WNetGetUserA(nullptr, std::span<char>(login.data(), 255), length), lx::NO_ERROR);
+  EXPECT_EQ(os.WNetGetUserA(nullptr, std::span<char>(login.data(), 255), length), kNoError);
   EXPECT_EQ(Text(login), Output("logname 2>/dev/null || id -un"));
 }
 
@@ -93,7 +92,9 @@ TEST(Machine, ProcessorsAndTheirType) {
   SystemInfo info;
   os.GetSystemInfo(info);
   EXPECT_EQ(std::to_string(info.dwNumberOfProcessors), Output("nproc"));
-  if (Output("uname -m") == "x86_64") EXPECT_EQ(info.dwProcessorType, 8664);
+  if (Output("uname -m") == "x86_64") {
+    EXPECT_EQ(info.dwProcessorType, 8664);
+  }
 }
 
 TEST(Machine, MemoryFromMeminfo) {

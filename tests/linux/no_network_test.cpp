@@ -16,15 +16,11 @@
 #include <fstream>
 #include <string_view>
 
+#include "report_headers.h"
 #include "run_program.h"
 
 namespace veyrant::testing {
 namespace {
-
-constexpr std::array<std::string_view, 14> kHeaders = {
-    "[General]",   "[System]", "[Directories]", "[Environment]", "[Region Locale]",
-    "[Resources]", "[CPU]",    "[Memory]",      "[Drives]",      "[Screen]",
-    "[Sound]",     "[Ports]",  "[Network]",     "[Printers]"};
 
 void BringLoopbackUp() {
   const int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);

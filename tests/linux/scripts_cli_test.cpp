@@ -5,10 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "report/reading/json.h"
 #include "report/reading/redact.h"
+#include "report/run/sections.h"
 #include "report_fixtures.h"
 #include "shell.h"
 
@@ -60,6 +63,25 @@ TEST_F(ScriptsCli, JsonReportsMatchTheSchema) {
                       std::string("56455952414e545f50524f42453d636166e901") + "\"}"),
             std::string::npos)
       << "the byte kept in raw";
+}
+
+// The schema writes the sections out for its readers; they must be the
+// table's, in its order.
+TEST(ReportSchema, ListsTheSectionTablesNamesInOrder) {
+  std::ifstream in(VEYRANT_SCHEMA);
+  const std::string schema((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> names;
+  const std::string marker = "\"name\": {\"const\": \"";
+  const auto list = schema.find("\"sections\": {");
+  ASSERT_NE(list, std::string::npos);
+  for (auto at = schema.find(marker, list); at != std::string::npos; at = schema.find(marker, at)) {
+    at += marker.size();
+    names.push_back(schema.substr(at, schema.find('"', at) - at));
+  }
+  std::vector<std::string> table;
+  for (const veyrant::Section& section : veyrant::ReportSections())
+    table.emplace_back(section.name);
+  EXPECT_EQ(names, table);
 }
 
 TEST_F(ScriptsCli, RedactedReportHidesThisMachinesNames) {

@@ -11,7 +11,7 @@ pidfile=$dir/xvfb.pid
 . "$(dirname "$0")/service_stop.sh"
 stop() {
   stop_service "$pidfile"
-  rm -f "$dir/display"
+  rm -f "$dir/display" "$dir/display.new"
 }
 
 case $action in

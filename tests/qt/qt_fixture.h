@@ -1,5 +1,5 @@
-// What the window tests share: a Form1 on the real machine or the fake, a
-// scratch folder, and menu commands chosen by name.
+// What the window tests share: a main window on the real machine or the
+// fake, a scratch folder, and menu commands chosen by name.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,28 +10,31 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "fake_platform.h"
 #include "platform/platform.h"
 #include "scripted_desktop.h"
-#include "ui/qt/form1.h"
+#include "ui/qt/main_window.h"
 
 namespace veyrant::qt::testing {
 
-inline void Trigger(Form1& form, const char* action) {
+inline void Trigger(MainWindow& form, const char* action) {
   auto* item = form.findChild<QAction*>(QString::fromLatin1(action));
   ASSERT_NE(item, nullptr) << action;
   item->trigger();
 }
 
-inline QPlainTextEdit& Text1(Form1& form) {
-  return *form.findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
+inline QPlainTextEdit& ReportText(MainWindow& form) {
+  return *form.findChild<QPlainTextEdit*>(QStringLiteral("reportText"));
 }
 
 inline std::string ReadBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 inline void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
@@ -57,7 +60,7 @@ struct WindowTest : ::testing::Test {
 // The real machine: its names and its files.
 struct RealWindow : WindowTest {
   std::unique_ptr<Platform> os = MakeHostPlatform();
-  Form1 form{*os, dialogs, mail};
+  MainWindow form{*os, dialogs, mail};
 };
 
 // The fake, for what the machine cannot be made to show.

@@ -74,7 +74,9 @@ TEST_F(Win32PlatformTest, TextPassesThroughTheAnsiCodePage) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(os.ToAnsi(c.text), c.ansi) << c.why;
-    if (c.ansi != "?") EXPECT_EQ(os.FromAnsi(c.ansi), c.text) << c.why;
+    if (c.ansi != "?") {
+      EXPECT_EQ(os.FromAnsi(c.ansi), c.text) << c.why;
+    }
   }
 }
 

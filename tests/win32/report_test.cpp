@@ -143,8 +143,8 @@ TEST(VeyrantExe, ReportIsTrueForWhatWinePresents) {
                              HKEY_CURRENT_USER, L"Control Panel\\International", L"sShortDate")),
       "Processor type = 586",
       "Number of procesors = " + wine::Environment(L"NUMBER_OF_PROCESSORS"),
-      "Resolution = " + Decimal(GetSystemMetrics(SM_CXSCREEN)) + "x" +
-          Decimal(GetSystemMetrics(SM_CYSCREEN)),
+      "Resolution = " + std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "x" +
+          std::to_string(GetSystemMetrics(SM_CYSCREEN)),
       "Network present = Yes",
       "IP Host Name = " + FirstLine(wine::FileBytes(wine::HostPath("/proc/sys/kernel/hostname"))),
       "Net User Name = " + wine::Environment(L"USERNAME"),

@@ -13,8 +13,8 @@
 
 #include "platform/win32/win32_text.h"
 #include "ui/about_box.h"
-#include "ui/main_window.h"
 #include "ui/win32/ids.h"
+#include "ui/window_shell.h"
 #include "wine_host.h"
 
 namespace veyrant {
@@ -84,7 +84,7 @@ RECT ClientOnScreen(HWND window) {
   return r;
 }
 
-class Form1Test : public ::testing::Test {
+class MainWindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
     STARTUPINFOW startup{};
@@ -93,14 +93,15 @@ protected:
     ASSERT_NE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                              &startup, &process_),
               0);
-    form_ = WaitForWindow(process_.dwProcessId, [](HWND w) { return TextOf(w) == L"Veyrant"; });
-    ASSERT_NE(form_, nullptr) << "Form1 did not open";
-    text1_ = GetDlgItem(form_, VEYRANT_IDC_TEXT1);
-    ASSERT_NE(text1_, nullptr);
+    mainWindow_ =
+        WaitForWindow(process_.dwProcessId, [](HWND w) { return TextOf(w) == L"Veyrant"; });
+    ASSERT_NE(mainWindow_, nullptr) << "the main window did not open";
+    reportText_ = GetDlgItem(mainWindow_, VEYRANT_IDC_REPORT_TEXT);
+    ASSERT_NE(reportText_, nullptr);
   }
 
   void TearDown() override {
-    if (form_ != nullptr) PostMessageW(form_, WM_CLOSE, 0, 0);
+    if (mainWindow_ != nullptr) PostMessageW(mainWindow_, WM_CLOSE, 0, 0);
     if (process_.hProcess == nullptr) return;
     EXPECT_EQ(WaitForSingleObject(process_.hProcess, 20000), WAIT_OBJECT_0) << "closing ends it";
     DWORD code = 1;
@@ -112,11 +113,11 @@ protected:
 
   // A menu command as the menu sends it; the dialogs it opens hold it, so
   // it is posted.
-  void Choose(int command) { PostMessageW(form_, WM_COMMAND, MAKEWPARAM(command, 0), 0); }
+  void Choose(int command) { PostMessageW(mainWindow_, WM_COMMAND, MAKEWPARAM(command, 0), 0); }
 
   HWND WaitForDialog(const std::function<bool(HWND)>& wanted) {
     return WaitForWindow(process_.dwProcessId, [&](HWND w) {
-      return w != form_ && ClassOf(w) == L"#32770" && wanted(w);
+      return w != mainWindow_ && ClassOf(w) == L"#32770" && wanted(w);
     });
   }
 
@@ -138,54 +139,54 @@ protected:
   }
 
   PROCESS_INFORMATION process_{};
-  HWND form_ = nullptr;
-  HWND text1_ = nullptr;
+  HWND mainWindow_ = nullptr;
+  HWND reportText_ = nullptr;
 };
 
-TEST_F(Form1Test, OpensCentredWithTheReportInText1) {
-  const std::wstring report = TextOf(text1_);
+TEST_F(MainWindowTest, OpensCentredWithTheReportInItsTextBox) {
+  const std::wstring report = TextOf(reportText_);
   EXPECT_EQ(report.rfind(L"[General]\r\nApplication = Veyrant, Version 1.3.12\r\n", 0), 0u);
   EXPECT_TRUE(report.ends_with(L"\r\n\r\n")) << "the report ends with its empty line";
 
-  // The inner area and Text1 from the twips of the layout, at this DPI.
+  // The inner area and the text box from the twips of the layout, at this DPI.
   const auto [dpiX, dpiY] = ScreenDpi();
   RECT inner;
-  GetClientRect(form_, &inner);
-  EXPECT_EQ(inner.right, TwipsToPixels(kFormClientWidth, dpiX));
-  EXPECT_EQ(inner.bottom, TwipsToPixels(kFormClientHeight, dpiY));
+  GetClientRect(mainWindow_, &inner);
+  EXPECT_EQ(inner.right, TwipsToPixels(kWindowClientWidth, dpiX));
+  EXPECT_EQ(inner.bottom, TwipsToPixels(kWindowClientHeight, dpiY));
   const auto expected = TextBoxPixels(inner.right, inner.bottom, dpiX, dpiY);
   ASSERT_TRUE(expected.has_value());
   RECT box;
-  GetWindowRect(text1_, &box);
-  MapWindowPoints(nullptr, form_, reinterpret_cast<POINT*>(&box), 2);
+  GetWindowRect(reportText_, &box);
+  MapWindowPoints(nullptr, mainWindow_, reinterpret_cast<POINT*>(&box), 2);
   EXPECT_EQ(box.left, expected->left);
   EXPECT_EQ(box.top, expected->top);
   EXPECT_EQ(box.right - box.left, expected->width);
   EXPECT_EQ(box.bottom - box.top, expected->height);
 
   RECT frame, work;
-  GetWindowRect(form_, &frame);
+  GetWindowRect(mainWindow_, &frame);
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   EXPECT_LE(std::abs((frame.left + frame.right) - (work.left + work.right)), 1) << "centred";
   EXPECT_LE(std::abs((frame.top + frame.bottom) - (work.top + work.bottom)), 1) << "centred";
 
-  const LONG style = GetWindowLongW(text1_, GWL_STYLE);
+  const LONG style = GetWindowLongW(reportText_, GWL_STYLE);
   for (LONG bit : {WS_HSCROLL, WS_VSCROLL, ES_MULTILINE, ES_AUTOHSCROLL})
     EXPECT_NE(style & bit, 0) << "both scroll bars, many lines, no wrapping: " << bit;
-  EXPECT_GT(static_cast<DWORD>(SendMessageW(text1_, EM_GETLIMITTEXT, 0, 0)), 0xFFFFu)
+  EXPECT_GT(static_cast<DWORD>(SendMessageW(reportText_, EM_GETLIMITTEXT, 0, 0)), 0xFFFFu)
       << "no 32K or 64K limit";
 }
 
-TEST_F(Form1Test, SaveWritesTheTextBoxAndOpenBringsItBack) {
+TEST_F(MainWindowTest, SaveWritesTheTextBoxAndOpenBringsItBack) {
   wine::ScratchFolder folder;
   // A text box with edits: Save writes what it shows, in the code page, and CR LF.
-  SendMessageW(text1_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Gr\u00FC\u00DFe\r\nabc"));
+  SendMessageW(reportText_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Gr\u00FC\u00DFe\r\nabc"));
   Choose(VEYRANT_IDM_SAVE);
   HWND save = WaitForDialog([](HWND) { return true; });
   ASSERT_NE(save, nullptr) << "the Save dialog";
   EXPECT_EQ(OfferedName(save), win32::Widen(wine::Environment(L"COMPUTERNAME")) + L".txt")
       << "the computer's name from the report";
-  EXPECT_FALSE(IsWindowEnabled(form_)) << "modal to Form1";
+  EXPECT_FALSE(IsWindowEnabled(mainWindow_)) << "modal to the main window";
   AnswerFileDialog(save, folder / L"ws01");
   ASSERT_TRUE(WaitUntilGone(save));
   const std::wstring saved = folder / L"ws01.txt";
@@ -195,14 +196,14 @@ TEST_F(Form1Test, SaveWritesTheTextBoxAndOpenBringsItBack) {
             "e\r\nabc\r\n")
       << "\".txt\" added, CR LF after";
 
-  SendMessageW(text1_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"something else"));
+  SendMessageW(reportText_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"something else"));
   Choose(VEYRANT_IDM_OPEN);
   HWND open = WaitForDialog([](HWND) { return true; });
   ASSERT_NE(open, nullptr) << "the Open dialog";
   AnswerFileDialog(open, saved);
   ASSERT_TRUE(WaitUntilGone(open));
-  for (int i = 0; i < 100 && TextOf(text1_) == L"something else"; ++i) Sleep(50);
-  EXPECT_EQ(TextOf(text1_), L"Gr\u00FC\u00DFe\r\nabc\r\n") << "the file's bytes as they are";
+  for (int i = 0; i < 100 && TextOf(reportText_) == L"something else"; ++i) Sleep(50);
+  EXPECT_EQ(TextOf(reportText_), L"Gr\u00FC\u00DFe\r\nabc\r\n") << "the file's bytes as they are";
 
   // Save now offers the opened file (the dialog opens in its folder and
   // shows its name); Cancel writes nothing.
@@ -216,44 +217,45 @@ TEST_F(Form1Test, SaveWritesTheTextBoxAndOpenBringsItBack) {
 
   // The report command replaces the text with a new report.
   Choose(VEYRANT_IDM_REPORT);
-  for (int i = 0; i < 100 && !TextOf(text1_).starts_with(L"[General]"); ++i) Sleep(50);
-  EXPECT_TRUE(TextOf(text1_).starts_with(L"[General]\r\n"));
+  for (int i = 0; i < 100 && !TextOf(reportText_).starts_with(L"[General]"); ++i) Sleep(50);
+  EXPECT_TRUE(TextOf(reportText_).starts_with(L"[General]\r\n"));
 }
 
-TEST_F(Form1Test, AboutShowsItsTextsAndClosesWithEscAndEnter) {
+TEST_F(MainWindowTest, AboutShowsItsTextsAndClosesWithEscAndEnter) {
   const std::wstring caption = L"About \"Veyrant\"";
-  for (const WPARAM key : {VK_ESCAPE, VK_RETURN}) {
+  for (const WPARAM key : {WPARAM{VK_ESCAPE}, WPARAM{VK_RETURN}}) {
     Choose(VEYRANT_IDM_ABOUT);
     HWND about = WaitForDialog([&](HWND w) { return TextOf(w) == caption; });
-    ASSERT_NE(about, nullptr) << "Form7";
-    EXPECT_FALSE(IsWindowEnabled(form_)) << "modal";
+    ASSERT_NE(about, nullptr) << "the About box";
+    EXPECT_FALSE(IsWindowEnabled(mainWindow_)) << "modal";
     HWND ok = GetDlgItem(about, IDOK);
     EXPECT_EQ(TextOf(ok), L"\u041E\u041A") << "Cyrillic O and K";
-    EXPECT_EQ(Narrow(TextOf(GetDlgItem(about, VEYRANT_IDC_LABEL4))), "Veyrant.exe  Version 1.3.12");
-    EXPECT_EQ(TextOf(GetDlgItem(about, VEYRANT_IDC_LABEL2)), L"E-mail:");
+    EXPECT_EQ(Narrow(TextOf(GetDlgItem(about, VEYRANT_IDC_VERSION))),
+              "Veyrant.exe  Version 1.3.12");
+    EXPECT_EQ(TextOf(GetDlgItem(about, VEYRANT_IDC_MAIL_LABEL)), L"E-mail:");
     EXPECT_TRUE(
-        TextOf(GetDlgItem(about, VEYRANT_IDC_LABELMEMORY)).starts_with(L"Total physical memory: "));
+        TextOf(GetDlgItem(about, VEYRANT_IDC_MEMORY)).starts_with(L"Total physical memory: "));
 
     // The controls stand where the twips table puts them at this DPI.
     const auto [dpiX, dpiY] = ScreenDpi();
     RECT inner;
     GetClientRect(about, &inner);
-    const PixelRect form = ToPixels(about_layout::kForm, dpiX, dpiY);
+    const PixelRect layout = ToPixels(about_layout::kBox, dpiX, dpiY);
     // As wide as the table says, or wider where a self-sizing label needs it
     // (Wine's fonts run wider than the box's first home's).
     LONG rightmost = 0;
-    for (int id : {VEYRANT_IDC_LABELMAILTO, VEYRANT_IDC_LABELMEMORY}) {
+    for (int id : {VEYRANT_IDC_MAIL_LINK, VEYRANT_IDC_MEMORY}) {
       RECT place;
       GetWindowRect(GetDlgItem(about, id), &place);
       MapWindowPoints(nullptr, about, reinterpret_cast<POINT*>(&place), 2);
       rightmost = std::max(rightmost, place.right);
     }
-    EXPECT_EQ(inner.right, std::max<LONG>(form.width, rightmost));
-    EXPECT_EQ(inner.bottom, form.height);
+    EXPECT_EQ(inner.right, std::max<LONG>(layout.width, rightmost));
+    EXPECT_EQ(inner.bottom, layout.height);
     RECT button;
     GetWindowRect(ok, &button);
     const RECT origin = ClientOnScreen(about);
-    const PixelRect expected = ToPixels(about_layout::kCommand1, dpiX, dpiY);
+    const PixelRect expected = ToPixels(about_layout::kOkButton, dpiX, dpiY);
     EXPECT_EQ(button.left - origin.left, expected.left);
     EXPECT_EQ(button.top - origin.top, expected.top);
     EXPECT_EQ(button.right - button.left, expected.width);
@@ -261,8 +263,8 @@ TEST_F(Form1Test, AboutShowsItsTextsAndClosesWithEscAndEnter) {
     // The key goes to the focused button, as a keyboard's would.
     PostMessageW(ok, WM_KEYDOWN, key, 0);
     EXPECT_TRUE(WaitUntilGone(about)) << (key == VK_ESCAPE ? "Esc" : "Enter");
-    for (int i = 0; i < 100 && !IsWindowEnabled(form_); ++i) Sleep(50);
-    EXPECT_TRUE(IsWindowEnabled(form_));
+    for (int i = 0; i < 100 && !IsWindowEnabled(mainWindow_); ++i) Sleep(50);
+    EXPECT_TRUE(IsWindowEnabled(mainWindow_));
   }
 }
 

@@ -11,7 +11,6 @@
 
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/readers.h"
-#include "platform/linux/win32_values.h"
 #include "platform/win32_values.h"
 
 namespace veyrant {

@@ -12,13 +12,8 @@
 
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/readers.h"
-#include "platform/linux/win32_values.h"
 #include "platform/posix/dynamic_library.h"
 #include "platform/win32_values.h"
-
-// ICU's functions carry its major version in their names.
-#define VEYRANT_TEXT2(x) #x
-#define VEYRANT_TEXT(x) VEYRANT_TEXT2(x)
 
 extern char** environ;  // NOLINT: POSIX declares it nowhere else
 
@@ -30,23 +25,16 @@ namespace {
 
 // ICU, opened only when a locale other than C is asked about.
 struct Icu {
-  decltype(&uloc_getLCID) getLCID = nullptr;
-  decltype(&uloc_getDisplayCountry) displayCountry = nullptr;
-  decltype(&uloc_getDisplayLanguage) displayLanguage = nullptr;
-  decltype(&u_strToUTF8) toUtf8 = nullptr;
-  bool ok = false;
+  DynamicLibrary lib{VEYRANT_SONAME_ICU};
+  VEYRANT_BOUND(getLCID, lib, uloc_getLCID);
+  VEYRANT_BOUND(displayCountry, lib, uloc_getDisplayCountry);
+  VEYRANT_BOUND(displayLanguage, lib, uloc_getDisplayLanguage);
+  VEYRANT_BOUND(toUtf8, lib, u_strToUTF8);
+  bool ok = lib.Complete();
 };
 
 const Icu& IcuLibrary() {
-  static const Icu icu = [] {
-    const DynamicLibrary lib("libicuuc.so." VEYRANT_TEXT(U_ICU_VERSION_MAJOR_NUM));
-    Icu api;
-    api.ok = lib.Bind(VEYRANT_TEXT(uloc_getLCID), api.getLCID) &&
-             lib.Bind(VEYRANT_TEXT(uloc_getDisplayCountry), api.displayCountry) &&
-             lib.Bind(VEYRANT_TEXT(uloc_getDisplayLanguage), api.displayLanguage) &&
-             lib.Bind(VEYRANT_TEXT(u_strToUTF8), api.toUtf8);
-    return api;
-  }();
+  static const Icu icu;
   return icu;
 }
 
@@ -236,7 +224,7 @@ std::string IcuLocaleId(std::string_view localeName) {
 
 uint16_t LinuxPlatform::GetSystemDefaultLangID() {
   const std::string id = lx::IdentityId();
-  if (id.empty()) return lx::LANG_INVARIANT;
+  if (id.empty()) return kLangInvariant;
   const lx::Icu& icu = lx::IcuLibrary();
   if (!icu.ok) return 0;
   return static_cast<uint16_t>(icu.getLCID(id.c_str()) & 0xFFFFu);

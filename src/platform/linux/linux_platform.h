@@ -13,7 +13,7 @@
 
 namespace veyrant {
 
-class LinuxPlatform : public UnofferedPlatform {
+class LinuxPlatform : public Platform {
 public:
   LinuxPlatform();
   // The host record points into the object itself.

@@ -13,7 +13,6 @@
 
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/readers.h"
-#include "platform/linux/win32_values.h"
 #include "platform/win32_values.h"
 
 namespace veyrant {
@@ -100,9 +99,9 @@ int32_t LinuxPlatform::WNetGetUserA(const char* /*name*/, std::span<char> buffer
   const std::string login = lx::LoginName();
   if (!CopyToBuffer(login, buffer)) {
     length = static_cast<uint32_t>(login.size() + 1);
-    return lx::ERROR_MORE_DATA;
+    return kErrorMoreData;
   }
-  return lx::NO_ERROR;
+  return kNoError;
 }
 
 int32_t LinuxPlatform::WSAStartup(uint16_t /*version*/, WsaData& /*data*/) { return 0; }

@@ -27,7 +27,7 @@
 namespace veyrant::lx {
 
 // The POSIX readers are this backend's own as well.
-using namespace veyrant::posix;  // NOLINT(google-build-using-namespace)
+using namespace veyrant::posix;
 
 // ---- [System], [CPU] ----
 

@@ -12,7 +12,7 @@
 
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/readers.h"
-#include "platform/linux/win32_values.h"
+#include "platform/win32_values.h"
 
 namespace veyrant {
 
@@ -60,15 +60,15 @@ AddressSpace UserAddressSpace(uint64_t stackAddress, uint64_t mappedBytes, uint6
 
 int32_t ProcessorTypeFor(std::string_view machine) {
   static constexpr std::pair<std::string_view, int32_t> kTypes[] = {
-      {"x86_64", PROCESSOR_AMD_X8664},   {"amd64", PROCESSOR_AMD_X8664},
-      {"i386", PROCESSOR_INTEL_386},     {"i486", PROCESSOR_INTEL_486},
-      {"i586", PROCESSOR_INTEL_PENTIUM}, {"i686", PROCESSOR_INTEL_PENTIUM},
-      {"ia64", PROCESSOR_INTEL_IA64},    {"alpha", PROCESSOR_ALPHA_21064},
-      {"ppc", PROCESSOR_PPC_601},        {"powerpc", PROCESSOR_PPC_601},
+      {"x86_64", kProcessorAmdX8664},   {"amd64", kProcessorAmdX8664},
+      {"i386", kProcessorIntel386},     {"i486", kProcessorIntel486},
+      {"i586", kProcessorIntelPentium}, {"i686", kProcessorIntelPentium},
+      {"ia64", kProcessorIntelIa64},    {"alpha", kProcessorAlpha21064},
+      {"ppc", kProcessorPpc601},        {"powerpc", kProcessorPpc601},
   };
   for (const auto& [name, type] : kTypes)
     if (machine == name) return type;
-  if (machine.starts_with("mips")) return PROCESSOR_MIPS_R4000;
+  if (machine.starts_with("mips")) return kProcessorMipsR4000;
   return 0;
 }
 

@@ -14,7 +14,6 @@
 
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/readers.h"
-#include "platform/linux/win32_values.h"
 #include "platform/posix/dynamic_library.h"
 #include "platform/win32_values.h"
 
@@ -27,20 +26,15 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Pci {
-  decltype(&pci_alloc) alloc = nullptr;
-  decltype(&pci_lookup_name) lookupName = nullptr;
-  decltype(&pci_cleanup) cleanup = nullptr;
-  bool ok = false;
+  DynamicLibrary lib{VEYRANT_SONAME_PCI};
+  VEYRANT_BOUND(alloc, lib, pci_alloc);
+  VEYRANT_BOUND(lookupName, lib, pci_lookup_name);
+  VEYRANT_BOUND(cleanup, lib, pci_cleanup);
+  bool ok = lib.Complete();
 };
 
 const Pci& PciLibrary() {
-  static const Pci pci = [] {
-    const DynamicLibrary lib("libpci.so.3");
-    Pci api;
-    api.ok = lib.Bind("pci_alloc", api.alloc) && lib.Bind("pci_lookup_name", api.lookupName) &&
-             lib.Bind("pci_cleanup", api.cleanup);
-    return api;
-  }();
+  static const Pci pci;
   return pci;
 }
 
@@ -139,7 +133,7 @@ int32_t LinuxPlatform::EnumDisplayDevicesA(const char* device, uint32_t index, D
   lx::CopyField(ToAnsi(deviceName), dd.DeviceName);
   lx::CopyField(ToAnsi(name), dd.DeviceString);
   lx::CopyField(id, dd.DeviceID);
-  dd.StateFlags = lx::DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | lx::DISPLAY_DEVICE_PRIMARY_DEVICE;
+  dd.StateFlags = kDisplayDeviceAttachedToDesktop | kDisplayDevicePrimaryDevice;
   return 1;
 }
 
@@ -158,34 +152,22 @@ namespace lx {
 namespace {
 
 struct Alsa {
-  decltype(&snd_card_next) cardNext = nullptr;
-  decltype(&snd_ctl_open) ctlOpen = nullptr;
-  decltype(&snd_ctl_close) ctlClose = nullptr;
-  decltype(&snd_ctl_pcm_next_device) pcmNextDevice = nullptr;
-  decltype(&snd_ctl_pcm_info) pcmInfo = nullptr;
-  decltype(&snd_pcm_info_malloc) infoMalloc = nullptr;
-  decltype(&snd_pcm_info_free) infoFree = nullptr;
-  decltype(&snd_pcm_info_set_device) setDevice = nullptr;
-  decltype(&snd_pcm_info_set_subdevice) setSubdevice = nullptr;
-  decltype(&snd_pcm_info_set_stream) setStream = nullptr;
-  bool ok = false;
+  DynamicLibrary lib{VEYRANT_SONAME_ALSA};
+  VEYRANT_BOUND(cardNext, lib, snd_card_next);
+  VEYRANT_BOUND(ctlOpen, lib, snd_ctl_open);
+  VEYRANT_BOUND(ctlClose, lib, snd_ctl_close);
+  VEYRANT_BOUND(pcmNextDevice, lib, snd_ctl_pcm_next_device);
+  VEYRANT_BOUND(pcmInfo, lib, snd_ctl_pcm_info);
+  VEYRANT_BOUND(infoMalloc, lib, snd_pcm_info_malloc);
+  VEYRANT_BOUND(infoFree, lib, snd_pcm_info_free);
+  VEYRANT_BOUND(setDevice, lib, snd_pcm_info_set_device);
+  VEYRANT_BOUND(setSubdevice, lib, snd_pcm_info_set_subdevice);
+  VEYRANT_BOUND(setStream, lib, snd_pcm_info_set_stream);
+  bool ok = lib.Complete();
 };
 
 const Alsa& AlsaLibrary() {
-  static const Alsa alsa = [] {
-    const DynamicLibrary lib("libasound.so.2");
-    Alsa api;
-    api.ok = lib.Bind("snd_card_next", api.cardNext) && lib.Bind("snd_ctl_open", api.ctlOpen) &&
-             lib.Bind("snd_ctl_close", api.ctlClose) &&
-             lib.Bind("snd_ctl_pcm_next_device", api.pcmNextDevice) &&
-             lib.Bind("snd_ctl_pcm_info", api.pcmInfo) &&
-             lib.Bind("snd_pcm_info_malloc", api.infoMalloc) &&
-             lib.Bind("snd_pcm_info_free", api.infoFree) &&
-             lib.Bind("snd_pcm_info_set_device", api.setDevice) &&
-             lib.Bind("snd_pcm_info_set_subdevice", api.setSubdevice) &&
-             lib.Bind("snd_pcm_info_set_stream", api.setStream);
-    return api;
-  }();
+  static const Alsa alsa;
   return alsa;
 }
 

@@ -21,44 +21,30 @@ constexpr int kConnectMilliseconds = 1000;
 constexpr double kAnswerSeconds = 2.0;
 
 struct Cups {
-  decltype(&cupsSetServer) setServer = nullptr;
-  decltype(&cupsServer) server = nullptr;
-  decltype(&ippPort) port = nullptr;
-  decltype(&cupsEncryption) encryption = nullptr;
-  decltype(&cupsUser) user = nullptr;
-  decltype(&httpConnect2) connect = nullptr;
-  decltype(&httpSetTimeout) setTimeout = nullptr;
-  decltype(&httpClose) close = nullptr;
-  decltype(&ippNewRequest) newRequest = nullptr;
-  decltype(&ippAddString) addString = nullptr;
-  decltype(&ippAddStrings) addStrings = nullptr;
-  decltype(&cupsDoRequest) doRequest = nullptr;
-  decltype(&ippFirstAttribute) firstAttribute = nullptr;
-  decltype(&ippNextAttribute) nextAttribute = nullptr;
-  decltype(&ippGetName) name = nullptr;
-  decltype(&ippGetString) string = nullptr;
-  decltype(&ippGetGroupTag) groupTag = nullptr;
-  decltype(&ippDelete) remove = nullptr;
-  bool ok = false;
+  DynamicLibrary lib{VEYRANT_SONAME_CUPS};
+  VEYRANT_BOUND(setServer, lib, cupsSetServer);
+  VEYRANT_BOUND(server, lib, cupsServer);
+  VEYRANT_BOUND(port, lib, ippPort);
+  VEYRANT_BOUND(encryption, lib, cupsEncryption);
+  VEYRANT_BOUND(user, lib, cupsUser);
+  VEYRANT_BOUND(connect, lib, httpConnect2);
+  VEYRANT_BOUND(setTimeout, lib, httpSetTimeout);
+  VEYRANT_BOUND(close, lib, httpClose);
+  VEYRANT_BOUND(newRequest, lib, ippNewRequest);
+  VEYRANT_BOUND(addString, lib, ippAddString);
+  VEYRANT_BOUND(addStrings, lib, ippAddStrings);
+  VEYRANT_BOUND(doRequest, lib, cupsDoRequest);
+  VEYRANT_BOUND(firstAttribute, lib, ippFirstAttribute);
+  VEYRANT_BOUND(nextAttribute, lib, ippNextAttribute);
+  VEYRANT_BOUND(name, lib, ippGetName);
+  VEYRANT_BOUND(string, lib, ippGetString);
+  VEYRANT_BOUND(groupTag, lib, ippGetGroupTag);
+  VEYRANT_BOUND(remove, lib, ippDelete);
+  bool ok = lib.Complete();
 };
 
 const Cups& CupsLibrary() {
-  static const Cups cups = [] {
-    const DynamicLibrary lib("libcups.so.2");
-    Cups api;
-    api.ok = lib.Bind("cupsSetServer", api.setServer) && lib.Bind("cupsServer", api.server) &&
-             lib.Bind("ippPort", api.port) && lib.Bind("cupsEncryption", api.encryption) &&
-             lib.Bind("cupsUser", api.user) && lib.Bind("httpConnect2", api.connect) &&
-             lib.Bind("httpSetTimeout", api.setTimeout) && lib.Bind("httpClose", api.close) &&
-             lib.Bind("ippNewRequest", api.newRequest) && lib.Bind("ippAddString", api.addString) &&
-             lib.Bind("ippAddStrings", api.addStrings) &&
-             lib.Bind("cupsDoRequest", api.doRequest) &&
-             lib.Bind("ippFirstAttribute", api.firstAttribute) &&
-             lib.Bind("ippNextAttribute", api.nextAttribute) && lib.Bind("ippGetName", api.name) &&
-             lib.Bind("ippGetString", api.string) && lib.Bind("ippGetGroupTag", api.groupTag) &&
-             lib.Bind("ippDelete", api.remove);
-    return api;
-  }();
+  static const Cups cups;
   return cups;
 }
 

@@ -13,61 +13,36 @@ namespace veyrant::posix {
 namespace {
 
 struct X {
-  decltype(&XOpenDisplay) openDisplay = nullptr;
-  decltype(&XCloseDisplay) closeDisplay = nullptr;
-  decltype(&XDefaultScreen) defaultScreen = nullptr;
-  decltype(&XDefaultDepth) defaultDepth = nullptr;
-  decltype(&XDisplayWidth) displayWidth = nullptr;
-  decltype(&XDisplayHeight) displayHeight = nullptr;
-  decltype(&XRootWindow) rootWindow = nullptr;
-  decltype(&XSetErrorHandler) setErrorHandler = nullptr;
-  bool ok = false;
-  // XRandR, when the library is there.
-  decltype(&XRRQueryExtension) queryExtension = nullptr;
-  decltype(&XRRQueryVersion) queryVersion = nullptr;
-  decltype(&XRRGetScreenResourcesCurrent) screenResources = nullptr;
-  decltype(&XRRFreeScreenResources) freeScreenResources = nullptr;
-  decltype(&XRRGetOutputPrimary) outputPrimary = nullptr;
-  decltype(&XRRGetOutputInfo) outputInfo = nullptr;
-  decltype(&XRRFreeOutputInfo) freeOutputInfo = nullptr;
-  decltype(&XRRGetCrtcInfo) crtcInfo = nullptr;
-  decltype(&XRRFreeCrtcInfo) freeCrtcInfo = nullptr;
-  decltype(&XRRGetProviderResources) providerResources = nullptr;
-  decltype(&XRRFreeProviderResources) freeProviderResources = nullptr;
-  decltype(&XRRGetProviderInfo) providerInfo = nullptr;
-  decltype(&XRRFreeProviderInfo) freeProviderInfo = nullptr;
-  bool randr = false;
+  DynamicLibrary xlib{VEYRANT_SONAME_X11};
+  VEYRANT_BOUND(openDisplay, xlib, XOpenDisplay);
+  VEYRANT_BOUND(closeDisplay, xlib, XCloseDisplay);
+  VEYRANT_BOUND(defaultScreen, xlib, XDefaultScreen);
+  VEYRANT_BOUND(defaultDepth, xlib, XDefaultDepth);
+  VEYRANT_BOUND(displayWidth, xlib, XDisplayWidth);
+  VEYRANT_BOUND(displayHeight, xlib, XDisplayHeight);
+  VEYRANT_BOUND(rootWindow, xlib, XRootWindow);
+  VEYRANT_BOUND(setErrorHandler, xlib, XSetErrorHandler);
+  bool ok = xlib.Complete();
+  // XRandR, when the library is there (and Xlib, which it needs).
+  DynamicLibrary xrandr{VEYRANT_SONAME_XRANDR, ok};
+  VEYRANT_BOUND(queryExtension, xrandr, XRRQueryExtension);
+  VEYRANT_BOUND(queryVersion, xrandr, XRRQueryVersion);
+  VEYRANT_BOUND(screenResources, xrandr, XRRGetScreenResourcesCurrent);
+  VEYRANT_BOUND(freeScreenResources, xrandr, XRRFreeScreenResources);
+  VEYRANT_BOUND(outputPrimary, xrandr, XRRGetOutputPrimary);
+  VEYRANT_BOUND(outputInfo, xrandr, XRRGetOutputInfo);
+  VEYRANT_BOUND(freeOutputInfo, xrandr, XRRFreeOutputInfo);
+  VEYRANT_BOUND(crtcInfo, xrandr, XRRGetCrtcInfo);
+  VEYRANT_BOUND(freeCrtcInfo, xrandr, XRRFreeCrtcInfo);
+  VEYRANT_BOUND(providerResources, xrandr, XRRGetProviderResources);
+  VEYRANT_BOUND(freeProviderResources, xrandr, XRRFreeProviderResources);
+  VEYRANT_BOUND(providerInfo, xrandr, XRRGetProviderInfo);
+  VEYRANT_BOUND(freeProviderInfo, xrandr, XRRFreeProviderInfo);
+  bool randr = xrandr.Complete();
 };
 
 const X& XLibrary() {
-  static const X x = [] {
-    X api;
-    const DynamicLibrary xlib("libX11.so.6");
-    api.ok = xlib.Bind("XOpenDisplay", api.openDisplay) &&
-             xlib.Bind("XCloseDisplay", api.closeDisplay) &&
-             xlib.Bind("XDefaultScreen", api.defaultScreen) &&
-             xlib.Bind("XDefaultDepth", api.defaultDepth) &&
-             xlib.Bind("XDisplayWidth", api.displayWidth) &&
-             xlib.Bind("XDisplayHeight", api.displayHeight) &&
-             xlib.Bind("XRootWindow", api.rootWindow) &&
-             xlib.Bind("XSetErrorHandler", api.setErrorHandler);
-    if (!api.ok) return api;
-    const DynamicLibrary xrandr("libXrandr.so.2");
-    api.randr = xrandr.Bind("XRRQueryExtension", api.queryExtension) &&
-                xrandr.Bind("XRRQueryVersion", api.queryVersion) &&
-                xrandr.Bind("XRRGetScreenResourcesCurrent", api.screenResources) &&
-                xrandr.Bind("XRRFreeScreenResources", api.freeScreenResources) &&
-                xrandr.Bind("XRRGetOutputPrimary", api.outputPrimary) &&
-                xrandr.Bind("XRRGetOutputInfo", api.outputInfo) &&
-                xrandr.Bind("XRRFreeOutputInfo", api.freeOutputInfo) &&
-                xrandr.Bind("XRRGetCrtcInfo", api.crtcInfo) &&
-                xrandr.Bind("XRRFreeCrtcInfo", api.freeCrtcInfo) &&
-                xrandr.Bind("XRRGetProviderResources", api.providerResources) &&
-                xrandr.Bind("XRRFreeProviderResources", api.freeProviderResources) &&
-                xrandr.Bind("XRRGetProviderInfo", api.providerInfo) &&
-                xrandr.Bind("XRRFreeProviderInfo", api.freeProviderInfo);
-    return api;
-  }();
+  static const X x;
   return x;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/win32/win32_internal.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_text.h"
+#include "platform/win32_values.h"
 
 namespace veyrant {
 
@@ -44,17 +45,17 @@ public:
   int32_t DriveType() override {
     switch (GetDriveTypeA(root_.c_str())) {
       case DRIVE_REMOVABLE:
-        return 1;
+        return kDriveRemovable;
       case DRIVE_FIXED:
-        return 2;
+        return kDriveFixed;
       case DRIVE_REMOTE:
-        return 3;
+        return kDriveNetwork;
       case DRIVE_CDROM:
-        return 4;
+        return kDriveCdRom;
       case DRIVE_RAMDISK:
-        return 5;
+        return kDriveRamDisk;
       default:
-        return 0;  // DRIVE_UNKNOWN, DRIVE_NO_ROOT_DIR
+        return kDriveUnknown;  // DRIVE_UNKNOWN, DRIVE_NO_ROOT_DIR
     }
   }
 

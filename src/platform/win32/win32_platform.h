@@ -8,7 +8,7 @@
 
 namespace veyrant {
 
-class Win32Platform : public UnofferedPlatform {
+class Win32Platform : public Platform {
 public:
   std::string FromAnsi(std::string_view bytes) override;
   std::string ToAnsi(std::string_view text) override;

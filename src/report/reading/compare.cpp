@@ -4,6 +4,8 @@
 #include <set>
 #include <sstream>
 
+#include "report/rules/labels.h"
+
 namespace veyrant {
 
 namespace {
@@ -19,7 +21,8 @@ struct Keyed {
 };
 
 bool SelfChanging(const std::string& label) {
-  if (label == "Date" || label == "Time" || label == "Time since reboot") return true;
+  if (label == labels::kDate || label == labels::kTime || label == labels::kTimeSinceReboot)
+    return true;
   std::istringstream words(label);
   for (std::string word; words >> word;)
     if (word == "Available" || word == "Free" || word == "Used") return true;
@@ -60,13 +63,13 @@ std::vector<Keyed> KeyedLines(const ReportDocument& document) {
         }
         break;
       case LineKind::Bare:
-        if (line.section == "Environment") {
+        if (line.section == labels::kEnvironment) {
           k.key = body.substr(0, body.find('='));
           k.value = std::string(line.Data());
-        } else if (line.section == "Ports") {
+        } else if (line.section == labels::kPorts) {
           k.key = body.substr(0, body.find('\t'));
           k.value = body.substr(std::min(body.size(), k.key.size() + 1));
-        } else if (line.group == "Months" || line.group == "Days") {
+        } else if (line.group == labels::kMonths || line.group == labels::kDays) {
           k.key = group + std::to_string(++ordinals[line.section + "\n" + line.group]);
           k.value = body;
         } else {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <map>
 
+#include "report/rules/labels.h"
+
 namespace veyrant {
 
 namespace {
@@ -229,21 +231,22 @@ std::vector<Redaction> IdentifyingValues(const ReportDocument& document) {
     return {};
   };
 
-  values.Add("computer", valueOf("General", "Computer Name"));
-  values.AddUser("user", valueOf("General", "User Name"));
-  const std::string_view host = valueOf("Network", "IP Host Name");
+  values.Add("computer", valueOf(labels::kGeneral, labels::kComputerName));
+  values.AddUser("user", valueOf(labels::kGeneral, labels::kUserName));
+  const std::string_view host = valueOf(labels::kNetwork, labels::kIpHostName);
   values.Add("host", host);
   if (const std::size_t dot = host.find('.'); dot != host.npos) {
     values.Add("host", host.substr(0, dot));
     values.Add("dns-domain", host.substr(dot + 1));
   }
-  values.AddUser("net-user", valueOf("Network", "Net User Name"));
-  values.Add("domain", valueOf("Network", "User Domain"));
-  std::string_view server = valueOf("Network", "Logon Server");
+  values.AddUser("net-user", valueOf(labels::kNetwork, labels::kNetUserName));
+  values.Add("domain", valueOf(labels::kNetwork, labels::kUserDomain));
+  std::string_view server = valueOf(labels::kNetwork, labels::kLogonServer);
   while (server.starts_with('\\')) server.remove_prefix(1);
   values.Add("logon-server", server);
-  AddAddresses(values, valueOf("Network", "IP Addres"));
-  values.AddUser("home-user", LastComponent(valueOf("Directories", "User PROFILE Directory")));
+  AddAddresses(values, valueOf(labels::kNetwork, labels::kIpAddress));
+  values.AddUser("home-user",
+                 LastComponent(valueOf(labels::kDirectories, labels::kUserProfileDirectory)));
 
   struct Variable {
     std::string_view name;
@@ -261,7 +264,7 @@ std::vector<Redaction> IdentifyingValues(const ReportDocument& document) {
                                                     {"HOME", "home-user"},
                                                     {"USERPROFILE", "home-user"}}};
   for (const ReportLine& line : document.lines) {
-    if (line.section != "Environment" || line.kind != LineKind::Bare) continue;
+    if (line.section != labels::kEnvironment || line.kind != LineKind::Bare) continue;
     const std::string_view name = line.Body().substr(0, line.Body().find('='));
     for (const Variable& v : kVariables) {
       if (!SameLetters(name, v.name)) continue;
@@ -279,13 +282,13 @@ std::vector<Redaction> IdentifyingValues(const ReportDocument& document) {
 
   for (const ReportLine& line : document.lines) {
     if (line.kind != LineKind::Value) continue;
-    if (line.section == "Printers" && line.label.starts_with("Printer(")) {
+    if (line.section == labels::kPrinters && line.label.starts_with(labels::kPrinterPrefix)) {
       std::string_view queue = line.Value();
       if (const std::size_t driver = queue.rfind("  (");
           driver != queue.npos && queue.ends_with(')'))
         queue = queue.substr(0, driver);
       values.Add("printer", queue, true);
-    } else if (line.label == "File Serial Number") {
+    } else if (line.label == labels::kFileSerialNumber) {
       std::string_view digits = line.Value();
       if (digits.starts_with('-')) digits.remove_prefix(1);
       // Serials of a few digits are not worth hiding and would hit other numbers.

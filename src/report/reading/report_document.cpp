@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "report/rules/labels.h"
+
 namespace veyrant {
 
 namespace {
@@ -32,8 +34,8 @@ bool IsHeader(std::string_view text) {
 
 // Sections and groups whose lines have no label, whatever they hold.
 bool HoldsBareLines(const ReportLine& line) {
-  return line.section == "Environment" || line.section == "Ports" || line.group == "Months" ||
-         line.group == "Days";
+  return line.section == labels::kEnvironment || line.section == labels::kPorts ||
+         line.group == labels::kMonths || line.group == labels::kDays;
 }
 
 // A value with line breaks can put any line into the environment list; only
@@ -54,7 +56,7 @@ void Classify(ReportLine& line) {
     line.errorAt = bodyAt;
     return;
   }
-  if (line.section == "Drives" && !line.indented && body.starts_with("Drive ") &&
+  if (line.section == labels::kDrives && !line.indented && body.starts_with("Drive ") &&
       body.ends_with(":")) {
     line.kind = LineKind::Block;
     line.dataAt = bodyAt + 6;
@@ -62,7 +64,7 @@ void Classify(ReportLine& line) {
   }
   if (HoldsBareLines(line)) {
     line.kind = LineKind::Bare;
-    const std::size_t equals = line.section == "Environment" ? body.find('=') : body.npos;
+    const std::size_t equals = line.section == labels::kEnvironment ? body.find('=') : body.npos;
     line.dataAt = bodyAt + (equals == body.npos ? 0 : equals + 1);
     return;
   }
@@ -129,7 +131,8 @@ ReportDocument ParseReport(std::string_view text) {
 
     if (line.text.empty()) {
       line.kind = LineKind::Blank;
-    } else if (IsHeader(line.text) && (section != "Environment" || EndsEnvironment(document))) {
+    } else if (IsHeader(line.text) &&
+               (section != labels::kEnvironment || EndsEnvironment(document))) {
       const std::string name = line.text.substr(1, line.text.size() - 2);
       block.clear();
       if (std::find(kSubHeaders.begin(), kSubHeaders.end(), line.text) != kSubHeaders.end()) {

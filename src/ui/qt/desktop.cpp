@@ -7,8 +7,8 @@
 #include <QMessageBox>
 #include <QUrl>
 
-#include "ui/main_window.h"
 #include "ui/qt/qt_text.h"
+#include "ui/window_shell.h"
 
 namespace veyrant::qt {
 

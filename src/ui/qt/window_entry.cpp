@@ -12,7 +12,7 @@
 #include "platform/platform.h"
 #include "ui/qt/artwork.h"
 #include "ui/qt/desktop.h"
-#include "ui/qt/form1.h"
+#include "ui/qt/main_window.h"
 #include "ui/qt/qt_text.h"
 
 namespace {
@@ -54,8 +54,8 @@ extern "C" __attribute__((visibility("default"))) int veyrant_window_main(
   const std::unique_ptr<veyrant::Platform> os = veyrant::MakeHostPlatform();
   veyrant::qt::QtDialogs dialogs;
   veyrant::qt::DesktopMailOpener mail;
-  veyrant::qt::Form1 form1(*os, dialogs, mail);
-  form1.ShowCentered();
+  veyrant::qt::MainWindow window(*os, dialogs, mail);
+  window.ShowCentered();
   return QApplication::exec();
 }
 

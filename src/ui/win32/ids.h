@@ -4,21 +4,21 @@
 
 /* Resources. The icon is 1 (src/app/veyrant.rc). */
 #define VEYRANT_IDC_HAND 201  /* the About box's pointing hand */
-#define VEYRANT_IDD_FORM7 300 /* the About box's frame; its controls are placed in code */
+#define VEYRANT_IDD_ABOUT 300 /* the About box's frame; its controls are placed in code */
 
-/* The menu commands of Form1. */
+/* The main window's menu commands. */
 #define VEYRANT_IDM_REPORT 1001 /* MnuFileVeyrant */
 #define VEYRANT_IDM_OPEN 1002   /* MnuFileOpen */
 #define VEYRANT_IDM_SAVE 1003   /* MnuFileSave */
 #define VEYRANT_IDM_EXIT 1004   /* MnuFileExit */
 #define VEYRANT_IDM_ABOUT 1005  /* MnuHelpAbout */
 
-/* Controls. Command1 of Form7 is IDOK, so Enter presses it. */
-#define VEYRANT_IDC_TEXT1 100
-#define VEYRANT_IDC_PICTURE1 310
-#define VEYRANT_IDC_LABEL1 311
-#define VEYRANT_IDC_LABEL2 312
-#define VEYRANT_IDC_LABEL3 313
-#define VEYRANT_IDC_LABEL4 314
-#define VEYRANT_IDC_LABELMAILTO 315
-#define VEYRANT_IDC_LABELMEMORY 316
+/* Controls. The About box's OK button is IDOK, so Enter presses it. */
+#define VEYRANT_IDC_REPORT_TEXT 100 /* the main window's text box */
+#define VEYRANT_IDC_ICON 310
+#define VEYRANT_IDC_TITLE 311
+#define VEYRANT_IDC_MAIL_LABEL 312
+#define VEYRANT_IDC_NOTICE 313
+#define VEYRANT_IDC_VERSION 314
+#define VEYRANT_IDC_MAIL_LINK 315
+#define VEYRANT_IDC_MEMORY 316

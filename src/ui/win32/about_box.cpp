@@ -1,5 +1,5 @@
-// Form7, the About box: a dialog frame whose controls are laid out from
-// the twips table for the screen's DPI.
+// The About box: a dialog frame whose controls are laid out from the
+// twips table for the screen's DPI.
 #include "platform/platform.h"
 // After platform.h: <windows.h> turns several names into macros.
 #include <windows.h>
@@ -14,7 +14,7 @@
 #include "platform/win32/win32_text.h"
 #include "report/rules/application.h"
 #include "ui/about_box.h"
-#include "ui/win32/forms.h"
+#include "ui/win32/front_end.h"
 #include "ui/win32/ids.h"
 
 namespace veyrant::win32ui {
@@ -25,7 +25,7 @@ using win32::Narrow;
 using win32::Widen;
 namespace layout = about_layout;
 
-struct Form7 {
+struct AboutBox {
   Platform& os;
   HICON icon;
   Dpi dpi;
@@ -78,24 +78,24 @@ void FitToText(HWND label, HFONT font, bool wordWrap) {
   SetWindowPos(label, nullptr, 0, 0, needed.right, needed.bottom, SWP_NOMOVE | SWP_NOZORDER);
 }
 
-// LabelMailTo: the hand over it, the mail handler on the left button only.
+// The mail link: the hand over it, the mail handler on the left button only.
 LRESULT CALLBACK MailToProc(HWND label, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* form = reinterpret_cast<Form7*>(GetWindowLongPtrW(GetParent(label), DWLP_USER));
+  auto* box = reinterpret_cast<AboutBox*>(GetWindowLongPtrW(GetParent(label), DWLP_USER));
   switch (message) {
     case WM_SETCURSOR:
-      SetCursor(form->hand);
+      SetCursor(box->hand);
       return TRUE;
     case WM_LBUTTONDOWN: {
       std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(label)) + 1, L'\0');
       text.resize(static_cast<std::size_t>(
           GetWindowTextW(label, text.data(), static_cast<int>(text.size()))));
-      const std::string url = form->os.ToAnsi(MailToUrl(Narrow(text)));
+      const std::string url = box->os.ToAnsi(MailToUrl(Narrow(text)));
       // No mail handler, or any other failure, shows nothing.
       ShellExecuteA(GetParent(label), nullptr, url.c_str(), nullptr, "c:\\", SW_SHOWNORMAL);
       return 0;
     }
     default:
-      return CallWindowProcW(form->labelProc, label, message, wParam, lParam);
+      return CallWindowProcW(box->labelProc, label, message, wParam, lParam);
   }
 }
 
@@ -112,20 +112,21 @@ void AddToolTip(HWND dialog, HWND tool, std::wstring& text) {
   SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
 }
 
-// Load of Form7: every text anew, then the controls of the table.
-void OnInitDialog(HWND dialog, Form7& form) {
-  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&form));
-  const Dpi& dpi = form.dpi;
-  form.plainFont = MakeFont(8.25, dpi.y, FW_NORMAL, false);
-  form.titleFont = MakeFont(layout::kTitlePoints, dpi.y, FW_BOLD, false);
-  form.mailFont = MakeFont(layout::kMailPoints, dpi.y, FW_NORMAL, true);
-  form.hand = LoadCursorW(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE)),
-                          MAKEINTRESOURCEW(VEYRANT_IDC_HAND));
-  SetWindowTextW(dialog, Widen(form.texts.caption).c_str());
+// The box opens: every text anew, then the controls of the table.
+void OnInitDialog(HWND dialog, AboutBox& box) {
+  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&box));
+  const Dpi& dpi = box.dpi;
+  box.plainFont = MakeFont(8.25, dpi.y, FW_NORMAL, false);
+  box.titleFont = MakeFont(layout::kTitlePoints, dpi.y, FW_BOLD, false);
+  box.mailFont = MakeFont(layout::kMailPoints, dpi.y, FW_NORMAL, true);
+  box.hand = LoadCursorW(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE)),
+                         MAKEINTRESOURCEW(VEYRANT_IDC_HAND));
+  SetWindowTextW(dialog, Widen(box.texts.caption).c_str());
 
-  // The table's size is the inner area, as for Form1: as the outer size it
-  // would leave Command1's lower half below the frame. Centred on the owner.
-  const PixelRect inner = ToPixels(layout::kForm, dpi.x, dpi.y);
+  // The table's size is the inner area, as for the main window: as the
+  // outer size it would leave the OK button's lower half below the frame.
+  // Centred on the owner.
+  const PixelRect inner = ToPixels(layout::kBox, dpi.x, dpi.y);
   RECT outer{0, 0, inner.width, inner.height};
   AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE)), FALSE,
                      static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE)));
@@ -136,34 +137,34 @@ void OnInitDialog(HWND dialog, Form7& form) {
   SetWindowPos(dialog, nullptr, owner.left + (owner.right - owner.left - width) / 2,
                owner.top + (owner.bottom - owner.top - height) / 2, width, height, SWP_NOZORDER);
 
-  HWND picture = AddControl(dialog, L"STATIC", "", SS_ICON, VEYRANT_IDC_PICTURE1, layout::kPicture1,
-                            dpi, form.plainFont);
-  SendMessageW(picture, STM_SETICON, reinterpret_cast<WPARAM>(form.icon), 0);
-  HWND title = AddControl(dialog, L"STATIC", form.texts.title, SS_LEFT | SS_NOPREFIX,
-                          VEYRANT_IDC_LABEL1, layout::kLabel1, dpi, form.titleFont);
-  FitToText(title, form.titleFont, true);
-  AddControl(dialog, L"STATIC", form.texts.version, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
-             VEYRANT_IDC_LABEL4, layout::kLabel4, dpi, form.plainFont);
-  AddControl(dialog, L"STATIC", form.texts.notice, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
-             VEYRANT_IDC_LABEL3, layout::kLabel3, dpi, form.plainFont);
-  AddControl(dialog, L"STATIC", form.texts.mailLabel, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
-             VEYRANT_IDC_LABEL2, layout::kLabel2, dpi, form.plainFont);
+  HWND picture = AddControl(dialog, L"STATIC", "", SS_ICON, VEYRANT_IDC_ICON, layout::kIcon, dpi,
+                            box.plainFont);
+  SendMessageW(picture, STM_SETICON, reinterpret_cast<WPARAM>(box.icon), 0);
+  HWND title = AddControl(dialog, L"STATIC", box.texts.title, SS_LEFT | SS_NOPREFIX,
+                          VEYRANT_IDC_TITLE, layout::kTitle, dpi, box.titleFont);
+  FitToText(title, box.titleFont, true);
+  AddControl(dialog, L"STATIC", box.texts.version, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+             VEYRANT_IDC_VERSION, layout::kVersion, dpi, box.plainFont);
+  AddControl(dialog, L"STATIC", box.texts.notice, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+             VEYRANT_IDC_NOTICE, layout::kNotice, dpi, box.plainFont);
+  AddControl(dialog, L"STATIC", box.texts.mailLabel, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+             VEYRANT_IDC_MAIL_LABEL, layout::kMailLabel, dpi, box.plainFont);
   // SS_NOTIFY: a static control sees the mouse only with it.
-  form.mailTo =
-      AddControl(dialog, L"STATIC", form.texts.address, SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_NOTIFY,
-                 VEYRANT_IDC_LABELMAILTO, layout::kLabelMailTo, dpi, form.mailFont);
-  FitToText(form.mailTo, form.mailFont, false);
-  form.labelProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(form.mailTo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MailToProc)));
-  form.toolTip = Widen(form.texts.mailToolTip);
-  AddToolTip(dialog, form.mailTo, form.toolTip);
-  HWND memory = AddControl(dialog, L"STATIC", form.texts.memory, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
-                           VEYRANT_IDC_LABELMEMORY, layout::kLabelMemory, dpi, form.plainFont);
-  FitToText(memory, form.plainFont, false);
+  box.mailTo =
+      AddControl(dialog, L"STATIC", box.texts.address, SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_NOTIFY,
+                 VEYRANT_IDC_MAIL_LINK, layout::kMailLink, dpi, box.mailFont);
+  FitToText(box.mailTo, box.mailFont, false);
+  box.labelProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(box.mailTo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MailToProc)));
+  box.toolTip = Widen(box.texts.mailToolTip);
+  AddToolTip(dialog, box.mailTo, box.toolTip);
+  HWND memory = AddControl(dialog, L"STATIC", box.texts.memory, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+                           VEYRANT_IDC_MEMORY, layout::kMemory, dpi, box.plainFont);
+  FitToText(memory, box.plainFont, false);
   // Where this system's fonts run wider than the box's first home's, the box
   // grows to show its self-sizing labels whole instead of cutting them.
   int right = inner.width;
-  for (HWND grown : {form.mailTo, memory}) {
+  for (HWND grown : {box.mailTo, memory}) {
     RECT place{};
     GetWindowRect(grown, &place);
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
@@ -172,19 +173,19 @@ void OnInitDialog(HWND dialog, Form7& form) {
   if (right > inner.width)
     SetWindowPos(dialog, nullptr, 0, 0, width + right - inner.width, height,
                  SWP_NOMOVE | SWP_NOZORDER);
-  HWND ok = AddControl(dialog, L"BUTTON", form.texts.button, BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK,
-                       layout::kCommand1, dpi, form.plainFont);
+  HWND ok = AddControl(dialog, L"BUTTON", box.texts.button, BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK,
+                       layout::kOkButton, dpi, box.plainFont);
   SendMessageW(dialog, DM_SETDEFID, IDOK, 0);
   SetFocus(ok);
 }
 
-// Line1, two pixels of button shadow, and Line2, one of highlight, on one row.
-void OnPaint(HWND dialog, const Form7& form) {
+// The separator: two pixels of button shadow and one of highlight, on one row.
+void OnPaint(HWND dialog, const AboutBox& box) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(dialog, &paint);
-  const int left = TwipsToPixels(layout::kLineLeft, form.dpi.x);
-  const int right = TwipsToPixels(layout::kLineRight, form.dpi.x);
-  const int top = TwipsToPixels(layout::kLineTop, form.dpi.y);
+  const int left = TwipsToPixels(layout::kLineLeft, box.dpi.x);
+  const int right = TwipsToPixels(layout::kLineRight, box.dpi.x);
+  const int top = TwipsToPixels(layout::kLineTop, box.dpi.y);
   const struct {
     int width;
     int colour;
@@ -201,25 +202,25 @@ void OnPaint(HWND dialog, const Form7& form) {
 }
 
 // Labels are transparent; the address is pure blue.
-LRESULT OnColorStatic(HDC dc, HWND control, const Form7& form) {
+LRESULT OnColorStatic(HDC dc, HWND control, const AboutBox& box) {
   SetBkMode(dc, TRANSPARENT);
-  if (control == form.mailTo) SetTextColor(dc, RGB(0, 0, 255));
+  if (control == box.mailTo) SetTextColor(dc, RGB(0, 0, 255));
   return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }
 
 INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* form = reinterpret_cast<Form7*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  auto* box = reinterpret_cast<AboutBox*>(GetWindowLongPtrW(dialog, DWLP_USER));
   switch (message) {
     case WM_INITDIALOG:
-      OnInitDialog(dialog, *reinterpret_cast<Form7*>(lParam));
+      OnInitDialog(dialog, *reinterpret_cast<AboutBox*>(lParam));
       return FALSE;  // the focus is set
     case WM_PAINT:
-      OnPaint(dialog, *form);
+      OnPaint(dialog, *box);
       return TRUE;
     case WM_CTLCOLORSTATIC:
-      return OnColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam), *form);
+      return OnColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam), *box);
     case WM_COMMAND:
-      // Command1 is IDOK (Enter); Esc sends IDCANCEL.
+      // The OK button is IDOK (Enter); Esc sends IDCANCEL.
       if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dialog, LOWORD(wParam));
       return TRUE;
     default:
@@ -229,11 +230,11 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-void ShowForm7(HINSTANCE instance, HWND owner, Platform& os, HICON icon) {
-  Form7 form{os, icon, ScreenDpi(), MakeAboutTexts(os, kApplication.exeName, ".exe"), {}};
-  DialogBoxParamW(instance, MAKEINTRESOURCEW(VEYRANT_IDD_FORM7), owner, DialogProc,
-                  reinterpret_cast<LPARAM>(&form));
-  for (HFONT font : {form.plainFont, form.titleFont, form.mailFont}) DeleteObject(font);
+void ShowAboutBox(HINSTANCE instance, HWND owner, Platform& os, HICON icon) {
+  AboutBox box{os, icon, ScreenDpi(), MakeAboutTexts(os, kApplication.exeName, ".exe"), {}};
+  DialogBoxParamW(instance, MAKEINTRESOURCEW(VEYRANT_IDD_ABOUT), owner, DialogProc,
+                  reinterpret_cast<LPARAM>(&box));
+  for (HFONT font : {box.plainFont, box.titleFont, box.mailFont}) DeleteObject(font);
 }
 
 }  // namespace veyrant::win32ui

@@ -1,5 +1,6 @@
-// Form1: the menu, the text box Text1 and the shell's commands, on the
-// Win32 API. The window procedure only dispatches; the shell decides.
+// The main window: the menu, the report's text box and the shell's
+// commands, on the Win32 API. The window procedure only dispatches; the
+// shell decides.
 #include "platform/platform.h"
 // After platform.h: <windows.h> turns several names into macros.
 #include <windows.h>
@@ -12,9 +13,9 @@
 
 #include "platform/win32/win32_text.h"
 #include "report/rules/ansi_buffer.h"
-#include "ui/main_window.h"
-#include "ui/win32/forms.h"
+#include "ui/win32/front_end.h"
 #include "ui/win32/ids.h"
+#include "ui/window_shell.h"
 
 namespace veyrant::win32ui {
 
@@ -23,14 +24,14 @@ namespace {
 using win32::Narrow;
 using win32::Widen;
 
-constexpr wchar_t kForm1Class[] = L"VeyrantForm1";
+constexpr wchar_t kMainWindowClass[] = L"VeyrantMainWindow";
 // Room for the longest path Windows knows, so no default is ever cut.
 constexpr std::size_t kPathBuffer = 32768;
 // The record without the fields Windows 2000 added: every Windows reads it.
 constexpr DWORD kOpenFileNameSize = offsetof(OPENFILENAMEA, lpTemplateName) + sizeof(LPCSTR);
 static_assert(kOpenFileNameSize == 76);
-// Text1's place before the first Resize gives it its size.
-constexpr TwipsRect kText1Design{kTextMargin, kTextMargin, 4995, 4335};
+// The text box's place before the first Resize gives it its size.
+constexpr TwipsRect kReportTextDesign{kTextMargin, kTextMargin, 4995, 4335};
 
 int CommandId(Command command) {
   switch (command) {
@@ -68,9 +69,9 @@ HMENU MakeMenuBar() {
   return bar;
 }
 
-class Form1 final : public UiHost {
+class MainWindow final : public UiHost {
 public:
-  Form1(HINSTANCE instance, Platform& os) : instance_(instance), os_(os), shell_(os, *this) {}
+  MainWindow(HINSTANCE instance, Platform& os) : instance_(instance), os_(os), shell_(os, *this) {}
 
   int Run(int show) {
     icon_ = static_cast<HICON>(
@@ -82,14 +83,14 @@ public:
     windowClass.hIcon = icon_;
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    windowClass.lpszClassName = kForm1Class;
+    windowClass.lpszClassName = kMainWindowClass;
     RegisterClassExW(&windowClass);
 
     // The inner area is given; the frame and the menu bar come around it.
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     const Dpi dpi = ScreenDpi();
-    RECT frame{0, 0, TwipsToPixels(kFormClientWidth, dpi.x),
-               TwipsToPixels(kFormClientHeight, dpi.y)};
+    RECT frame{0, 0, TwipsToPixels(kWindowClientWidth, dpi.x),
+               TwipsToPixels(kWindowClientHeight, dpi.y)};
     AdjustWindowRectEx(&frame, style, TRUE, 0);
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
@@ -98,7 +99,7 @@ public:
     const int left = work.left + (work.right - work.left - width) / 2;
     const int top = work.top + (work.bottom - work.top - height) / 2;
     // WM_CREATE builds the report, so the window opens with it.
-    if (CreateWindowExW(0, kForm1Class, Widen(kMainCaption).c_str(), style, left, top, width,
+    if (CreateWindowExW(0, kMainWindowClass, Widen(kMainCaption).c_str(), style, left, top, width,
                         height, nullptr, MakeMenuBar(), instance_, this) == nullptr)
       return 1;
     ShowWindow(window_, show);
@@ -113,13 +114,15 @@ public:
 
   // ---- UiHost ----
   std::string Text() override {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(text1_)) + 1, L'\0');
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(reportText_)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(
-        GetWindowTextW(text1_, text.data(), static_cast<int>(text.size()))));
+        GetWindowTextW(reportText_, text.data(), static_cast<int>(text.size()))));
     return Narrow(text);
   }
 
-  void SetText(const std::string& text) override { SetWindowTextW(text1_, Widen(text).c_str()); }
+  void SetText(const std::string& text) override {
+    SetWindowTextW(reportText_, Widen(text).c_str());
+  }
 
   void SetBusy(bool busy) override {
     busy_ = busy;
@@ -139,23 +142,24 @@ public:
 private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-      auto* form = static_cast<Form1*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-      form->window_ = window;
+      auto* self =
+          static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+      self->window_ = window;
     }
-    auto* form = reinterpret_cast<Form1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (form != nullptr) {
+    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self != nullptr) {
       switch (message) {
         case WM_CREATE:
-          return form->OnCreate() ? 0 : -1;
+          return self->OnCreate() ? 0 : -1;
         case WM_SIZE:
-          form->OnSize(wParam, LOWORD(lParam), HIWORD(lParam));
+          self->OnSize(wParam, LOWORD(lParam), HIWORD(lParam));
           return 0;
         case WM_COMMAND:
-          form->OnCommand(LOWORD(wParam));
+          self->OnCommand(LOWORD(wParam));
           return 0;
         case WM_SETCURSOR:
-          if (form->OnSetCursor()) return TRUE;
+          if (self->OnSetCursor()) return TRUE;
           break;
         case WM_DESTROY:
           PostQuitMessage(0);
@@ -169,16 +173,17 @@ private:
 
   bool OnCreate() {
     const Dpi dpi = ScreenDpi();
-    const PixelRect place = ToPixels(kText1Design, dpi.x, dpi.y);
-    text1_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
-                             WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | ES_MULTILINE |
-                                 ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_NOHIDESEL,
-                             place.left, place.top, place.width, place.height, window_,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(VEYRANT_IDC_TEXT1)),
-                             instance_, nullptr);
-    if (text1_ == nullptr) return false;
-    SendMessageW(text1_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
-    SendMessageW(text1_, EM_SETLIMITTEXT, 0, 0);  // 0: as much as the system allows
+    const PixelRect place = ToPixels(kReportTextDesign, dpi.x, dpi.y);
+    reportText_ = CreateWindowExW(
+        WS_EX_CLIENTEDGE, L"EDIT", L"",
+        WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | ES_MULTILINE | ES_AUTOHSCROLL |
+            ES_AUTOVSCROLL | ES_NOHIDESEL,
+        place.left, place.top, place.width, place.height, window_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(VEYRANT_IDC_REPORT_TEXT)), instance_, nullptr);
+    if (reportText_ == nullptr) return false;
+    SendMessageW(reportText_, WM_SETFONT,
+                 reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+    SendMessageW(reportText_, EM_SETLIMITTEXT, 0, 0);  // 0: as much as the system allows
     shell_.BuildReport();
     return true;
   }
@@ -187,7 +192,7 @@ private:
     if (kind == SIZE_MINIMIZED) return;
     const Dpi dpi = ScreenDpi();
     if (const auto place = TextBoxPixels(width, height, dpi.x, dpi.y))
-      MoveWindow(text1_, place->left, place->top, place->width, place->height, TRUE);
+      MoveWindow(reportText_, place->left, place->top, place->width, place->height, TRUE);
   }
 
   void OnCommand(int id) {
@@ -205,7 +210,7 @@ private:
         DestroyWindow(window_);
         break;
       case VEYRANT_IDM_ABOUT:
-        ShowForm7(instance_, window_, os_, icon_);
+        ShowAboutBox(instance_, window_, os_, icon_);
         break;
       default:
         break;
@@ -244,9 +249,9 @@ private:
 
   HINSTANCE instance_;
   Platform& os_;
-  MainWindow shell_;
+  WindowShell shell_;
   HWND window_ = nullptr;
-  HWND text1_ = nullptr;
+  HWND reportText_ = nullptr;
   HICON icon_ = nullptr;
   bool busy_ = false;
 };
@@ -261,11 +266,11 @@ Dpi ScreenDpi() {
   return dpi;
 }
 
-int RunForm1(HINSTANCE instance, Platform& os, int show) {
+int RunMainWindow(HINSTANCE instance, Platform& os, int show) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
-  Form1 form(instance, os);
-  return form.Run(show);
+  MainWindow window(instance, os);
+  return window.Run(show);
 }
 
 }  // namespace veyrant::win32ui

@@ -1,4 +1,4 @@
-#include "ui/main_window.h"
+#include "ui/window_shell.h"
 
 #include "platform/platform.h"
 #include "ui/report_file.h"
@@ -26,10 +26,10 @@ const std::vector<Menu>& MainMenus() {
       {"MnuFile",
        "File",
        {{"MnuFileVeyrant", "Veyrant", Command::Report},
-        {"MnuFile0", "", Command::None},
+        {"MnuFileSeparator1", "", Command::None},
         {"MnuFileOpen", "Open...", Command::Open},
         {"MnuFileSave", "Save...", Command::Save},
-        {"MnuFile1", "", Command::None},
+        {"MnuFileSeparator2", "", Command::None},
         {"MnuFileExit", "Exit", Command::Exit}}},
       {"MnuHelp", "Help", {{"MnuHelpAbout", "About", Command::About}}},
   };
@@ -57,45 +57,45 @@ std::string WithTxtExtension(std::string path) {
   return path;
 }
 
-MainWindow::MainWindow(Platform& os, UiHost& host) : os_(os), host_(host) {}
+WindowShell::WindowShell(Platform& os, UiHost& host) : os_(os), host_(host) {}
 
-void MainWindow::BuildReport() {
+void WindowShell::BuildReport() {
   Busy busy(host_);
-  tag_.clear();
+  currentFile_.clear();
   host_.SetText({});
   veyrant::BuildReport(os_, state_);
   host_.SetText(state_.ReportText);
 }
 
-std::string MainWindow::DefaultFileName() const {
-  if (!tag_.empty()) return tag_;
+std::string WindowShell::DefaultFileName() const {
+  if (!currentFile_.empty()) return currentFile_;
   if (!state_.LastComputerName.empty()) return state_.LastComputerName + ".txt";
   return "Computer.txt";
 }
 
-void MainWindow::SaveReportAs() {
+void WindowShell::SaveReportAs() {
   // The whole default is offered: a cut one would save to another file.
   const auto chosen = host_.AskSavePath(DefaultFileName());
   if (!chosen) return;
   WriteReport(WithTxtExtension(*chosen));
 }
 
-void MainWindow::WriteReport(const std::string& path) {
+void WindowShell::WriteReport(const std::string& path) {
   const auto error = Busily([&] { os_.WriteWholeFile(path, ReportFileBytes(os_, host_.Text())); });
   if (error) {
-    host_.ShowError(*error);  // the old file and Tag stay as they were
+    host_.ShowError(*error);  // the file on disk and the current file stay as they were
     return;
   }
-  tag_ = path;
+  currentFile_ = path;
 }
 
-void MainWindow::OpenReport() {
+void WindowShell::OpenReport() {
   const auto chosen = host_.AskOpenPath();
   if (!chosen) return;
   ReadReport(*chosen);
 }
 
-void MainWindow::ReadReport(const std::string& path) {
+void WindowShell::ReadReport(const std::string& path) {
   // The whole file first: a failed read leaves the text box as it was.
   const auto error = Busily([&] {
     const std::string text = TextOfFileBytes(os_, path, os_.ReadWholeFile(path));
@@ -105,12 +105,12 @@ void MainWindow::ReadReport(const std::string& path) {
     host_.ShowError(*error);
     return;
   }
-  tag_ = path;
+  currentFile_ = path;
 }
 
 // The message comes after the pointer is back: an hourglass over it would
 // say the program is still at work.
-std::optional<std::string> MainWindow::Busily(const std::function<void()>& work) {
+std::optional<std::string> WindowShell::Busily(const std::function<void()>& work) {
   Busy busy(host_);
   try {
     work();

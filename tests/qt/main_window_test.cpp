@@ -1,5 +1,5 @@
-// Form1 as drawn and wired: menus, the report, the Resize rule, the file
-// commands through the menus with real files, and the end.
+// The main window as drawn and wired: menus, the report, the Resize rule,
+// the file commands through the menus with real files, and the end.
 #include <sys/fsuid.h>
 
 #include <QApplication>
@@ -40,16 +40,16 @@ TEST_F(RealWindow, MenusAsDrawn) {
   }
 }
 
-TEST_F(FakeWindow, ReportIsInText1BeforeTheFirstShowAndBuiltBusy) {
+TEST_F(FakeWindow, ReportIsInTheTextBoxBeforeTheFirstShowAndBuiltBusy) {
   bool busy = false;
   os.computerName = [&](std::span<char> buffer) {
     busy = QApplication::overrideCursor() != nullptr &&
            QApplication::overrideCursor()->shape() == Qt::WaitCursor;
     return veyrant::testing::Writes("WS01")(buffer);
   };
-  Form1 form(os, dialogs, mail);
+  MainWindow form(os, dialogs, mail);
   EXPECT_FALSE(form.isVisible());
-  const QString text = Text1(form).toPlainText();
+  const QString text = ReportText(form).toPlainText();
   EXPECT_TRUE(text.startsWith("[General]\nApplication = Veyrant, Version 1.3.12\n"))
       << text.left(80).toStdString();
   EXPECT_TRUE(text.contains("\nComputer Name = WS01\n"));
@@ -61,38 +61,39 @@ TEST_F(RealWindow, ReportCommandReplacesAnOpenedFile) {
   WriteBytes(In("a.log"), "mine\r\n");
   dialogs.answers = {In("a.log")};
   Trigger(form, "MnuFileOpen");
-  EXPECT_EQ(Text1(form).toPlainText(), "mine\n");
-  EXPECT_EQ(form.Shell().Tag(), In("a.log"));
+  EXPECT_EQ(ReportText(form).toPlainText(), "mine\n");
+  EXPECT_EQ(form.Shell().CurrentFile(), In("a.log"));
 
   Trigger(form, "MnuFileVeyrant");
-  const QString text = Text1(form).toPlainText();
+  const QString text = ReportText(form).toPlainText();
   EXPECT_TRUE(text.startsWith("[General]\n"));
   EXPECT_TRUE(text.contains(Q("\nComputer Name = " + HostName() + "\n")));
-  EXPECT_EQ(form.Shell().Tag(), "");
+  EXPECT_EQ(form.Shell().CurrentFile(), "");
 }
 
 TEST_F(RealWindow, ResizeRuleAsDrawn) {
   // Offscreen screens have 96 dots per inch: 15 twips a pixel, a 4-pixel margin.
   ASSERT_EQ(form.logicalDpiX(), 96);
   QWidget& client = *form.centralWidget();
-  QPlainTextEdit& text1 = Text1(form);
+  QPlainTextEdit& reportText = ReportText(form);
 
   form.ShowCentered();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   EXPECT_EQ(client.size(), QSize(510, 299)) << "7650 by 4485 twips";
-  EXPECT_EQ(text1.geometry(), QRect(4, 4, 502, 291));
+  EXPECT_EQ(reportText.geometry(), QRect(4, 4, 502, 291));
   const QRect screen = form.screen()->availableGeometry();
   EXPECT_LE((form.frameGeometry().center() - screen.center()).manhattanLength(), 1) << "centred";
 
   form.showMaximized();
   ASSERT_TRUE(QTest::qWaitFor([&] { return form.frameGeometry() == screen; }));
-  EXPECT_EQ(text1.geometry(), QRect(4, 4, client.width() - 8, client.height() - 8));
+  EXPECT_EQ(reportText.geometry(), QRect(4, 4, client.width() - 8, client.height() - 8));
 
   form.showNormal();
   ASSERT_TRUE(QTest::qWaitFor([&] { return client.width() == 510; }));
   form.resize(form.width(), form.height() - client.height() + 6);
   ASSERT_TRUE(QTest::qWaitFor([&] { return client.height() == 6; }));
-  EXPECT_EQ(text1.geometry(), QRect(4, 4, 502, 291)) << "no room: the text box stays as it was";
+  EXPECT_EQ(reportText.geometry(), QRect(4, 4, 502, 291))
+      << "no room: the text box stays as it was";
 }
 
 TEST_F(RealWindow, DefaultNamesThroughTheMenus) {
@@ -118,7 +119,7 @@ TEST_F(RealWindow, DefaultNamesThroughTheMenus) {
 
 TEST_F(FakeWindow, ComputerTxtWhileNoNameWasFound) {
   os.computerName = veyrant::testing::RaisesOnBuffer();
-  Form1 form(os, dialogs, mail);
+  MainWindow form(os, dialogs, mail);
   Trigger(form, "MnuFileSave");
   EXPECT_EQ(dialogs.offeredNames.back(), "Computer.txt");
 }
@@ -126,10 +127,10 @@ TEST_F(FakeWindow, ComputerTxtWhileNoNameWasFound) {
 TEST_F(RealWindow, BytesOnDiskFromWhatWasTyped) {
   form.ShowCentered();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  QPlainTextEdit& text1 = Text1(form);
-  text1.selectAll();
-  QTest::keyClick(&text1, Qt::Key_Delete);
-  QTest::keyClicks(&text1, "abc");
+  QPlainTextEdit& reportText = ReportText(form);
+  reportText.selectAll();
+  QTest::keyClick(&reportText, Qt::Key_Delete);
+  QTest::keyClicks(&reportText, "abc");
 
   dialogs.answers = {In("abc.txt")};
   Trigger(form, "MnuFileSave");
@@ -137,7 +138,7 @@ TEST_F(RealWindow, BytesOnDiskFromWhatWasTyped) {
 
   dialogs.answers = {In("abc.txt")};
   Trigger(form, "MnuFileOpen");
-  EXPECT_EQ(text1.toPlainText(), "abc\n") << "the CR LF shows as a line break";
+  EXPECT_EQ(reportText.toPlainText(), "abc\n") << "the CR LF shows as a line break";
   dialogs.answers = {In("abc.txt")};
   Trigger(form, "MnuFileSave");
   EXPECT_EQ(ReadBytes(In("abc.txt")), "abc\r\n\r\n");
@@ -178,7 +179,7 @@ TEST_F(RealWindow, FailedSavesKeepTheOldFileAndTheWindow) {
     WriteBytes(file, "old report");
     dialogs.answers = {file};
     Trigger(form, "MnuFileOpen");
-    Text1(form).setPlainText("edited");
+    ReportText(form).setPlainText("edited");
     dialogs.warnings.clear();
 
     if (c.readOnlyFolder)
@@ -201,8 +202,8 @@ TEST_F(RealWindow, FailedSavesKeepTheOldFileAndTheWindow) {
     EXPECT_NE(dialogs.warnings[0].find("Permission denied"), std::string::npos);
     EXPECT_FALSE(dialogs.busyDuringWarning);
     EXPECT_EQ(ReadBytes(file), "old report");
-    EXPECT_EQ(form.Shell().Tag(), file);
-    EXPECT_EQ(Text1(form).toPlainText(), "edited");
+    EXPECT_EQ(form.Shell().CurrentFile(), file);
+    EXPECT_EQ(ReportText(form).toPlainText(), "edited");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     std::filesystem::permissions(sub, std::filesystem::perms::owner_all,
@@ -223,7 +224,7 @@ TEST_F(RealWindow, ExitAndTheCloseButtonEndWithoutAQuestion) {
     QWidget other;  // another loaded window
     other.show();
     form.ShowCentered();
-    Text1(form).setPlainText("unsaved edits");
+    ReportText(form).setPlainText("unsaved edits");
     if (c.viaMenu)
       Trigger(form, "MnuFileExit");
     else

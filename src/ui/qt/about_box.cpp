@@ -1,4 +1,4 @@
-#include "ui/qt/form7.h"
+#include "ui/qt/about_box.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -45,7 +45,7 @@ QFont ClassicFont(double points) {
 
 }  // namespace
 
-Form7::Form7(Platform& os, MailOpener& mail, const QIcon& icon, QWidget* owner)
+AboutBox::AboutBox(Platform& os, MailOpener& mail, const QIcon& icon, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   namespace layout = about_layout;
   const double dpiX = logicalDpiX();
@@ -64,31 +64,30 @@ Form7::Form7(Platform& os, MailOpener& mail, const QIcon& icon, QWidget* owner)
   };
   const AboutTexts texts = MakeAboutTexts(os, ExecutableName(), "");
 
-  setObjectName(QStringLiteral("Form7"));
+  setObjectName(QStringLiteral("AboutBox"));
   setModal(true);
   setWindowTitle(Q(texts.caption));
   setFont(ClassicFont(8.25));  // the dialog font of the box's first home
-  const PixelRect form = ToPixels(layout::kForm, dpiX, dpiY);
-  setFixedSize(form.width, form.height);
+  const PixelRect box = ToPixels(layout::kBox, dpiX, dpiY);
+  setFixedSize(box.width, box.height);
 
-  auto* picture1 = new QLabel(this);
-  place(picture1, "Picture1", layout::kPicture1);
-  picture1->setPixmap(icon.pixmap(32, 32));
-  picture1->adjustSize();  // the picture's own size
+  auto* picture = new QLabel(this);
+  place(picture, "icon", layout::kIcon);
+  picture->setPixmap(icon.pixmap(32, 32));
+  picture->adjustSize();  // the picture's own size
 
-  QLabel* label1 = label(new QLabel(this), "Label1", layout::kLabel1, texts.title);
+  QLabel* title = label(new QLabel(this), "title", layout::kTitle, texts.title);
   QFont titleFont = ClassicFont(layout::kTitlePoints);
   titleFont.setBold(true);
-  label1->setFont(titleFont);
-  label1->setWordWrap(true);
-  label1->resize(label1->width(), label1->heightForWidth(label1->width()));
+  title->setFont(titleFont);
+  title->setWordWrap(true);
+  title->resize(title->width(), title->heightForWidth(title->width()));
 
-  label(new QLabel(this), "Label4", layout::kLabel4, texts.version);
-  label(new QLabel(this), "Label3", layout::kLabel3, texts.notice);
-  label(new QLabel(this), "Label2", layout::kLabel2, texts.mailLabel);
+  label(new QLabel(this), "version", layout::kVersion, texts.version);
+  label(new QLabel(this), "notice", layout::kNotice, texts.notice);
+  label(new QLabel(this), "mailLabel", layout::kMailLabel, texts.mailLabel);
 
-  QLabel* mailTo =
-      label(new MailLink(mail, this), "LabelMailTo", layout::kLabelMailTo, texts.address);
+  QLabel* mailTo = label(new MailLink(mail, this), "mailLink", layout::kMailLink, texts.address);
   QFont mailFont = ClassicFont(layout::kMailPoints);
   mailFont.setUnderline(true);
   mailTo->setFont(mailFont);
@@ -114,25 +113,25 @@ Form7::Form7(Platform& os, MailOpener& mail, const QIcon& icon, QWidget* owner)
     drawn->setAutoFillBackground(true);
     return drawn;
   };
-  line("Line1", QPalette::Dark, lineTop - 1, 2);
-  line("Line2", QPalette::Light, lineTop, 1)->raise();
+  line("shadowLine", QPalette::Dark, lineTop - 1, 2);
+  line("highlightLine", QPalette::Light, lineTop, 1)->raise();
 
-  QLabel* memory = label(new QLabel(this), "LabelMemory", layout::kLabelMemory, texts.memory);
+  QLabel* memory = label(new QLabel(this), "memory", layout::kMemory, texts.memory);
   memory->adjustSize();
 
   // This desktop's fonts may run wider than the box's first home's: the box
   // grows to show its self-sizing labels whole instead of cutting them.
-  int width = form.width;
+  int width = box.width;
   for (const QLabel* grown : {mailTo, memory})
     width = std::max(width, grown->geometry().right() + 1);
-  setFixedSize(width, form.height);
+  setFixedSize(width, box.height);
 
-  command1_ = new QPushButton(Q(texts.button), this);
-  place(command1_, "Command1", layout::kCommand1);
-  command1_->setDefault(true);
-  connect(command1_, &QPushButton::clicked, this, &QDialog::accept);
+  okButton_ = new QPushButton(Q(texts.button), this);
+  place(okButton_, "okButton", layout::kOkButton);
+  okButton_->setDefault(true);
+  connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void Form7::reject() { command1_->click(); }
+void AboutBox::reject() { okButton_->click(); }
 
 }  // namespace veyrant::qt

@@ -1,5 +1,5 @@
-// Form1, the main window: draws the shell's state and forwards the menu
-// commands to it. Everything the commands decide is in ui/main_window.h.
+// The main window: draws the shell's state and forwards the menu commands
+// to it. Everything the commands decide is in ui/window_shell.h.
 #pragma once
 
 #include <QMainWindow>
@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/main_window.h"
+#include "ui/window_shell.h"
 
 class QPlainTextEdit;
 
@@ -20,17 +20,17 @@ namespace veyrant::qt {
 class DialogProvider;
 class MailOpener;
 
-class Form1 : public QMainWindow, public UiHost {
+class MainWindow : public QMainWindow, public UiHost {
 public:
   // Builds the report before it returns, so the window is first shown
-  // with the report in Text1.
-  Form1(Platform& os, DialogProvider& dialogs, MailOpener& mail);
-  ~Form1() override;
-  Form1(const Form1&) = delete;
-  Form1& operator=(const Form1&) = delete;
+  // with the report in its text box.
+  MainWindow(Platform& os, DialogProvider& dialogs, MailOpener& mail);
+  ~MainWindow() override;
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
 
   void ShowCentered();
-  MainWindow& Shell() { return shell_; }
+  WindowShell& Shell() { return shell_; }
 
   // UiHost
   std::string Text() override;
@@ -54,8 +54,8 @@ private:
   DialogProvider& dialogs_;
   MailOpener& mail_;
   QWidget* client_;
-  QPlainTextEdit* text1_;
-  MainWindow shell_;
+  QPlainTextEdit* reportText_;
+  WindowShell shell_;
 };
 
 }  // namespace veyrant::qt

@@ -18,11 +18,11 @@
 namespace veyrant::qt::testing {
 namespace {
 
-struct AboutBox : FakeWindow {
+struct AboutBoxTest : FakeWindow {
   // Opens Help > About, runs check on the box while it is modal, then
   // presses key in it. Returns whether the key closed it; a box left open
   // is closed, so a failing check cannot hang the test.
-  bool Open(Form1& form, const std::function<void(QDialog&)>& check, Qt::Key key) {
+  bool Open(MainWindow& form, const std::function<void(QDialog&)>& check, Qt::Key key) {
     bool closedByKey = false;
     QTimer whileOpen;
     whileOpen.setSingleShot(true);
@@ -34,7 +34,7 @@ struct AboutBox : FakeWindow {
       }
       check(*box);
       // "Anywhere in the box": the key goes to a label, which passes it on.
-      QTest::keyClick(box->findChild<QLabel*>(QStringLiteral("LabelMemory")), key);
+      QTest::keyClick(box->findChild<QLabel*>(QStringLiteral("memory")), key);
       closedByKey = !box->isVisible();
       if (box->isVisible()) box->done(QDialog::Rejected);
     });
@@ -48,7 +48,7 @@ struct AboutBox : FakeWindow {
   }
 };
 
-TEST_F(AboutBox, MemoryReadAtEveryOpeningAndTheKeysThatClose) {
+TEST_F(AboutBoxTest, MemoryReadAtEveryOpeningAndTheKeysThatClose) {
   struct Case {
     uint64_t bytes;
     const char* shown;
@@ -66,14 +66,14 @@ TEST_F(AboutBox, MemoryReadAtEveryOpeningAndTheKeysThatClose) {
       {1099511627776ULL, "Total physical memory: 1073 741 824 Kb", Qt::Key_Escape,
        "1 TiB: a figure wider than the box was drawn for"},
   };
-  Form1 form(os, dialogs, mail);
+  MainWindow form(os, dialogs, mail);
   form.ShowCentered();
   for (const auto& c : cases) {
     os.memoryStatus = [&](MemoryStatus& m) { m.ullTotalPhys = c.bytes; };
     const bool closed = Open(
         form,
         [&](QDialog& box) {
-          QLabel& memory = Label(box, "LabelMemory");
+          QLabel& memory = Label(box, "memory");
           EXPECT_EQ(memory.text(), c.shown) << c.why;
           EXPECT_LE(memory.geometry().right(), box.width()) << c.why << ": shown whole";
         },
@@ -83,8 +83,8 @@ TEST_F(AboutBox, MemoryReadAtEveryOpeningAndTheKeysThatClose) {
   }
 }
 
-TEST_F(AboutBox, TextsLayoutAndLook) {
-  Form1 form(os, dialogs, mail);
+TEST_F(AboutBoxTest, TextsLayoutAndLook) {
+  MainWindow form(os, dialogs, mail);
   form.ShowCentered();
   Open(
       form,
@@ -97,23 +97,23 @@ TEST_F(AboutBox, TextsLayoutAndLook) {
         EXPECT_FALSE(box.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint |
                                           Qt::WindowSystemMenuHint));
 
-        QLabel& picture = Label(box, "Picture1");
+        QLabel& picture = Label(box, "icon");
         EXPECT_EQ(picture.geometry(), QRect(16, 16, 32, 32)) << "sized to the icon";
         EXPECT_EQ(picture.pixmap().toImage(), form.windowIcon().pixmap(32, 32).toImage());
 
-        QLabel& title = Label(box, "Label1");
+        QLabel& title = Label(box, "title");
         EXPECT_EQ(title.text(), "Veyrant");
         EXPECT_TRUE(title.font().bold());
         EXPECT_EQ(title.font().pointSizeF(), 9.75);
         EXPECT_EQ(title.pos(), QPoint(68, 16));
 
         const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-        EXPECT_EQ(Label(box, "Label4").text(), exe + "  Version 1.3.12") << "no .exe on Linux";
-        EXPECT_EQ(Label(box, "Label4").geometry(), QRect(68, 56, 193, 13));
-        EXPECT_FALSE(Label(box, "Label3").text().isEmpty());
-        EXPECT_EQ(Label(box, "Label2").text(), "E-mail:");
+        EXPECT_EQ(Label(box, "version").text(), exe + "  Version 1.3.12") << "no .exe on Linux";
+        EXPECT_EQ(Label(box, "version").geometry(), QRect(68, 56, 193, 13));
+        EXPECT_FALSE(Label(box, "notice").text().isEmpty());
+        EXPECT_EQ(Label(box, "mailLabel").text(), "E-mail:");
 
-        QLabel& link = Label(box, "LabelMailTo");
+        QLabel& link = Label(box, "mailLink");
         EXPECT_EQ(link.text(), Q(kApplication.contactAddress));
         EXPECT_EQ(link.pos(), QPoint(108, 96));
         EXPECT_EQ(link.palette().color(QPalette::WindowText), QColor(0, 0, 255));
@@ -129,16 +129,18 @@ TEST_F(AboutBox, TextsLayoutAndLook) {
         EXPECT_EQ(mask.pixelColor(12, 6), QColor(Qt::black)) << "and opaque";
         EXPECT_EQ(mask.pixelColor(0, 0), QColor(Qt::white)) << "the corner is transparent";
 
-        auto* line1 = box.findChild<QWidget*>(QStringLiteral("Line1"));
-        auto* line2 = box.findChild<QWidget*>(QStringLiteral("Line2"));
-        EXPECT_EQ(line1->geometry(), QRect(68, 127, 188, 2));
-        EXPECT_EQ(line2->geometry(), QRect(68, 128, 188, 1));
-        EXPECT_EQ(line1->palette().color(QPalette::Window), box.palette().color(QPalette::Dark));
-        EXPECT_EQ(line2->palette().color(QPalette::Window), box.palette().color(QPalette::Light));
-        EXPECT_GT(box.children().indexOf(line2), box.children().indexOf(line1)) << "Line2 on top";
+        auto* shadow = box.findChild<QWidget*>(QStringLiteral("shadowLine"));
+        auto* highlight = box.findChild<QWidget*>(QStringLiteral("highlightLine"));
+        EXPECT_EQ(shadow->geometry(), QRect(68, 127, 188, 2));
+        EXPECT_EQ(highlight->geometry(), QRect(68, 128, 188, 1));
+        EXPECT_EQ(shadow->palette().color(QPalette::Window), box.palette().color(QPalette::Dark));
+        EXPECT_EQ(highlight->palette().color(QPalette::Window),
+                  box.palette().color(QPalette::Light));
+        EXPECT_GT(box.children().indexOf(highlight), box.children().indexOf(shadow))
+            << "the highlight on top";
 
-        EXPECT_EQ(Label(box, "LabelMemory").pos(), QPoint(68, 144));
-        auto* ok = box.findChild<QPushButton*>(QStringLiteral("Command1"));
+        EXPECT_EQ(Label(box, "memory").pos(), QPoint(68, 144));
+        auto* ok = box.findChild<QPushButton*>(QStringLiteral("okButton"));
         EXPECT_EQ(ok->text(), "\u041E\u041A");
         EXPECT_TRUE(ok->isDefault());
         EXPECT_EQ(ok->geometry(), QRect(160, 172, 97, 21));
@@ -146,13 +148,13 @@ TEST_F(AboutBox, TextsLayoutAndLook) {
       Qt::Key_Return);
 }
 
-TEST_F(AboutBox, OnlyTheLeftButtonHandsTheAddressOn) {
-  Form1 form(os, dialogs, mail);
+TEST_F(AboutBoxTest, OnlyTheLeftButtonHandsTheAddressOn) {
+  MainWindow form(os, dialogs, mail);
   form.ShowCentered();
   Open(
       form,
       [&](QDialog& box) {
-        QLabel& link = Label(box, "LabelMailTo");
+        QLabel& link = Label(box, "mailLink");
         QTest::mouseClick(&link, Qt::RightButton);
         QTest::mouseClick(&link, Qt::MiddleButton);
         EXPECT_TRUE(mail.urls.empty()) << "right and middle button do nothing";

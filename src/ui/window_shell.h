@@ -20,7 +20,7 @@ class Platform;
 class UiHost {
 public:
   virtual ~UiHost() = default;
-  virtual std::string Text() = 0;  // what Text1 holds now, edits included
+  virtual std::string Text() = 0;  // what the report text box holds now, edits included
   virtual void SetText(const std::string& text) = 0;
   virtual void SetBusy(bool busy) = 0;  // the hourglass, or the default pointer
   // The file dialogs; nothing on Cancel. Save offers defaultName and asks
@@ -50,8 +50,8 @@ inline constexpr std::string_view kFileFilterName = "Text files (*.txt)";
 inline constexpr std::string_view kFileFilterPattern = "*.txt";
 
 // Layout in twips.
-inline constexpr int kFormClientWidth = 7650;
-inline constexpr int kFormClientHeight = 4485;
+inline constexpr int kWindowClientWidth = 7650;
+inline constexpr int kWindowClientHeight = 4485;
 inline constexpr int kTextMargin = 60;
 
 struct Size {
@@ -67,9 +67,9 @@ std::optional<PixelRect> TextBoxPixels(int innerWidth, int innerHeight, double d
 // ".txt" is appended unless the path ends in exactly ".txt".
 std::string WithTxtExtension(std::string path);
 
-class MainWindow {
+class WindowShell {
 public:
-  MainWindow(Platform& os, UiHost& host);
+  WindowShell(Platform& os, UiHost& host);
 
   void BuildReport();
   void SaveReportAs();
@@ -77,10 +77,12 @@ public:
   void OpenReport();
   void ReadReport(const std::string& path);
 
-  // Tag, else the last computer name and ".txt", else "Computer.txt".
+  // The current file, else the last computer name and ".txt", else
+  // "Computer.txt".
   std::string DefaultFileName() const;
 
-  const std::string& Tag() const { return tag_; }
+  // The file last saved or opened; empty after every report run.
+  const std::string& CurrentFile() const { return currentFile_; }
   const ReportState& State() const { return state_; }
   Platform& Os() { return os_; }
 
@@ -91,7 +93,7 @@ private:
   Platform& os_;
   UiHost& host_;
   ReportState state_;
-  std::string tag_;
+  std::string currentFile_;
 };
 
 }  // namespace veyrant

@@ -1,0 +1,45 @@
+// The names of the report's sections and the labels that the tools reading
+// finished reports look for: written by the collectors and the run, matched
+// by parsing, redaction and compare, from these constants alone.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace veyrant::labels {
+
+// The sections that readers look into (the section table holds them all) and
+// the headers inside two sections.
+inline constexpr std::string_view kGeneral = "General";
+inline constexpr std::string_view kDirectories = "Directories";
+inline constexpr std::string_view kEnvironment = "Environment";
+inline constexpr std::string_view kDrives = "Drives";
+inline constexpr std::string_view kPorts = "Ports";
+inline constexpr std::string_view kNetwork = "Network";
+inline constexpr std::string_view kPrinters = "Printers";
+inline constexpr std::string_view kMonths = "Months";
+inline constexpr std::string_view kDays = "Days";
+inline constexpr std::string_view kHardDisk = "Hard Disk";
+
+// Labels of value lines.
+inline constexpr std::string_view kDate = "Date";
+inline constexpr std::string_view kTime = "Time";
+inline constexpr std::string_view kComputerName = "Computer Name";
+inline constexpr std::string_view kUserName = "User Name";
+inline constexpr std::string_view kTimeSinceReboot = "Time since reboot";
+inline constexpr std::string_view kUserProfileDirectory = "User PROFILE Directory";
+inline constexpr std::string_view kFileSerialNumber = "File Serial Number";
+inline constexpr std::string_view kIpAddress = "IP Addres";
+inline constexpr std::string_view kIpHostName = "IP Host Name";
+inline constexpr std::string_view kNetUserName = "Net User Name";
+inline constexpr std::string_view kUserDomain = "User Domain";
+inline constexpr std::string_view kLogonServer = "Logon Server";
+// A printer's label is this, its number and ")".
+inline constexpr std::string_view kPrinterPrefix = "Printer(";
+
+// "[name]", a section's header line without its line end.
+inline std::string Header(std::string_view name) { return "[" + std::string(name) + "]"; }
+// "Label = ", how a value line starts.
+inline std::string Assigned(std::string_view label) { return std::string(label) + " = "; }
+
+}  // namespace veyrant::labels
