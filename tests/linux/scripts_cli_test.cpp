@@ -68,8 +68,7 @@ TEST_F(ScriptsCli, JsonReportsMatchTheSchema) {
 // The schema writes the sections out for its readers; they must be the
 // table's, in its order.
 TEST(ReportSchema, ListsTheSectionTablesNamesInOrder) {
-  std::ifstream in(VEYRANT_SCHEMA);
-  const std::string schema((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string schema = ReadFile(VEYRANT_SCHEMA);
   std::vector<std::string> names;
   const std::string marker = "\"name\": {\"const\": \"";
   const auto list = schema.find("\"sections\": {");
