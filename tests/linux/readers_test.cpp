@@ -357,6 +357,46 @@ TEST(Screen, TheDrmCardsPciDevice) {
   EXPECT_FALSE(FirstDrmPciDevice(Fixture("no-such-tree")));
 }
 
+TEST(Screen, TheWaylandOutputWindowsWouldCallPrimary) {
+  auto Output = [](int32_t x, int32_t y, int32_t w, int32_t h, int32_t transform = 0) {
+    WaylandOutput o;
+    o.x = x;
+    o.y = y;
+    o.modeWidth = w;
+    o.modeHeight = h;
+    o.transform = transform;
+    return o;
+  };
+  WaylandOutput logicalOnly;
+  logicalOnly.logicalWidth = 1440;
+  logicalOnly.logicalHeight = 900;
+  struct Case {
+    std::vector<WaylandOutput> outputs;
+    const char* size;
+    const char* why;
+  } cases[] = {
+      {{Output(0, 0, 1920, 1080)}, "1920x1080", "one output"},
+      {{Output(1920, 0, 2560, 1440), Output(0, 0, 1920, 1080)},
+       "1920x1080",
+       "the one at the desktop's origin, not the first announced"},
+      {{Output(100, 0, 2560, 1440), Output(2660, 0, 1920, 1080)},
+       "2560x1440",
+       "none at the origin: the first"},
+      {{Output(0, 0, 1920, 1080, 1)}, "1080x1920", "turned 90 degrees"},
+      {{Output(0, 0, 1920, 1080, 2)}, "1920x1080", "turned 180 degrees"},
+      {{Output(0, 0, 1920, 1080, 7)}, "1080x1920", "mirrored and turned 270 degrees"},
+      {{logicalOnly}, "1440x900", "no current mode: its size on the desktop"},
+      {{WaylandOutput{}}, "none", "nothing told"},
+      {{}, "none", "no outputs"},
+  };
+  for (const Case& c : cases) {
+    const auto size = PrimaryOutputSize(c.outputs);
+    EXPECT_EQ(size ? std::to_string(size->width) + "x" + std::to_string(size->height) : "none",
+              c.size)
+        << c.why;
+  }
+}
+
 TEST(Sound, CardsAreControlDevices) {
   EXPECT_TRUE(HasSoundCards(Fixture("sound-one-card")));
   EXPECT_FALSE(HasSoundCards(Fixture("sound-only-sequencer")));

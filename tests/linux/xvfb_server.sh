@@ -1,7 +1,8 @@
 #!/bin/sh
 # An X server of the tests' own at a known geometry and depth, on a display
 # number it picks itself (other X servers may run on this machine).
-#   xvfb_server.sh start FOLDER WIDTHxHEIGHTxDEPTH   FOLDER/display names it
+#   xvfb_server.sh start FOLDER WIDTHxHEIGHTxDEPTH...   FOLDER/display names it
+# Each geometry is a screen of its own: :N.0, :N.1 ...
 #   xvfb_server.sh stop FOLDER
 set -eu
 action=$1
@@ -29,9 +30,18 @@ esac
 stop
 mkdir -p "$dir"
 rm -f "$dir/display.new"
+shift 2
+[ $# -gt 0 ] || set -- 1152x864x16
+screens=""
+n=0
+for geometry; do
+  screens="$screens -screen $n $geometry"
+  n=$((n + 1))
+done
 # -noreset: the server would otherwise start over after each client, which
 # takes tens of milliseconds.
-Xvfb -displayfd 3 -screen 0 "${3:-1152x864x16}" -nolisten tcp -noreset \
+# shellcheck disable=SC2086 # one word each
+Xvfb -displayfd 3 $screens -nolisten tcp -noreset \
   3>"$dir/display.new" </dev/null >"$dir/xvfb.log" 2>&1 &
 echo $! >"$pidfile"
 i=0

@@ -21,6 +21,7 @@
 #include "platform/posix/cups.h"
 #include "platform/posix/machine_files.h"
 #include "platform/posix/os_release.h"
+#include "platform/posix/wayland_display.h"
 #include "platform/posix/x11_display.h"
 #include "platform/posix/xdg_folders.h"
 
@@ -153,6 +154,10 @@ std::optional<VolumeSpace> SpaceWithin(const std::string& path, std::chrono::mil
                                        StatFunction stat = ::statvfs);
 
 // ---- [Screen] ----
+
+// Wayland tells no depth: every compositor takes frame buffers of 8 bits
+// per colour (XRGB8888), the depth X reports for the same screens.
+inline constexpr uint32_t kWaylandBitsPerPixel = 24;
 
 struct PciId {
   uint16_t vendor = 0;

@@ -139,6 +139,16 @@ int32_t LinuxPlatform::EnumDisplayDevicesA(const char* device, uint32_t index, D
 
 int32_t LinuxPlatform::EnumDisplaySettingsA(const char* device, uint32_t mode, DevMode& dm) {
   if (device != nullptr || mode != veyrant::kEnumCurrentSettings) return 0;
+  // In a Wayland session the compositor knows the screens; an X server
+  // beside it (Xwayland) may show them scaled.
+  if (const auto outputs = lx::CompositorOutputs()) {
+    if (const auto size = lx::PrimaryOutputSize(*outputs)) {
+      dm.dmPelsWidth = size->width;
+      dm.dmPelsHeight = size->height;
+      dm.dmBitsPerPel = lx::kWaylandBitsPerPixel;
+      return 1;
+    }
+  }
   const auto current = lx::CurrentScreenMode();
   if (!current) return 0;
   dm.dmPelsWidth = current->width;
