@@ -82,6 +82,7 @@ protected:
   }
   std::vector<std::string> NamesOf(const std::map<std::string, std::unique_ptr<Drive>>& drives) {
     std::vector<std::string> names;
+    names.reserve(drives.size());
     for (const auto& [name, drive] : drives) names.push_back(name);
     return names;
   }
@@ -313,7 +314,7 @@ TEST_F(MountedDrives, BootOnItsOwnVolumeBesideTheRoot) {
   for (const char* name : {"root", "root/boot"}) {
     const std::string image =
         Quoted(std::string(name == std::string("root") ? "root" : "boot") + ".img");
-    ASSERT_TRUE(Run("truncate -s 24M " + image + " && mkfs.ext4 -q -F " + image));
+    ASSERT_TRUE(Run("f=" + image + "; truncate -s 24M \"$f\" && mkfs.ext4 -q -F \"$f\""));
     ASSERT_TRUE(Mount("-o loop " + image, name));
   }
   LinuxPlatform os;

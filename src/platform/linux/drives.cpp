@@ -127,7 +127,7 @@ std::optional<std::string> BtrfsUuid(const std::string& root, const std::string&
   if (name.empty()) return std::nullopt;
   const std::string volumes = root + "/sys/fs/btrfs";
   for (const std::string& uuid : FolderEntries(volumes))
-    if (fs::exists(volumes + "/" + uuid + "/devices/" + name)) return uuid;
+    if (fs::exists(fs::path(volumes) / uuid / "devices" / name)) return uuid;
   return std::nullopt;
 }
 

@@ -25,9 +25,11 @@ struct Wayland {
   VEYRANT_BOUND(addListener, library, wl_proxy_add_listener);
   VEYRANT_BOUND(destroy, library, wl_proxy_destroy);
   VEYRANT_BOUND(version, library, wl_proxy_get_version);
+  // Two interfaces the library describes, data rather than functions.
   const wl_interface* registryInterface =
-      library.Find<const wl_interface*>("wl_registry_interface");
-  const wl_interface* outputInterface = library.Find<const wl_interface*>("wl_output_interface");
+      static_cast<const wl_interface*>(library.Find<const void*>("wl_registry_interface"));
+  const wl_interface* outputInterface =
+      static_cast<const wl_interface*>(library.Find<const void*>("wl_output_interface"));
   bool ok = library.Complete();
 };
 
