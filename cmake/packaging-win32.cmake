@@ -1,5 +1,8 @@
 # The Windows archive: veyrant.exe and a short README, nothing to install.
-install(FILES ${PROJECT_SOURCE_DIR}/data/windows/README.txt DESTINATION .)
+# The README keeps its CR LF for Notepad.
+configure_file(${PROJECT_SOURCE_DIR}/data/windows/README.txt.in
+               ${PROJECT_BINARY_DIR}/packaging/README.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME veyrant)

@@ -4,13 +4,23 @@ include(GNUInstallDirs)
 install(FILES data/veyrant.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(DIRECTORY data/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 
+# The package's version is the project's; its changelog must begin with it.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/data/debian/changelog)
+file(STRINGS ${PROJECT_SOURCE_DIR}/data/debian/changelog changelog_top LIMIT_COUNT 1)
+if(NOT changelog_top MATCHES "^veyrant \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "data/debian/changelog begins \"${changelog_top}\": "
+                      "add an entry for ${PROJECT_VERSION} at its top")
+endif()
+
 # Debian wants manual pages and the changelog compressed, reproducibly.
 find_program(GZIP gzip REQUIRED)
 set(packaging_out ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${packaging_out})
+configure_file(${PROJECT_SOURCE_DIR}/docs/veyrant.1.in ${packaging_out}/veyrant.1 @ONLY)
 add_custom_command(OUTPUT ${packaging_out}/veyrant.1.gz
-  COMMAND ${GZIP} -9nc ${PROJECT_SOURCE_DIR}/docs/veyrant.1 > ${packaging_out}/veyrant.1.gz
-  DEPENDS ${PROJECT_SOURCE_DIR}/docs/veyrant.1)
+  COMMAND ${GZIP} -9nc ${packaging_out}/veyrant.1 > ${packaging_out}/veyrant.1.gz
+  DEPENDS ${packaging_out}/veyrant.1)
 add_custom_command(OUTPUT ${packaging_out}/changelog.gz
   COMMAND ${GZIP} -9nc ${PROJECT_SOURCE_DIR}/data/debian/changelog > ${packaging_out}/changelog.gz
   DEPENDS ${PROJECT_SOURCE_DIR}/data/debian/changelog)

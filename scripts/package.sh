@@ -8,8 +8,9 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh package
 cmake --preset package >/dev/null
 cmake --build --preset package
-cpack --preset package >/dev/null
-deb=build/package/veyrant_1.3.12_amd64.deb
+# The file name carries the project's version: take it from what CPack made
+# (an absolute path, as apt wants a path to install a file).
+deb=$(cpack --preset package | sed -n 's|^CPack: - package: \(.*\) generated\.$|\1|p')
 test -f "$deb"
 
 # lintian's errors fail the check; its warnings and notes are shown.
@@ -23,7 +24,7 @@ dpkg-deb -f "$deb" Depends | grep -qw libwayland-client0 ||
 
 if [ "${CI:-}" = true ]; then
   sudo=(); [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" >/dev/null
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
   veyrant=/usr/bin/veyrant
   how=installed
 else

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "fake_platform.h"
+#include "report/application.h"
 
 namespace veyrant {
 namespace {
@@ -91,7 +92,7 @@ TEST(Headless, UsageAndVersion) {
   testing::FakePlatform os;
   std::ostringstream out, err;
   EXPECT_EQ(RunHeadless(ParseCommandLine({"--version"}), os, out, err), kExitOk);
-  EXPECT_EQ(out.str(), "Veyrant 1.3.12\n");
+  EXPECT_EQ(out.str(), "Veyrant " + VersionNumber() + "\n");
   EXPECT_EQ(RunHeadless(ParseCommandLine({"-x"}), os, out, err), kExitUsage);
   EXPECT_NE(err.str().find("-x"), std::string::npos);
 }

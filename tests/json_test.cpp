@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "report/application.h"
 #include "report_fixtures.h"
 
 namespace veyrant {
@@ -82,15 +83,17 @@ TEST(Json, DocumentFrame) {
   EXPECT_EQ(json,
             "{\n"
             "  \"schemaVersion\": 1,\n"
-            "  \"application\": {\"name\": \"Veyrant\", \"version\": \"1.3.12\"},\n"
-            "  \"redacted\": true,\n"
-            "  \"sections\": [\n"
-            "    {\"name\": \"General\", \"entries\": [\n"
-            "      {\"label\": \"Operating System\", \"error\": \"Get_OperatingSystem\"}\n"
-            "    ]},\n"
-            "    {\"name\": \"Ports\", \"entries\": []}\n"
-            "  ]\n"
-            "}\n");
+            "  \"application\": {\"name\": \"Veyrant\", \"version\": \"" +
+                VersionNumber() +
+                "\"},\n"
+                "  \"redacted\": true,\n"
+                "  \"sections\": [\n"
+                "    {\"name\": \"General\", \"entries\": [\n"
+                "      {\"label\": \"Operating System\", \"error\": \"Get_OperatingSystem\"}\n"
+                "    ]},\n"
+                "    {\"name\": \"Ports\", \"entries\": []}\n"
+                "  ]\n"
+                "}\n");
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The window's state and commands, with a scripted front end.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <tuple>
 
 #include "fake_platform.h"
+#include "report/application.h"
 #include "scripted_host.h"
 #include "ui/about_box.h"
 #include "ui/window_shell.h"
@@ -136,6 +138,39 @@ TEST_F(Shell, OpenTakesOnlyBytesThatConvertBackToThemselves) {
   EXPECT_EQ(host.textsSet, 1);
 }
 
+TEST_F(Shell, EveryMenuCommandDoesItsOwnThingOnly) {
+  struct Case {
+    Command command;
+    int texts, saveAsked, openAsked, closed, aboutShown;
+    const char* why;
+  };
+  const Case cases[] = {
+      {Command::Report, 2, 0, 0, 0, 0, "emptied, then the report in one piece"},
+      {Command::Open, 0, 0, 1, 0, 0, "the Open dialog (cancelled here)"},
+      {Command::Save, 0, 1, 0, 0, 0, "the Save dialog (cancelled here)"},
+      {Command::Exit, 0, 0, 0, 1, 0, "the window closes"},
+      {Command::About, 0, 0, 0, 0, 1, "the About box"},
+      {Command::None, 0, 0, 0, 0, 0, "a separator does nothing"},
+  };
+  for (const auto& c : cases) {
+    testing::ScriptedHost fresh;
+    WindowShell shell(os, fresh);
+    shell.Run(c.command);
+    EXPECT_EQ(fresh.textsSet, c.texts) << c.why;
+    EXPECT_EQ(static_cast<int>(fresh.offeredNames.size()), c.saveAsked) << c.why;
+    EXPECT_EQ(fresh.openAsked, c.openAsked) << c.why;
+    EXPECT_EQ(fresh.closed, c.closed) << c.why;
+    EXPECT_EQ(fresh.aboutShown, c.aboutShown) << c.why;
+    EXPECT_EQ(fresh.busyDepth, 0) << c.why;
+  }
+}
+
+TEST(Menus, EveryItemButTheSeparatorsHasACommand) {
+  for (const auto& menu : MainMenus())
+    for (const auto& item : menu.items)
+      EXPECT_EQ(item.command == Command::None, item.caption.empty()) << item.name;
+}
+
 TEST(ResizeRule, KeepsTheMarginAndLeavesTinyWindowsAlone) {
   const auto normal = TextBoxSize({kWindowClientWidth, kWindowClientHeight});
   ASSERT_TRUE(normal);
@@ -201,10 +236,51 @@ TEST(AboutBox, TextsAndMemoryInKilobytes) {
   testing::FakePlatform os;
   const AboutTexts t = MakeAboutTexts(os, "Veyrant", ".exe");
   EXPECT_EQ(t.caption, "About \"Veyrant\"");
-  EXPECT_EQ(t.version, "Veyrant.exe  Version 1.3.12");
-  EXPECT_EQ(MakeAboutTexts(os, "veyrant", "").version, "veyrant  Version 1.3.12");
+  EXPECT_EQ(t.version, "Veyrant.exe  Version " + VersionNumber());
+  EXPECT_EQ(MakeAboutTexts(os, "veyrant", "").version, "veyrant  Version " + VersionNumber());
   EXPECT_EQ(t.button, "\u041E\u041A");
   EXPECT_EQ(MailToUrl(t.address), "mailto:" + t.address);
+}
+
+TEST(AboutBox, GrowsOnlyForALabelThatEndsBeyondIt) {
+  struct Case {
+    int layout;
+    std::initializer_list<int> labelEdges;
+    int width;
+    const char* why;
+  };
+  const Case cases[] = {
+      {266, {181, 230}, 266, "both labels inside: the layout's width"},
+      {266, {181, 266}, 266, "a label that ends at the edge fits"},
+      {266, {181, 301}, 301, "the memory figure of a large machine in a wide font"},
+      {266, {320, 301}, 320, "the wider of two labels that stick out"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AboutBoxWidth(c.layout, c.labelEdges), c.width) << c.why;
+}
+
+TEST(AboutBox, SeparatorIsTwoRowsOfShadowUnderOneOfHighlight) {
+  struct Case {
+    double dpi;
+    PixelRect shadow, highlight;
+    const char* why;
+  };
+  const Case cases[] = {
+      {96, {68, 127, 188, 2}, {68, 128, 188, 1}, "15 twips a pixel"},
+      {144, {102, 191, 282, 2}, {102, 192, 282, 1}, "150 %: longer, not thicker"},
+  };
+  for (const auto& c : cases) {
+    const auto lines = SeparatorLines(c.dpi, c.dpi);
+    EXPECT_EQ(lines[0].colour, SeparatorColour::ButtonShadow) << "drawn first";
+    EXPECT_EQ(lines[1].colour, SeparatorColour::Highlight);
+    const PixelRect& s = lines[0].place;
+    const PixelRect& h = lines[1].place;
+    EXPECT_EQ(std::tie(s.left, s.top, s.width, s.height),
+              std::tie(c.shadow.left, c.shadow.top, c.shadow.width, c.shadow.height))
+        << c.why;
+    EXPECT_EQ(std::tie(h.left, h.top, h.width, h.height),
+              std::tie(c.highlight.left, c.highlight.top, c.highlight.width, c.highlight.height))
+        << c.why;
+  }
 }
 
 TEST(AboutBox, MemoryThatCannotBeReadGivesAnErrorLabel) {

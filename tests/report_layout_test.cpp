@@ -50,6 +50,7 @@ TEST(ReportLayout, EveryHeaderOnceInOrderWithOneEmptyLineBetweenSections) {
     const auto lines = Lines(text);
     ASSERT_GE(lines.size(), 2u) << test.why;
     EXPECT_EQ(lines[0], "[General]");
+    // The one test that spells the version out: its form, from the project version.
     EXPECT_EQ(lines[1], "Application = Veyrant, Version 1.3.12");
 
     std::size_t next = 0;

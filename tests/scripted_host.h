@@ -22,6 +22,9 @@ public:
   bool busyDuringText = false;
   bool busyDuringError = false;
   int textsSet = 0;  // a text box is replaced in one piece or not at all
+  int openAsked = 0;
+  int closed = 0;
+  int aboutShown = 0;
 
   std::string Text() override { return text; }
   void SetText(const std::string& t) override {
@@ -34,11 +37,16 @@ public:
     offeredNames.push_back(defaultName);
     return Next();
   }
-  std::optional<std::string> AskOpenPath() override { return Next(); }
+  std::optional<std::string> AskOpenPath() override {
+    ++openAsked;
+    return Next();
+  }
   void ShowError(const std::string& message) override {
     errors.push_back(message);
     busyDuringError = busyDuringError || busyDepth > 0;
   }
+  void Close() override { ++closed; }
+  void ShowAbout() override { ++aboutShown; }
 
 private:
   std::optional<std::string> Next() {

@@ -1,5 +1,6 @@
 #include "ui/about_box.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "platform/platform.h"
@@ -16,6 +17,20 @@ std::string Show_TotalMemory(Platform& os) {
 }
 
 std::string MailToUrl(std::string_view address) { return "mailto:" + std::string(address); }
+
+int AboutBoxWidth(int layoutWidth, std::initializer_list<int> labelRightEdges) {
+  int width = layoutWidth;
+  for (const int edge : labelRightEdges) width = std::max(width, edge);
+  return width;
+}
+
+std::array<SeparatorLine, 2> SeparatorLines(double dpiX, double dpiY) {
+  const int left = TwipsToPixels(about_layout::kLineLeft, dpiX);
+  const int width = TwipsToPixels(about_layout::kLineRight, dpiX) - left;
+  const int top = TwipsToPixels(about_layout::kLineTop, dpiY);
+  return {{{{left, top - 1, width, 2}, SeparatorColour::ButtonShadow},
+           {{left, top, width, 1}, SeparatorColour::Highlight}}};
+}
 
 AboutTexts MakeAboutTexts(Platform& os, std::string_view exeName, std::string_view extension) {
   AboutTexts t;

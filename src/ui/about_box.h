@@ -1,6 +1,8 @@
 // The About box's texts and layout, shared by every front end.
 #pragma once
 
+#include <array>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -47,9 +49,26 @@ inline constexpr TwipsRect kOkButton{2400, 2580, 1455, 315};
 // The separator: a shadow line (2 pixels, button shadow) and a highlight
 // line (1 pixel, 3-D highlight) on one row.
 inline constexpr int kLineLeft = 1020, kLineRight = 3840, kLineTop = 1920;
+inline constexpr double kTextPoints = 8.25;   // "MS Sans Serif", the other texts
 inline constexpr double kTitlePoints = 9.75;  // "MS Sans Serif", bold, Cyrillic set
 inline constexpr double kMailPoints = 8.25;   // "MS Sans Serif", underlined, Cyrillic set
 inline constexpr int kHandHotSpotX = 12, kHandHotSpotY = 6;
 }  // namespace about_layout
+
+// The box's inner width in pixels: the layout's, or wider where a
+// self-sizing label (the mail link, the memory figure) ends beyond it, so
+// that fonts wider than the layout was drawn for cut no text. The label
+// edges are the first column right of each label.
+int AboutBoxWidth(int layoutWidth, std::initializer_list<int> labelRightEdges);
+
+// The etched separator in drawing order: two rows of button shadow, then
+// one of highlight over the shadow's lower row. Pixel widths: they do not
+// grow with the screen's DPI.
+enum class SeparatorColour { ButtonShadow, Highlight };
+struct SeparatorLine {
+  PixelRect place;
+  SeparatorColour colour;
+};
+std::array<SeparatorLine, 2> SeparatorLines(double dpiX, double dpiY);
 
 }  // namespace veyrant

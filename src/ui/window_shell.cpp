@@ -59,6 +59,28 @@ std::string WithTxtExtension(std::string path) {
 
 WindowShell::WindowShell(Platform& os, UiHost& host) : os_(os), host_(host) {}
 
+void WindowShell::Run(Command command) {
+  switch (command) {
+    case Command::Report:
+      BuildReport();
+      break;
+    case Command::Open:
+      OpenReport();
+      break;
+    case Command::Save:
+      SaveReportAs();
+      break;
+    case Command::Exit:
+      host_.Close();
+      break;
+    case Command::About:
+      host_.ShowAbout();
+      break;
+    case Command::None:
+      break;
+  }
+}
+
 void WindowShell::BuildReport() {
   Busy busy(host_);
   currentFile_.clear();

@@ -29,6 +29,10 @@ public:
   virtual std::optional<std::string> AskSavePath(const std::string& defaultName) = 0;
   virtual std::optional<std::string> AskOpenPath() = 0;
   virtual void ShowError(const std::string& message) = 0;
+  // Closes the main window: no question asked, every other window goes too.
+  virtual void Close() = 0;
+  // The About box, modal; returns when it is closed.
+  virtual void ShowAbout() = 0;
 };
 
 // The menus, in order; an empty caption is a separator.
@@ -70,6 +74,9 @@ std::string WithTxtExtension(std::string path);
 class WindowShell {
 public:
   WindowShell(Platform& os, UiHost& host);
+
+  // What a menu item does; None does nothing.
+  void Run(Command command);
 
   void BuildReport();
   void SaveReportAs();

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "report/application.h"
 #include "shell.h"
 
 namespace {
@@ -55,7 +56,7 @@ TEST(Cli, ReportFileHasTheBytesOfStandardOutput) {
   const auto file = dir / "r.txt";
   ASSERT_EQ(Shell(kExe + " --report '" + file.string() + "'").status, 0);
   const std::string bytes = ReadFile(file);
-  EXPECT_TRUE(bytes.starts_with("[General]\r\nApplication = Veyrant, Version 1.3.12\r\n"));
+  EXPECT_TRUE(bytes.starts_with("[General]\r\n" + veyrant::ApplicationLine()));
   EXPECT_TRUE(bytes.ends_with("\r\n\r\n\r\n"));
   std::filesystem::remove_all(dir);
 }
@@ -94,7 +95,7 @@ TEST(Cli, ReadOnlyFileIsLeftAlone) {
 }
 
 TEST(Cli, HelpVersionAndUsage) {
-  EXPECT_EQ(Shell(kExe + " --version").out, "Veyrant 1.3.12\n");
+  EXPECT_EQ(Shell(kExe + " --version").out, "Veyrant " + veyrant::VersionNumber() + "\n");
   const Result help = Shell(kExe + " --help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--report"), std::string::npos);

@@ -108,7 +108,8 @@ TEST_F(AboutBoxTest, TextsLayoutAndLook) {
         EXPECT_EQ(title.pos(), QPoint(68, 16));
 
         const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-        EXPECT_EQ(Label(box, "version").text(), exe + "  Version 1.3.12") << "no .exe on Linux";
+        EXPECT_EQ(Label(box, "version").text(), exe + Q("  Version " + VersionNumber()))
+            << "no .exe on Linux";
         EXPECT_EQ(Label(box, "version").geometry(), QRect(68, 56, 193, 13));
         EXPECT_FALSE(Label(box, "notice").text().isEmpty());
         EXPECT_EQ(Label(box, "mailLabel").text(), "E-mail:");

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "report/application.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -66,7 +68,7 @@ TEST(Launch, TheToolkitOnlyWhenAWindowIsWanted) {
     SCOPED_TRACE(c.why);
     const Outcome run = Veyrant(c.env, c.args);
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.out.starts_with("[General]\r\nApplication = Veyrant, Version 1.3.12\r\n"));
+    EXPECT_TRUE(run.out.starts_with("[General]\r\n" + veyrant::ApplicationLine()));
     ASSERT_NE(run.loaded.find("libc.so"), std::string::npos) << "the loader's list is there";
     EXPECT_EQ(run.loaded.find("libQt6") != std::string::npos, c.toolkitMapped);
     if (*c.stderrSays == '\0') {

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "qt_fixture.h"
+#include "report/application.h"
 #include "ui/qt/qt_text.h"
 
 namespace veyrant::qt::testing {
@@ -50,7 +51,8 @@ TEST_F(FakeWindow, ReportIsInTheTextBoxBeforeTheFirstShowAndBuiltBusy) {
   MainWindow form(os, dialogs, mail);
   EXPECT_FALSE(form.isVisible());
   const QString text = ReportText(form).toPlainText();
-  EXPECT_TRUE(text.startsWith("[General]\nApplication = Veyrant, Version 1.3.12\n"))
+  EXPECT_TRUE(
+      text.startsWith(Q("[General]\nApplication = Veyrant, Version " + VersionNumber() + "\n")))
       << text.left(80).toStdString();
   EXPECT_TRUE(text.contains("\nComputer Name = WS01\n"));
   EXPECT_TRUE(busy) << "hourglass while the report is built";

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/win32/win32_text.h"
+#include "report/application.h"
 #include "ui/win32/ids.h"
 #include "wine_host.h"
 
@@ -45,7 +46,7 @@ TEST(VeyrantExe, ReportOnStandardOutputStartsWithGeneral) {
   const wine::Run run = Veyrant(L"--report");
   ASSERT_EQ(run.exitCode, 0u) << run.err;
   const std::string& report = run.out;
-  EXPECT_TRUE(report.starts_with("[General]\r\nApplication = Veyrant, Version 1.3.12\r\nDate = "));
+  EXPECT_TRUE(report.starts_with("[General]\r\n" + ApplicationLine() + "Date = "));
   EXPECT_EQ(LineStartingWith(report, "Computer Name = "),
             "Computer Name = " + wine::Environment(L"COMPUTERNAME"));
   EXPECT_EQ(LineStartingWith(report, "User Name = "),
@@ -222,7 +223,7 @@ TEST(VeyrantExe, UnwritableFileFailsWithOneLineNamingIt) {
 }
 
 TEST(VeyrantExe, VersionAndUsage) {
-  EXPECT_EQ(Veyrant(L"--version").out, "Veyrant 1.3.12\n");
+  EXPECT_EQ(Veyrant(L"--version").out, "Veyrant " + VersionNumber() + "\n");
   const wine::Run bad = Veyrant(L"--bogus");
   EXPECT_EQ(bad.exitCode, 2u);
   EXPECT_NE(bad.err.find("--bogus"), std::string::npos);
@@ -237,13 +238,13 @@ TEST(VeyrantExe, VersionIconCursorAndManifestResources) {
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT size = 0;
   ASSERT_NE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &size), 0);
-  EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(3, 1));
-  EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(0, 12));
+  EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(kApplication.minor, kApplication.major));
+  EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(0, kApplication.revision));
   wchar_t* text = nullptr;
   ASSERT_NE(VerQueryValueW(info.data(), L"\\StringFileInfo\\040904B0\\ProductVersion",
                            reinterpret_cast<void**>(&text), &size),
             0);
-  EXPECT_EQ(std::wstring(text), L"1.3.12");
+  EXPECT_EQ(Narrow(text), VersionNumber());
 
   HMODULE image = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(image, nullptr);
@@ -255,6 +256,8 @@ TEST(VeyrantExe, VersionIconCursorAndManifestResources) {
        {"Microsoft.Windows.Common-Controls", "dpiAware", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
         "{e2011457-1546-43c5-a5fe-008deee3d3f0}"})
     EXPECT_NE(xml.find(part), std::string::npos) << part;
+  EXPECT_NE(xml.find("name=\"Veyrant\" version=\"" + VersionNumber() + ".0\""), std::string::npos)
+      << "the manifest names the program's version";
   HICON icon = static_cast<HICON>(LoadImageW(image, MAKEINTRESOURCEW(1), IMAGE_ICON, 32, 32, 0));
   ASSERT_NE(icon, nullptr);
   ICONINFO parts{};

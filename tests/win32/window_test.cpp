@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/win32/win32_text.h"
+#include "report/application.h"
 #include "ui/about_box.h"
 #include "ui/win32/ids.h"
 #include "ui/window_shell.h"
@@ -145,7 +146,7 @@ protected:
 
 TEST_F(MainWindowTest, OpensCentredWithTheReportInItsTextBox) {
   const std::wstring report = TextOf(reportText_);
-  EXPECT_EQ(report.rfind(L"[General]\r\nApplication = Veyrant, Version 1.3.12\r\n", 0), 0u);
+  EXPECT_EQ(report.rfind(win32::Widen("[General]\r\n" + ApplicationLine()), 0), 0u);
   EXPECT_TRUE(report.ends_with(L"\r\n\r\n")) << "the report ends with its empty line";
 
   // The inner area and the text box from the twips of the layout, at this DPI.
@@ -231,7 +232,7 @@ TEST_F(MainWindowTest, AboutShowsItsTextsAndClosesWithEscAndEnter) {
     HWND ok = GetDlgItem(about, IDOK);
     EXPECT_EQ(TextOf(ok), L"\u041E\u041A") << "Cyrillic O and K";
     EXPECT_EQ(Narrow(TextOf(GetDlgItem(about, VEYRANT_IDC_VERSION))),
-              "Veyrant.exe  Version 1.3.12");
+              "Veyrant.exe  Version " + VersionNumber());
     EXPECT_EQ(TextOf(GetDlgItem(about, VEYRANT_IDC_MAIL_LABEL)), L"E-mail:");
     EXPECT_TRUE(
         TextOf(GetDlgItem(about, VEYRANT_IDC_MEMORY)).starts_with(L"Total physical memory: "));
@@ -242,7 +243,7 @@ TEST_F(MainWindowTest, AboutShowsItsTextsAndClosesWithEscAndEnter) {
     GetClientRect(about, &inner);
     const PixelRect layout = ToPixels(about_layout::kBox, dpiX, dpiY);
     // As wide as the table says, or wider where a self-sizing label needs it
-    // (Wine's fonts run wider than the box's first home's).
+    // (Wine's fonts run wider than the ones the table was drawn for).
     LONG rightmost = 0;
     for (int id : {VEYRANT_IDC_MAIL_LINK, VEYRANT_IDC_MEMORY}) {
       RECT place;

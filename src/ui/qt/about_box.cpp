@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <algorithm>
 #include <string>
 
 #include "ui/about_box.h"
@@ -37,7 +36,7 @@ std::string ExecutableName() {
   return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
 }
 
-QFont ClassicFont(double points) {
+QFont MsSansSerif(double points) {
   QFont font(QStringLiteral("MS Sans Serif"));  // Qt takes the nearest one there is
   font.setPointSizeF(points);
   return font;
@@ -67,7 +66,7 @@ AboutBox::AboutBox(Platform& os, MailOpener& mail, const QIcon& icon, QWidget* o
   setObjectName(QStringLiteral("AboutBox"));
   setModal(true);
   setWindowTitle(Q(texts.caption));
-  setFont(ClassicFont(8.25));  // the dialog font of the box's first home
+  setFont(MsSansSerif(layout::kTextPoints));
   const PixelRect box = ToPixels(layout::kBox, dpiX, dpiY);
   setFixedSize(box.width, box.height);
 
@@ -77,7 +76,7 @@ AboutBox::AboutBox(Platform& os, MailOpener& mail, const QIcon& icon, QWidget* o
   picture->adjustSize();  // the picture's own size
 
   QLabel* title = label(new QLabel(this), "title", layout::kTitle, texts.title);
-  QFont titleFont = ClassicFont(layout::kTitlePoints);
+  QFont titleFont = MsSansSerif(layout::kTitlePoints);
   titleFont.setBold(true);
   title->setFont(titleFont);
   title->setWordWrap(true);
@@ -87,44 +86,35 @@ AboutBox::AboutBox(Platform& os, MailOpener& mail, const QIcon& icon, QWidget* o
   label(new QLabel(this), "notice", layout::kNotice, texts.notice);
   label(new QLabel(this), "mailLabel", layout::kMailLabel, texts.mailLabel);
 
-  QLabel* mailTo = label(new MailLink(mail, this), "mailLink", layout::kMailLink, texts.address);
-  QFont mailFont = ClassicFont(layout::kMailPoints);
+  QLabel* mailLink = label(new MailLink(mail, this), "mailLink", layout::kMailLink, texts.address);
+  QFont mailFont = MsSansSerif(layout::kMailPoints);
   mailFont.setUnderline(true);
-  mailTo->setFont(mailFont);
-  QPalette blue = mailTo->palette();
+  mailLink->setFont(mailFont);
+  QPalette blue = mailLink->palette();
   blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
-  mailTo->setPalette(blue);
-  mailTo->setCursor(HandCursor());
-  mailTo->setToolTip(Q(texts.mailToolTip));
-  mailTo->adjustSize();
+  mailLink->setPalette(blue);
+  mailLink->setCursor(HandCursor());
+  mailLink->setToolTip(Q(texts.mailToolTip));
+  mailLink->adjustSize();
 
-  // The etched separator: a 2-pixel shadow line with a 1-pixel highlight
-  // line drawn over its lower row.
-  const int lineLeft = TwipsToPixels(layout::kLineLeft, dpiX);
-  const int lineWidth = TwipsToPixels(layout::kLineRight, dpiX) - lineLeft;
-  const int lineTop = TwipsToPixels(layout::kLineTop, dpiY);
-  auto line = [&](const char* name, QPalette::ColorRole role, int top, int height) {
+  // Later lines are drawn over earlier ones.
+  for (const SeparatorLine& line : SeparatorLines(dpiX, dpiY)) {
+    const bool shadow = line.colour == SeparatorColour::ButtonShadow;
     auto* drawn = new QWidget(this);
-    drawn->setObjectName(QString::fromLatin1(name));
-    drawn->setGeometry(lineLeft, top, lineWidth, height);
+    drawn->setObjectName(shadow ? QStringLiteral("shadowLine") : QStringLiteral("highlightLine"));
+    drawn->setGeometry(line.place.left, line.place.top, line.place.width, line.place.height);
     QPalette colour = drawn->palette();
-    colour.setColor(QPalette::Window, palette().color(role));
+    colour.setColor(QPalette::Window, palette().color(shadow ? QPalette::Dark : QPalette::Light));
     drawn->setPalette(colour);
     drawn->setAutoFillBackground(true);
-    return drawn;
-  };
-  line("shadowLine", QPalette::Dark, lineTop - 1, 2);
-  line("highlightLine", QPalette::Light, lineTop, 1)->raise();
+  }
 
   QLabel* memory = label(new QLabel(this), "memory", layout::kMemory, texts.memory);
   memory->adjustSize();
 
-  // This desktop's fonts may run wider than the box's first home's: the box
-  // grows to show its self-sizing labels whole instead of cutting them.
-  int width = box.width;
-  for (const QLabel* grown : {mailTo, memory})
-    width = std::max(width, grown->geometry().right() + 1);
-  setFixedSize(width, box.height);
+  setFixedSize(
+      AboutBoxWidth(box.width, {mailLink->geometry().right() + 1, memory->geometry().right() + 1}),
+      box.height);
 
   okButton_ = new QPushButton(Q(texts.button), this);
   place(okButton_, "okButton", layout::kOkButton);

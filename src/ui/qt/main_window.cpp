@@ -58,30 +58,8 @@ void MainWindow::BuildMenus() {
       action->setObjectName(Q(item.name));
       if (item.command == Command::None) continue;
       const Command command = item.command;
-      connect(action, &QAction::triggered, this, [this, command] { Run(command); });
+      connect(action, &QAction::triggered, this, [this, command] { shell_.Run(command); });
     }
-  }
-}
-
-void MainWindow::Run(Command command) {
-  switch (command) {
-    case Command::Report:
-      shell_.BuildReport();
-      break;
-    case Command::Open:
-      shell_.OpenReport();
-      break;
-    case Command::Save:
-      shell_.SaveReportAs();
-      break;
-    case Command::Exit:
-      close();
-      break;
-    case Command::About:
-      ShowAbout();
-      break;
-    case Command::None:
-      break;
   }
 }
 
@@ -150,5 +128,7 @@ std::optional<std::string> MainWindow::AskSavePath(const std::string& defaultNam
 std::optional<std::string> MainWindow::AskOpenPath() { return dialogs_.AskOpenPath(this); }
 
 void MainWindow::ShowError(const std::string& message) { dialogs_.ShowWarning(this, message); }
+
+void MainWindow::Close() { close(); }
 
 }  // namespace veyrant::qt

@@ -39,6 +39,8 @@ public:
   std::optional<std::string> AskSavePath(const std::string& defaultName) override;
   std::optional<std::string> AskOpenPath() override;
   void ShowError(const std::string& message) override;
+  void Close() override;
+  void ShowAbout() override;
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -46,9 +48,7 @@ protected:
 
 private:
   void BuildMenus();
-  void Run(Command command);
   void ApplyResizeRule();
-  void ShowAbout();
 
   Platform& os_;
   DialogProvider& dialogs_;

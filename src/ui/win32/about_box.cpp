@@ -7,7 +7,6 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -78,6 +77,14 @@ void FitToText(HWND label, HFONT font, bool wordWrap) {
   SetWindowPos(label, nullptr, 0, 0, needed.right, needed.bottom, SWP_NOMOVE | SWP_NOZORDER);
 }
 
+// The first column right of a control, in its dialog's inner area.
+int RightEdge(HWND control) {
+  RECT place{};
+  GetWindowRect(control, &place);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&place), 2);
+  return static_cast<int>(place.right);
+}
+
 // The mail link: the hand over it, the mail handler on the left button only.
 LRESULT CALLBACK MailToProc(HWND label, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* box = reinterpret_cast<AboutBox*>(GetWindowLongPtrW(GetParent(label), DWLP_USER));
@@ -116,7 +123,7 @@ void AddToolTip(HWND dialog, HWND tool, std::wstring& text) {
 void OnInitDialog(HWND dialog, AboutBox& box) {
   SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&box));
   const Dpi& dpi = box.dpi;
-  box.plainFont = MakeFont(8.25, dpi.y, FW_NORMAL, false);
+  box.plainFont = MakeFont(layout::kTextPoints, dpi.y, FW_NORMAL, false);
   box.titleFont = MakeFont(layout::kTitlePoints, dpi.y, FW_BOLD, false);
   box.mailFont = MakeFont(layout::kMailPoints, dpi.y, FW_NORMAL, true);
   box.hand = LoadCursorW(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE)),
@@ -161,17 +168,9 @@ void OnInitDialog(HWND dialog, AboutBox& box) {
   HWND memory = AddControl(dialog, L"STATIC", box.texts.memory, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
                            VEYRANT_IDC_MEMORY, layout::kMemory, dpi, box.plainFont);
   FitToText(memory, box.plainFont, false);
-  // Where this system's fonts run wider than the box's first home's, the box
-  // grows to show its self-sizing labels whole instead of cutting them.
-  int right = inner.width;
-  for (HWND grown : {box.mailTo, memory}) {
-    RECT place{};
-    GetWindowRect(grown, &place);
-    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
-    right = std::max(right, static_cast<int>(place.right));
-  }
-  if (right > inner.width)
-    SetWindowPos(dialog, nullptr, 0, 0, width + right - inner.width, height,
+  const int grown = AboutBoxWidth(inner.width, {RightEdge(box.mailTo), RightEdge(memory)});
+  if (grown > inner.width)
+    SetWindowPos(dialog, nullptr, 0, 0, width + grown - inner.width, height,
                  SWP_NOMOVE | SWP_NOZORDER);
   HWND ok = AddControl(dialog, L"BUTTON", box.texts.button, BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK,
                        layout::kOkButton, dpi, box.plainFont);
@@ -179,24 +178,16 @@ void OnInitDialog(HWND dialog, AboutBox& box) {
   SetFocus(ok);
 }
 
-// The separator: two pixels of button shadow and one of highlight, on one row.
+// The separator, later lines over earlier ones.
 void OnPaint(HWND dialog, const AboutBox& box) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(dialog, &paint);
-  const int left = TwipsToPixels(layout::kLineLeft, box.dpi.x);
-  const int right = TwipsToPixels(layout::kLineRight, box.dpi.x);
-  const int top = TwipsToPixels(layout::kLineTop, box.dpi.y);
-  const struct {
-    int width;
-    int colour;
-  } lines[] = {{2, COLOR_BTNSHADOW}, {1, COLOR_3DHIGHLIGHT}};
-  for (const auto& line : lines) {
-    HPEN pen = CreatePen(PS_SOLID, line.width, GetSysColor(line.colour));
-    HGDIOBJ old = SelectObject(dc, pen);
-    MoveToEx(dc, left, top, nullptr);
-    LineTo(dc, right, top);
-    SelectObject(dc, old);
-    DeleteObject(pen);
+  for (const SeparatorLine& line : SeparatorLines(box.dpi.x, box.dpi.y)) {
+    const RECT place{line.place.left, line.place.top, line.place.left + line.place.width,
+                     line.place.top + line.place.height};
+    FillRect(dc, &place,
+             GetSysColorBrush(line.colour == SeparatorColour::ButtonShadow ? COLOR_BTNSHADOW
+                                                                           : COLOR_3DHIGHLIGHT));
   }
   EndPaint(dialog, &paint);
 }

@@ -33,22 +33,26 @@ static_assert(kOpenFileNameSize == 76);
 // The text box's place before the first Resize gives it its size.
 constexpr TwipsRect kReportTextDesign{kTextMargin, kTextMargin, 4995, 4335};
 
+// The shell's commands and the ids their menu items send.
+constexpr struct {
+  Command command;
+  int id;
+} kCommandIds[] = {
+    {Command::Report, VEYRANT_IDM_REPORT}, {Command::Open, VEYRANT_IDM_OPEN},
+    {Command::Save, VEYRANT_IDM_SAVE},     {Command::Exit, VEYRANT_IDM_EXIT},
+    {Command::About, VEYRANT_IDM_ABOUT},
+};
+
 int CommandId(Command command) {
-  switch (command) {
-    case Command::Report:
-      return VEYRANT_IDM_REPORT;
-    case Command::Open:
-      return VEYRANT_IDM_OPEN;
-    case Command::Save:
-      return VEYRANT_IDM_SAVE;
-    case Command::Exit:
-      return VEYRANT_IDM_EXIT;
-    case Command::About:
-      return VEYRANT_IDM_ABOUT;
-    case Command::None:
-      break;
-  }
+  for (const auto& entry : kCommandIds)
+    if (entry.command == command) return entry.id;
   return 0;
+}
+
+Command CommandOfId(int id) {
+  for (const auto& entry : kCommandIds)
+    if (entry.id == id) return entry.command;
+  return Command::None;
 }
 
 // The menu bar from the shell's menus; an empty caption is a separator.
@@ -139,6 +143,11 @@ public:
                 MB_OK | MB_ICONEXCLAMATION);
   }
 
+  // No question asked; WM_DESTROY ends the message loop.
+  void Close() override { DestroyWindow(window_); }
+
+  void ShowAbout() override { ShowAboutBox(instance_, window_, os_, icon_); }
+
 private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
@@ -195,27 +204,7 @@ private:
       MoveWindow(reportText_, place->left, place->top, place->width, place->height, TRUE);
   }
 
-  void OnCommand(int id) {
-    switch (id) {
-      case VEYRANT_IDM_REPORT:
-        shell_.BuildReport();
-        break;
-      case VEYRANT_IDM_OPEN:
-        shell_.OpenReport();
-        break;
-      case VEYRANT_IDM_SAVE:
-        shell_.SaveReportAs();
-        break;
-      case VEYRANT_IDM_EXIT:
-        DestroyWindow(window_);
-        break;
-      case VEYRANT_IDM_ABOUT:
-        ShowAboutBox(instance_, window_, os_, icon_);
-        break;
-      default:
-        break;
-    }
-  }
+  void OnCommand(int id) { shell_.Run(CommandOfId(id)); }
 
   // The hourglass stays while a command works, wherever the pointer goes.
   bool OnSetCursor() {
