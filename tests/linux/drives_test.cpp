@@ -195,14 +195,22 @@ TEST_F(MountedDrives, BlockVolumesAndRamDiskAsTheToolsSeeThem) {
   EXPECT_EQ(order.size(), 3u);
 }
 
-TEST_F(MountedDrives, EveryBlockDeviceMountIsADrive) {
+TEST_F(MountedDrives, EveryBlockDeviceTreeIsADrive) {
   LinuxPlatform os;
   std::set<std::string> drives;
   for (const auto& drive : os.Drives()) drives.insert(drive->DriveLetter());
-  std::stringstream mounts(Shell("findmnt -l -n -o TARGET,SOURCE,FSTYPE").out);
-  for (std::string target, source, type; mounts >> target >> source >> type;) {
-    if (!source.starts_with("/dev/") || !fs::is_directory(target) || target.starts_with("/snap/"))
+  // A tree: a volume's root or a btrfs subvolume, at its first mount point.
+  std::set<std::string> trees;
+  std::stringstream mounts(Shell("findmnt -l -n -v -o TARGET,SOURCE,FSTYPE,FSROOT,FS-OPTIONS").out);
+  for (std::string target, source, type, root, options;
+       mounts >> target >> source >> type >> root >> options;) {
+    if (!source.starts_with("/dev/") || !fs::is_directory(target) || type == "squashfs" ||
+        type == "erofs")
       continue;
+    const bool tree =
+        root == "/" || (type == "btrfs" &&
+                        ("," + options + ",").find(",subvol=" + root + ",") != std::string::npos);
+    if (!tree || !trees.insert(source + " " + root).second) continue;
     EXPECT_TRUE(drives.contains(target)) << target << " on " << source;
   }
 }
