@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "fake_platform.h"
-#include "report/application.h"
+#include "report/rules/application.h"
 
 namespace veyrant {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "report/application.h"
+#include "report/rules/application.h"
 #include "report_fixtures.h"
 
 namespace veyrant {

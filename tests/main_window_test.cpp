@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "fake_platform.h"
-#include "report/application.h"
+#include "report/rules/application.h"
 #include "scripted_host.h"
 #include "ui/about_box.h"
 #include "ui/window_shell.h"

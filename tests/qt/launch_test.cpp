@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "report/application.h"
+#include "report/rules/application.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <array>
 
 #include "qt_fixture.h"
-#include "report/application.h"
+#include "report/rules/application.h"
 #include "ui/qt/qt_text.h"
 
 namespace veyrant::qt::testing {

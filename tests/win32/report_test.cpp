@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/win32/win32_text.h"
-#include "report/application.h"
+#include "report/rules/application.h"
 #include "ui/win32/ids.h"
 #include "wine_host.h"
 

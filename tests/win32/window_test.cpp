@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "platform/win32/win32_text.h"
-#include "report/application.h"
+#include "report/rules/application.h"
 #include "ui/about_box.h"
 #include "ui/win32/ids.h"
 #include "ui/window_shell.h"
