@@ -247,7 +247,9 @@ TEST(Drives, AContainerShowsFoldersOfAHostVolumeAsOneVolume) {
   const auto drives = ListDrives(Fixture("drives-container-sees-only-folders-of-host-volumes"));
   ASSERT_EQ(drives.size(), 2u);
   EXPECT_EQ(drives[0].name, "/var/lib/mysql");
-  EXPECT_EQ(drives[1].name, "/src");  // not /src-again, the same folder; not the hostname file
+  // Not /src-again, the same folder, nor the files bound over /etc/hostname
+  // and /etc/resolv.conf.
+  EXPECT_EQ(drives[1].name, "/src");
   for (const auto& drive : drives) {
     EXPECT_EQ(drive.type, kDriveFixed) << drive.name;
     EXPECT_EQ(drive.volume, "dev:259:2") << drive.name;

@@ -295,7 +295,7 @@ std::vector<DriveEntry> ListDrives(const std::string& root) {
     if (IsNetworkFileSystem(m.fsType)) {
       drive.type = kDriveNetwork;
     } else if (IsRamFileSystem(m.fsType)) {
-      if (IsSystemTree(m.mountPoint)) continue;
+      if (IsSystemTree(m.mountPoint) || !IsFolder(root + m.mountPoint)) continue;
       drive.type = kDriveRamDisk;
     } else {
       if (!IsBlockBacked(m) || IsPackageImage(m.fsType)) continue;
