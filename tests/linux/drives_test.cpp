@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "collectors/collectors.h"
@@ -200,7 +201,7 @@ TEST_F(MountedDrives, EveryBlockDeviceTreeIsADrive) {
   std::set<std::string> drives;
   for (const auto& drive : os.Drives()) drives.insert(drive->DriveLetter());
   // A tree: a volume's root or a btrfs subvolume, at its first mount point.
-  std::set<std::string> trees;
+  std::set<std::pair<std::string, std::string>> trees;
   std::stringstream mounts(Shell("findmnt -l -n -v -o TARGET,SOURCE,FSTYPE,FSROOT,FS-OPTIONS").out);
   for (std::string target, source, type, root, options;
        mounts >> target >> source >> type >> root >> options;) {
@@ -210,7 +211,7 @@ TEST_F(MountedDrives, EveryBlockDeviceTreeIsADrive) {
     const bool tree =
         root == "/" || (type == "btrfs" &&
                         ("," + options + ",").find(",subvol=" + root + ",") != std::string::npos);
-    if (!tree || !trees.insert(source + " " + root).second) continue;
+    if (!tree || !trees.insert({source, root}).second) continue;
     EXPECT_TRUE(drives.contains(target)) << target << " on " << source;
   }
 }
