@@ -1,8 +1,9 @@
 #!/bin/sh
 # An X server of the tests' own at a known geometry and depth, on a display
 # number it picks itself (other X servers may run on this machine).
-#   xvfb_server.sh start FOLDER WIDTHxHEIGHTxDEPTH...   FOLDER/display names it
-# Each geometry is a screen of its own: :N.0, :N.1 ...
+#   xvfb_server.sh start FOLDER WIDTHxHEIGHTxDEPTH[,WxHxD...] [AUDIT]   FOLDER/display names it;
+#     each geometry a screen of its own (:N.0, :N.1 ...);
+#     AUDIT 4 logs each client's connection to FOLDER/xvfb.log
 #   xvfb_server.sh stop FOLDER
 set -eu
 action=$1
@@ -30,18 +31,16 @@ esac
 stop
 mkdir -p "$dir"
 rm -f "$dir/display.new"
-shift 2
-[ $# -gt 0 ] || set -- 1152x864x16
 screens=""
 n=0
-for geometry; do
+for geometry in $(echo "${3:-1152x864x16}" | tr ',' ' '); do
   screens="$screens -screen $n $geometry"
   n=$((n + 1))
 done
 # -noreset: the server would otherwise start over after each client, which
 # takes tens of milliseconds.
-# shellcheck disable=SC2086 # one word each
-Xvfb -displayfd 3 $screens -nolisten tcp -noreset \
+# shellcheck disable=SC2086 # each screen's words apart
+Xvfb -displayfd 3 $screens -nolisten tcp -noreset -audit "${4:-0}" \
   3>"$dir/display.new" </dev/null >"$dir/xvfb.log" 2>&1 &
 echo $! >"$pidfile"
 i=0

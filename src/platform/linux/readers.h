@@ -124,6 +124,10 @@ struct DriveEntry {
 // mounted several times is listed once per tree (its root, each btrfs
 // subvolume) at the first mount point showing it.
 std::vector<DriveEntry> ListDrives(const std::string& root);
+// The same from a mount table already read.
+std::vector<DriveEntry> ListDrives(const std::string& root, std::string_view mountInfo);
+// File systems whose answers come over the network, which may never come.
+bool IsNetworkFileSystem(std::string_view type);
 
 // True when the disk folder of sys reports a medium (a size above zero).
 bool MediumPresent(const std::string& diskFolder);
@@ -146,18 +150,9 @@ struct VolumeSpace {
   double total = 0;  // bytes
   double free = 0;   // bytes, all free blocks
 };
-using StatFunction = int (*)(const char*, struct statvfs*);
 VolumeSpace SpaceOf(const struct statvfs& info);
-// statvfs that gives up after `bound`: a server that does not answer leaves
-// its thread waiting, never the caller.
-std::optional<VolumeSpace> SpaceWithin(const std::string& path, std::chrono::milliseconds bound,
-                                       StatFunction stat = ::statvfs);
 
 // ---- [Screen] ----
-
-// Wayland tells no depth: every compositor takes frame buffers of 8 bits
-// per colour (XRGB8888), the depth X reports for the same screens.
-inline constexpr uint32_t kWaylandBitsPerPixel = 24;
 
 struct PciId {
   uint16_t vendor = 0;

@@ -166,6 +166,16 @@ bool Named(const char* variable) {
 
 }  // namespace
 
+bool WaylandSessionNamed() { return Named("WAYLAND_DISPLAY") || Named("WAYLAND_SOCKET"); }
+
+std::optional<ScreenMode> CompositorScreenMode() {
+  const auto outputs = CompositorOutputs();
+  if (!outputs) return std::nullopt;
+  const auto size = PrimaryOutputSize(*outputs);
+  if (!size) return std::nullopt;
+  return ScreenMode{size->width, size->height, kWaylandBitsPerPixel};
+}
+
 std::optional<OutputSize> PrimaryOutputSize(const std::vector<WaylandOutput>& outputs) {
   if (outputs.empty()) return std::nullopt;
   auto chosen = std::find_if(outputs.begin(), outputs.end(),
@@ -185,7 +195,7 @@ std::optional<OutputSize> PrimaryOutputSize(const std::vector<WaylandOutput>& ou
 }
 
 std::optional<std::vector<WaylandOutput>> CompositorOutputs() {
-  if (!Named("WAYLAND_DISPLAY") && !Named("WAYLAND_SOCKET")) return std::nullopt;
+  if (!WaylandSessionNamed()) return std::nullopt;
   const Wayland& wl = WaylandLibrary();
   if (!wl.ok) return std::nullopt;
   wl_display* display = wl.connect(nullptr);

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/posix/x11_display.h"
+
 namespace veyrant::posix {
 
 struct WaylandOutput {
@@ -28,6 +30,17 @@ struct OutputSize {
 // else the first the compositor announced: its current mode as it is shown
 // (turned by a quarter turn where the output is), else its size on the desktop.
 std::optional<OutputSize> PrimaryOutputSize(const std::vector<WaylandOutput>& outputs);
+
+// Wayland tells no depth: every compositor takes frame buffers of 8 bits
+// per colour (XRGB8888), the depth X reports for the same screens.
+inline constexpr uint32_t kWaylandBitsPerPixel = 24;
+
+// True when the session names a compositor (WAYLAND_DISPLAY or WAYLAND_SOCKET).
+bool WaylandSessionNamed();
+
+// The mode of the compositor's primary output; nothing when no compositor
+// is named or reached, or it tells no size.
+std::optional<ScreenMode> CompositorScreenMode();
 
 // The outputs of the compositor WAYLAND_DISPLAY (or WAYLAND_SOCKET) names,
 // in the order it announced them; nothing when no session names one or it
