@@ -117,10 +117,10 @@ public:
   virtual int32_t SerialNumber() = 0;
   virtual double TotalSize() = 0;  // bytes
   virtual double FreeSpace() = 0;  // bytes, all free bytes of the volume
-  // The volume the drive is a view of; drives with the same non-empty name
-  // are one volume under several letters (SUBST, a folder given a letter)
-  // and count once in the totals. Empty: a volume of its own.
-  virtual std::string VolumeName() { return {}; }
+  // What tells the volume apart from every other one, so that drives showing
+  // the same volume (btrfs subvolumes, two letters of one volume) count once
+  // in the totals. Empty: a volume of its own.
+  virtual std::string VolumeIdentity() { return {}; }
 };
 
 // One installed printer; the two descriptive texts the report shows.
@@ -188,6 +188,8 @@ public:
   virtual int32_t SHGetPathFromIDListA(const ItemIdList& /*list*/, std::span<char> /*buffer*/) {
     NotOffered("SHGetPathFromIDListA");
   }
+  // The character between the folders of a path.
+  virtual char PathSeparator() { return '\\'; }
 
   // Environment and locale. Strings counted from 1; empty past the last.
   virtual std::string GetEnvironmentString(int32_t /*index*/) {
