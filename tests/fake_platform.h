@@ -95,6 +95,7 @@ public:
   }
 
   // Conversion: identity (UTF-8) unless a test scripts a code page.
+  bool savesUnicode = true;  // as Windows does
   std::function<std::string(std::string_view)> fromAnsi = [](std::string_view b) {
     return std::string(b);
   };
@@ -197,6 +198,7 @@ public:
   // ---- the seam ----
   std::string FromAnsi(std::string_view bytes) override { return fromAnsi(bytes); }
   std::string ToAnsi(std::string_view text) override { return toAnsi(text); }
+  bool SavesUnicodeBeyondTheCodePage() override { return savesUnicode; }
 
   int32_t GetComputerNameA(std::span<char> b, uint32_t&) override {
     return Log("GetComputerNameA"), computerName(b);

@@ -163,6 +163,12 @@ TEST_F(Shell, SaveKeepsTextTheCodePageCannotHold) {
     EXPECT_EQ(os.files["/r/a.txt"], c.bytes) << c.why;
   }
   EXPECT_TRUE(host.errors.empty());
+
+  // A POSIX locale's readers take no byte order mark: the code page's bytes.
+  os.savesUnicode = false;
+  host.text = "A\xC3\x84 \xD0\x96";
+  window.WriteReport("/r/a.txt");
+  EXPECT_EQ(os.files["/r/a.txt"], "A\x81\x41 \xD0\x96\r\n") << "the code page's converter decides";
 }
 
 // The dialog asks before replacing the name the user typed; the window

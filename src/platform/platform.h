@@ -154,6 +154,11 @@ public:
   // and standard output are in the code page.
   virtual std::string FromBufferText(std::string_view bytes) { return FromAnsi(bytes); }
   virtual std::string ToBufferText(std::string_view text) { return ToAnsi(text); }
+  // Whether a file whose text the code page cannot hold is written as UTF-8
+  // with a byte order mark, as Notepad reads it (Windows), rather than in the
+  // code page with '?' for what it lacks (POSIX locales, whose readers take
+  // no byte order mark).
+  virtual bool SavesUnicodeBeyondTheCodePage() { return false; }
 
   // General. Results are BOOLs; the buffer size is the span's.
   virtual int32_t GetComputerNameA(std::span<char> /*buffer*/, uint32_t& /*size*/) {

@@ -150,7 +150,8 @@ std::string ReportFileBytes(Platform& os, std::string_view text, FileEncoding en
   // order mark, as Notepad writes it: "?" for every letter the code page
   // lacks would be lost data.
   std::string bytes = os.ToAnsi(text);
-  if (os.FromAnsi(bytes) != text) return ReportFileBytes(os, text, FileEncoding::kUtf8Bom);
+  if (os.SavesUnicodeBeyondTheCodePage() && os.FromAnsi(bytes) != text)
+    return ReportFileBytes(os, text, FileEncoding::kUtf8Bom);
   return bytes.append(kCrLf);
 }
 

@@ -17,6 +17,7 @@ public:
 
   std::string FromAnsi(std::string_view bytes) override;
   std::string ToAnsi(std::string_view text) override;
+  bool SavesUnicodeBeyondTheCodePage() override { return true; }
   std::string FromBufferText(std::string_view bytes) override;
   std::string ToBufferText(std::string_view text) override;
 
