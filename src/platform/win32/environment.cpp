@@ -22,9 +22,9 @@ std::string Win32Platform::GetEnvironmentString(int32_t index) {
   std::string found;
   int32_t n = 0;
   for (const wchar_t* s = block; *s != L'\0'; s += std::wcslen(s) + 1) {
-    if (*s == L'=') continue;
+    if (*s == L'=' || win32::HiddenFromMachineEnvironment(s)) continue;
     if (++n == index) {
-      found = win32::Narrow(s);
+      found = win32::Narrow(win32::MachineEnvironmentString(s));
       break;
     }
   }

@@ -6,8 +6,10 @@
 #include <bit>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace veyrant::win32 {
 
@@ -33,5 +35,20 @@ inline int32_t Signed(DWORD value) { return static_cast<int32_t>(value); }
 
 // "<what> "<path>": <the system's message for error>" as RuntimeError.
 [[noreturn]] void FailOnFile(const char* what, const std::string& path, DWORD error);
+
+// The machine as a 64-bit program sees it, also from a 32-bit one under
+// WOW64 (machine.cpp).
+// GetNativeSystemInfo where present, else GetSystemInfo.
+void MachineSystemInfo(SYSTEM_INFO& record);
+// Under WOW64 the machine's own folder for CSIDL_PROGRAM_FILES and
+// CSIDL_PROGRAM_FILES_COMMON (the 64-bit programs'); nothing otherwise,
+// and the shell's answer stands.
+std::optional<std::wstring> MachineProgramFolder(int csidl);
+// An environment string as a 64-bit program is given it: WOW64's values of
+// PROCESSOR_ARCHITECTURE, ProgramFiles and CommonProgramFiles give way to
+// the machine's, and PROCESSOR_ARCHITEW6432, which only WOW64 sets, is
+// hidden.
+std::wstring MachineEnvironmentString(std::wstring_view s);
+bool HiddenFromMachineEnvironment(std::wstring_view s);
 
 }  // namespace veyrant::win32

@@ -29,7 +29,7 @@ constexpr wchar_t kMainWindowClass[] = L"VeyrantMainWindow";
 constexpr std::size_t kPathBuffer = 32768;
 // The record without the fields Windows 2000 added: every Windows reads it.
 constexpr DWORD kOpenFileNameSize = offsetof(OPENFILENAMEA, lpTemplateName) + sizeof(LPCSTR);
-static_assert(kOpenFileNameSize == 76);
+static_assert(kOpenFileNameSize == (sizeof(void*) == 8 ? 136 : 76));
 // The text box's place before the first Resize gives it its size.
 constexpr TwipsRect kReportTextDesign{kTextMargin, kTextMargin, 4995, 4335};
 
