@@ -13,7 +13,7 @@ namespace {
 constexpr uint32_t kOsVersionInfoSize = 148;  // sizeof(OSVERSIONINFOA)
 constexpr int32_t kFirstWindows11Build = 22000;
 
-// Versions after XP, which the classic table knows only as "unknown".
+// Versions after XP, which the version table alone would call "unknown".
 std::string LaterWindowsName(const OsVersionInfo& v) {
   if (v.dwMajorVersion == 6) {
     switch (v.dwMinorVersion) {
