@@ -18,12 +18,16 @@ namespace veyrant::win32 {
 
 namespace {
 
-// XP SP2 and later; older Windows has no WOW64.
+// XP SP2 and later; older Windows has no WOW64. Asked once: a process
+// keeps its bitness.
 bool UnderWow64() {
-  using IsWow64 = BOOL WINAPI(HANDLE, BOOL*);
-  static IsWow64* const isWow64 = FindEntry<IsWow64>(L"kernel32.dll", "IsWow64Process");
-  BOOL wow64 = FALSE;
-  return isWow64 != nullptr && isWow64(GetCurrentProcess(), &wow64) != 0 && wow64 != FALSE;
+  static const bool wow64 = [] {
+    using IsWow64 = BOOL WINAPI(HANDLE, BOOL*);
+    IsWow64* const isWow64 = FindEntry<IsWow64>(L"kernel32.dll", "IsWow64Process");
+    BOOL answer = FALSE;
+    return isWow64 != nullptr && isWow64(GetCurrentProcess(), &answer) != 0 && answer != FALSE;
+  }();
+  return wow64;
 }
 
 // A value of the 64-bit registry view, where the machine's own program
