@@ -27,13 +27,14 @@ test=(libgtest-dev libbenchmark-dev cups cups-client xvfb x11-utils
 package=(dpkg-dev lintian desktop-file-utils gzip)
 # What scripts/screenshots.sh adds: a window manager for the frames, clicks, and capture.
 shots=(xvfb openbox xdotool imagemagick)
-# The Windows build and its tests under Wine: the win32-threads compiler
-# that cmake/mingw-i686.cmake names, GoogleTest's sources to build for it,
-# 32-bit Wine (so the i386 architecture), libcups2:i386 for Wine's spooler
-# to see the CUPS queues, fonts-wine for MS Sans Serif, and the tests'
-# own CUPS server and Xvfb screen.
-win32=(cmake ninja-build g++-mingw-w64-i686-win32 googletest
-       wine wine32:i386 libcups2:i386 fonts-wine
+# The Windows builds and their tests under Wine: the win32-threads
+# compilers that cmake/mingw-i686.cmake and cmake/mingw-x86_64.cmake name,
+# GoogleTest's sources to build for them, 32-bit and 64-bit Wine (so the
+# i386 architecture), libcups2 of both for Wine's spooler to see the CUPS
+# queues, fonts-wine for MS Sans Serif, and the tests' own CUPS server and
+# Xvfb screen.
+win32=(cmake ninja-build g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 googletest
+       wine wine32:i386 wine64 libcups2:i386 libcups2 fonts-wine
        cups cups-client xvfb python3)
 # What bench/compare.sh times Veyrant against, and its timer.
 bench=(hyperfine neofetch inxi hardinfo lshw hwinfo time)

@@ -91,7 +91,8 @@ struct PortInfo2 {
 };
 
 struct WsaData {
-  std::array<std::byte, 400> bytes{};
+  // WSADATA: 400 bytes for a 32-bit program, 408 for a 64-bit one.
+  std::array<std::byte, 408> bytes{};
 };
 
 struct HostEnt {
