@@ -1,6 +1,7 @@
 // How long the report run and each collector take: the whole run on the
 // scripted backend (the engine's own cost) and every collector on this
-// machine's backend (what a user waits for).
+// machine's backend (what a user waits for); and how the reading tools'
+// cost grows with a report's size.
 #include <benchmark/benchmark.h>
 
 #include <clocale>
@@ -8,6 +9,9 @@
 
 #include "fake_platform.h"
 #include "platform/platform.h"
+#include "report/reading/compare.h"
+#include "report/reading/redact.h"
+#include "report/reading/report_document.h"
 #include "report/run/report.h"
 #include "report/run/sections.h"
 
@@ -33,6 +37,50 @@ void ReportOnHost(benchmark::State& state) {
     benchmark::DoNotOptimize(veyrant::BuildReport(*os, report).size());
 }
 BENCHMARK(ReportOnHost)->Unit(benchmark::kMillisecond);
+
+// A report whose environment holds n variables, each with an address of
+// its own: every address is a value to hide, so the redaction's cost shows
+// whether it grows with the text alone.
+std::string ReportWithAddresses(int64_t n) {
+  std::string text =
+      "[General]\r\nApplication = Veyrant, Version 1.3.12\r\nComputer Name = kestrel\r\n"
+      "User Name = dana\r\n\r\n[Environment]\r\n";
+  for (int64_t i = 0; i < n; ++i)
+    text += "V" + std::to_string(i) + "=http://10." + std::to_string(i / 65536 % 256) + "." +
+            std::to_string(i / 256 % 256) + "." + std::to_string(i % 256) +
+            ":8080/home/dana/kestrel\r\n";
+  return text + "\r\n[Network]\r\nIP Host Name = kestrel\r\n\r\n";
+}
+
+void Redact(benchmark::State& state) {
+  const std::string text = ReportWithAddresses(state.range(0));
+  for (auto _ : state)  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
+    benchmark::DoNotOptimize(veyrant::RedactReport(text).size());
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(Redact)
+    ->RangeMultiplier(2)
+    ->Range(1000, 16000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+// Parsing and comparing two reports of n sections.
+void Compare(benchmark::State& state) {
+  std::string text = "[General]\r\nApplication = Veyrant, Version 1.3.12\r\n";
+  for (int64_t i = 0; i < state.range(0); ++i)
+    text += "\r\n[S" + std::to_string(i) + "]\r\nA = " + std::to_string(i) + "\r\n";
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
+    const veyrant::ReportDocument a = veyrant::ParseReport(text);
+    const veyrant::ReportDocument b = veyrant::ParseReport(text);
+    benchmark::DoNotOptimize(veyrant::CompareReports(a, b, false).size());
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(Compare)
+    ->RangeMultiplier(4)
+    ->Range(1 << 12, 1 << 18)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 void OnHost(benchmark::State& state, veyrant::CollectorFn collector) {
   auto os = veyrant::MakeHostPlatform();

@@ -1,11 +1,13 @@
 // One report run on a platform that answers from the input; a run that
-// breaks a rule of the report, or does not give back what it took, aborts.
+// breaks a rule of the report, or does not give back what it took, or whose
+// report the reading tools mishandle, aborts.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "fuzzed_platform.h"
+#include "reading_invariants.h"
 #include "report/run/report.h"
 #include "report_invariants.h"
 
@@ -15,8 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   {
     veyrant::fuzzing::FuzzedPlatform os(in);
     veyrant::ReportState state;
-    fault = veyrant::fuzzing::CheckReport(veyrant::BuildReport(os, state));
+    const std::string report = veyrant::BuildReport(os, state);
+    fault = veyrant::fuzzing::CheckReport(report);
     if (fault.empty()) fault = os.Leftovers();
+    // What the run wrote, read back as scripts read it.
+    if (fault.empty()) fault = veyrant::fuzzing::CheckReadingOfReport(report);
   }
   if (!fault.empty()) {
     std::fprintf(stderr, "Report rule broken: %s\n", fault.c_str());

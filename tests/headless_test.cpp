@@ -121,9 +121,15 @@ TEST(Headless, JsonAndRedactedReports) {
 
 TEST(Headless, CompareExitsWithWhetherTheReportsDiffer) {
   testing::FakePlatform os;
-  os.files["old.txt"] = "[General]\r\nTime = 10:00:00\r\nUser Name = dana\r\n\r\n\r\n";
-  os.files["same.txt"] = "[General]\r\nTime = 10:05:00\r\nUser Name = dana\r\n\r\n\r\n";
-  os.files["new.txt"] = "[General]\r\nTime = 10:05:00\r\nUser Name = morgan\r\n\r\n\r\n";
+  os.files["old.txt"] =
+      "[General]\r\nApplication = Veyrant, Version 1.3.12\r\nTime = 10:00:00\r\nUser Name = "
+      "dana\r\n\r\n\r\n";
+  os.files["same.txt"] =
+      "[General]\r\nApplication = Veyrant, Version 1.3.12\r\nTime = 10:05:00\r\nUser Name = "
+      "dana\r\n\r\n\r\n";
+  os.files["new.txt"] =
+      "[General]\r\nApplication = Veyrant, Version 1.3.12\r\nTime = 10:05:00\r\nUser Name = "
+      "morgan\r\n\r\n\r\n";
   struct Case {
     std::vector<std::string> args;
     int exit;

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
+#include "report/reading/compare.h"
 #include "report/reading/json.h"
+#include "report/reading/saved_report.h"
 #include "report_fixtures.h"
 
 namespace veyrant {
@@ -154,6 +157,143 @@ TEST(Redact, NothingIdentifyingSurvivesWhereverItHides) {
       EXPECT_FALSE(Holds(text, value)) << c.why << ": " << value;
       EXPECT_FALSE(Holds(json, value)) << c.why << ": " << value;
     }
+  }
+}
+
+// A small report around the names of one case.
+struct Machine {
+  std::string computer = "kestrel", user = "dana", printer = "Buero";
+  std::string operatingSystem = "Debian GNU/Linux 12 (bookworm) 6.1.0-18-amd64";
+  std::vector<std::string> environment, drives, ports;
+};
+
+std::string ReportOf(const Machine& m) {
+  std::string r =
+      "[General]\r\nApplication = Veyrant, Version 1.3.12\r\nComputer Name = " + m.computer +
+      "\r\nUser Name = " + m.user + "\r\n\r\n[System]\r\n" +
+      "Operating System = " + m.operatingSystem +
+      "\r\nVersion = 6.01.0\r\n\r\n[Directories]\r\nWINDOWS Directory = /usr\r\n" +
+      "SYSTEM Directory = /usr/lib/x86_64-linux-gnu\r\nCOMMON FILES Directory = " +
+      "/usr/share\r\nUser PROFILE Directory = /home/" + m.user + "\r\n\r\n[Environment]\r\n";
+  for (const std::string& e : m.environment) r += e + "\r\n";
+  r += "\r\n[Region Locale]\r\nCountry Name =  Germany\r\nLanguage Native Name = Deutsch\r\n"
+       "\r\n[CPU]\r\nProcessor type = 8664\r\n\r\n[Drives]\r\n";
+  for (const std::string& d : m.drives) r += d + "\r\n";
+  r += "\r\n[Ports]\r\n";
+  for (const std::string& p : m.ports) r += p + "\r\n";
+  r += "\r\n[Network]\r\nIP Host Name = " + m.computer +
+       "\r\n\r\n[Printers]\r\nPrinter(1) = " + m.printer + "  (HP LaserJet 4)\r\n\r\n";
+  return r;
+}
+
+// Identifying values are replaced only as whole tokens, never inside the
+// lines that describe software, and never so that the line gives them back.
+TEST(Redact, WholeTokensOnlyAndNeverInSoftwareLines) {
+  struct Case {
+    const char* why;
+    Machine machine;
+    std::vector<std::string> expected;  // lines of the redacted report
+  };
+  const auto with = [](auto edit) {
+    Machine m;
+    edit(m);
+    return m;
+  };
+  const Case cases[] = {
+      {"a computer named like the kernel: the system folder stays whole",
+       with([](Machine& m) {
+         m.computer = "linux";
+         m.environment = {"LD_LIBRARY_PATH=/usr/lib/x86_64-linux-gnu/pulse", "BOX=linux-7"};
+       }),
+       {"Computer Name = <computer>", "SYSTEM Directory = /usr/lib/x86_64-linux-gnu",
+        "LD_LIBRARY_PATH=/usr/lib/x86_64-linux-gnu/pulse", "BOX=<computer>-7",
+        "Operating System = Debian GNU/Linux 12 (bookworm) 6.1.0-18-amd64"}},
+      {"a computer named like the distribution",
+       with([](Machine& m) {
+         m.computer = "debian";
+         m.environment = {"HOSTNAME=debian"};
+       }),
+       {"Operating System = Debian GNU/Linux 12 (bookworm) 6.1.0-18-amd64", "HOSTNAME=<computer>",
+        "IP Host Name = <computer>"}},
+      {"a user named like a common word breaks no other word",
+       with([](Machine& m) {
+         m.user = "test";
+         m.environment = {"P=/usr/share/testing:/home/test/bin:contest", "PYTEST=--test"};
+       }),
+       {"User PROFILE Directory = /home/<user>", "P=/usr/share/testing:/home/<user>/bin:contest",
+        "PYTEST=--<user>"}},
+      {"a user named like a system folder leaves the folder",
+       with([](Machine& m) {
+         m.user = "share";
+         m.environment = {"XDG_DATA_DIRS=/usr/share:/home/share/.local"};
+       }),
+       {"COMMON FILES Directory = /usr/share", "XDG_DATA_DIRS=/usr/share:/home/<user>/.local"}},
+      {"a printer named like its URI scheme",
+       with([](Machine& m) {
+         m.printer = "Lpd";
+         m.ports = {"lpd://printsrv/queue\tLpd\t(Net Attached Type)"};
+       }),
+       {"Printer(1) = <printer-1>  (HP LaserJet 4)",
+        "lpd://<printer-host-1>/queue\t<printer-1>\t(Net Attached Type)"}},
+      {"a short user name as a token only",
+       with([](Machine& m) {
+         m.user = "al";
+         m.environment = {"P=/home/al:also:al-x:ALT"};
+       }),
+       {"P=/home/<user>:also:<user>-x:ALT"}},
+      {"separators around a token",
+       with([](Machine& m) {
+         m.environment = {"P=/mnt/kestrel_backup:kestrel.lan:dana@kestrel:x=kestrel"};
+       }),
+       {"P=/mnt/<computer>_backup:<computer>.lan:<user>@<computer>:x=<computer>"}},
+      {"a name that is also a country stays in the locale",
+       with([](Machine& m) {
+         m.computer = "germany";
+         m.environment = {"HOSTNAME=germany", "LANG=de_DE.UTF-8"};
+       }),
+       {"Country Name =  Germany", "HOSTNAME=<computer>", "LANG=de_DE.UTF-8"}},
+      {"a volume mounted under its UUID",
+       with([](Machine& m) {
+         m.drives = {"Drive /media/dana/3f1c2e4a-9b7d-4c1e-8f00-1a2b3c4d5e6f:",
+                     "\tFile Serial Number = 1058811466",
+                     "Drive /run/media/dana/0123456789ABCDEF:", "Drive /media/dana/KINGSTON:"};
+         m.environment = {"OLD=/media/dana/3f1c2e4a-9b7d-4c1e-8f00-1a2b3c4d5e6f/x"};
+       }),
+       {"Drive /media/<user>/<volume-1>:", "\tFile Serial Number = <serial-1>",
+        "Drive /run/media/<user>/<volume-2>:", "Drive /media/<user>/KINGSTON:",
+        "OLD=/media/<user>/<volume-1>/x"}},
+      {"a FAT volume's name is its serial",
+       with([](Machine& m) {
+         m.drives = {"Drive /media/dana/1234-ABCD:", "\tFile Serial Number = 305441741"};
+       }),
+       {"Drive /media/<user>/<serial-1>:", "\tFile Serial Number = <serial-1>"}},
+      {"printer hosts in device URIs",
+       with([](Machine& m) {
+         m.ports = {"ipp://printsrv.corp.example.com:631/printers/x\tA\t(Net Attached Type)",
+                    "socket://10.0.0.5:9100\tB\t(Net Attached Type)",
+                    "smb://guest@fs01/laser\tC\t(Net Attached Type)",
+                    "ipp://localhost:631/printers/d\tD\t(Net Attached Type)"};
+         m.environment = {"CUPS_SERVER=printsrv.corp.example.com"};
+       }),
+       {"ipp://<printer-host-1>:631/printers/x\tA\t(Net Attached Type)",
+        "socket://<ip-1>:9100\tB\t(Net Attached Type)",
+        "smb://guest@<printer-host-2>/laser\tC\t(Net Attached Type)",
+        "ipp://localhost:631/printers/d\tD\t(Net Attached Type)", "CUPS_SERVER=<printer-host-1>"}},
+  };
+  for (const Case& c : cases) {
+    const std::string report = ReportOf(c.machine);
+    const std::string redacted = RedactReport(report);
+    for (const std::string& line : c.expected)
+      EXPECT_NE(redacted.find("\r\n" + line + "\r\n"), std::string::npos)
+          << c.why << ": " << line << "\n"
+          << redacted;
+    // The JSON holds exactly the redacted text.
+    const std::optional<std::string> back =
+        ReportTextFromJson(ReportJson(ParseReport(redacted), true));
+    ASSERT_TRUE(back) << c.why;
+    EXPECT_EQ(CompareReports(ParseReport(redacted), ParseReport(*back), true),
+              std::vector<std::string>())
+        << c.why;
   }
 }
 

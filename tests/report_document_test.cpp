@@ -120,9 +120,50 @@ TEST(ReportDocument, BothFixturesHaveTheFourteenSectionsInOrder) {
   for (const char* name : {testing::kWindowsReport, testing::kLinuxReport}) {
     std::vector<std::string> sections;
     for (const ReportLine& line : ParseReport(Fixture(name)).lines)
-      if (line.kind == LineKind::Section) sections.push_back(line.section);
+      if (line.kind == LineKind::Section) sections.emplace_back(line.section);
     EXPECT_EQ(sections, headers) << name;
   }
+}
+
+TEST(ReportDocument, LineEnds) {
+  struct Case {
+    const char* why;
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"CR LF", "[General]\r\nA = 1\r\n", {"[General]", "A = 1"}},
+      {"LF", "[General]\nA = 1\n", {"[General]", "A = 1"}},
+      {"CR alone, as old Mac editors wrote", "[General]\rA = 1\r", {"[General]", "A = 1"}},
+      {"a CR inside an LF text stays in its line",
+       "[General]\nA = 1\r2\n",
+       {"[General]", "A = 1\r2"}},
+      {"no end on the last line", "[General]\rA = 1", {"[General]", "A = 1"}},
+  };
+  for (const Case& c : cases) {
+    const ReportDocument document = ParseReport(c.text);
+    std::vector<std::string> lines;
+    for (const ReportLine& line : document.lines) lines.emplace_back(line.text);
+    EXPECT_EQ(lines, c.lines) << c.why;
+    EXPECT_EQ(document.Text(), c.text) << c.why;
+  }
+}
+
+TEST(ReportDocument, WhatIsAReport) {
+  struct Case {
+    const char* why;
+    std::string text;
+    bool report;
+  };
+  const Case cases[] = {
+      {"the application line in [General]", "[General]\r\nApplication = Veyrant\r\n", true},
+      {"an editor took its trailing blank", "[General]\r\nApplication =\r\n", true},
+      {"no [General]", "Application = Veyrant\r\n", false},
+      {"[General] without it", "[General]\r\nDate = 1\r\n\r\n[System]\r\nApplication = x\r\n",
+       false},
+      {"an ini file", "[General]\r\nApplication=x\r\n", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsReport(ParseReport(c.text)), c.report) << c.why;
 }
 
 }  // namespace

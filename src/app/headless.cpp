@@ -1,5 +1,6 @@
 #include "app/headless.h"
 
+#include <optional>
 #include <ostream>
 #include <set>
 
@@ -8,6 +9,7 @@
 #include "report/reading/json.h"
 #include "report/reading/redact.h"
 #include "report/reading/report_document.h"
+#include "report/reading/saved_report.h"
 #include "report/rules/application.h"
 #include "report/run/report.h"
 #include "ui/report_file.h"
@@ -31,7 +33,7 @@ constexpr const char* kHelp =
     "  --version           show the version and exit\n"
     "\n"
     "Exit status: 0 success, or no difference; 1 the file could not be written, or the\n"
-    "reports differ; 2 usage error, or a report that cannot be read.\n";
+    "reports differ; 2 usage error, or a file that cannot be read or is not a report.\n";
 
 std::string VersionText() { return std::string(kApplication.title) + " " + VersionNumber(); }
 
@@ -70,10 +72,16 @@ int RunReport(const CommandLine& command, Platform& os, std::ostream& out, std::
 
 int RunCompare(const CommandLine& command, Platform& os, std::ostream& out, std::ostream& err) {
   std::vector<ReportDocument> reports;
+  const AnsiDecoder fromAnsi = [&os](std::string_view bytes) { return os.FromAnsi(bytes); };
   for (const std::string& path : {command.compareOld, command.compareNew}) {
     try {
       // Compared as read, even where the bytes would not survive a save.
-      reports.push_back(ParseReport(os.FromAnsi(os.ReadWholeFile(path))));
+      std::optional<ReportDocument> report = ReadSavedReport(os.ReadWholeFile(path), fromAnsi);
+      if (!report) {
+        err << "veyrant: Cannot compare \"" << path << "\": not a report\n";
+        return kExitUnreadable;
+      }
+      reports.push_back(std::move(*report));
     } catch (const RuntimeError& e) {
       err << "veyrant: " << e.what() << '\n';
       return kExitUnreadable;

@@ -6,42 +6,23 @@
 #include "platform/win32_values.h"
 #include "report/rules/ansi_buffer.h"
 #include "report/rules/labels.h"
+#include "report/rules/secrets.h"
 #include "report/rules/text_rules.h"
 
 namespace veyrant {
 
 namespace {
 
-// A saved report is often mailed to others: values of variables named like
-// these never reach it. Compared without regard to case.
-constexpr std::string_view kSecretWords[] = {"PASSWORD",   "PASSWD",     "PASSPHRASE", "SECRET",
-                                             "TOKEN",      "CREDENTIAL", "API_KEY",    "APIKEY",
-                                             "ACCESS_KEY", "PRIVATE_KEY"};
-constexpr std::string_view kSecretEndings[] = {"_KEY", "_PAT"};
-constexpr std::string_view kHidden = "<hidden>";
-
-std::string UpperAscii(std::string_view text) {
-  std::string upper(text);
-  for (char& ch : upper)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  return upper;
-}
-
-bool IsSecretName(std::string_view name) {
-  const std::string upper = UpperAscii(name);
-  for (std::string_view word : kSecretWords)
-    if (upper.find(word) != std::string::npos) return true;
-  for (std::string_view ending : kSecretEndings)
-    if (upper.ends_with(ending)) return true;
-  return false;
-}
-
-// The string as stored, or its name with the value hidden. The name ends at
+// The string as stored, its secrets hidden: the whole value of a variable
+// named like a secret, else the secrets inside the value. The name ends at
 // the first "=" after its first character: "=C:=C:\" is named "=C:".
 std::string Shown(const std::string& entry) {
   const auto equals = entry.find('=', 1);
-  if (equals == std::string::npos || !IsSecretName(entry.substr(0, equals))) return entry;
-  return entry.substr(0, equals + 1) + std::string(kHidden);
+  if (equals == std::string::npos) return entry;
+  const std::string_view value = std::string_view(entry).substr(equals + 1);
+  if (IsSecretName(std::string_view(entry).substr(0, equals)))
+    return entry.substr(0, equals + 1) + std::string(kHidden);
+  return entry.substr(0, equals + 1) + WithoutSecrets(value);
 }
 
 constexpr std::size_t kLocaleBuffer = 256;

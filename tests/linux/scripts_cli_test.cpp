@@ -122,6 +122,78 @@ TEST_F(ScriptsCli, CompareSavedReports) {
             "veyrant: Cannot open \"" + Path("missing.txt") + "\": No such file or directory\n");
 }
 
+// Secrets in this machine's environment, in each of the forms a report
+// takes: none of them reaches the text, the JSON or the redacted report.
+TEST_F(ScriptsCli, SecretsNeverReachAnyForm) {
+  const std::string secrets =
+      "DATABASE_URL=postgres://u:pass7@db/x https_proxy=http://bob:hunter8@proxy:3128 "
+      "REDIS_URL=redis://:p19@cache:6379 MYSQL_PWD=pw1x DB_PASS=pw2x SSHPASS=pw3x "
+      "SENTRY_DSN=https://k3yk3y@sentry.example/1 CI_JOB_JWT=eyJ.pw4x DOCKER_AUTH_CONFIG=pw5x "
+      "AZURE_STORAGE_CONNECTION_STRING='AccountName=a;AccountKey=pw6x' XAUTHORITY=/run/xauth ";
+  for (const char* form : {"--report", "--report --format json", "--report --redact",
+                           "--report --format json --redact"}) {
+    const Result r = Shell("env " + secrets + "LC_ALL=C.UTF-8 " + Exe() + " " + form);
+    ASSERT_EQ(r.status, 0) << form;
+    for (const char* secret :
+         {"pass7", "hunter8", "p19", "pw1x", "pw2x", "pw3x", "k3yk3y", "pw4x", "pw5x", "pw6x"})
+      EXPECT_EQ(r.out.find(secret), std::string::npos) << form << ": " << secret;
+    EXPECT_NE(r.out.find("redis://:<hidden>@cache:6379"), std::string::npos) << form;
+    EXPECT_NE(r.out.find("AccountKey=<hidden>"), std::string::npos) << form;
+    EXPECT_NE(r.out.find("XAUTHORITY=/run/xauth"), std::string::npos) << form;
+  }
+}
+
+// Only reports are compared: anything else is exit 2, and what is compared
+// never reaches the terminal raw.
+TEST_F(ScriptsCli, CompareTakesOnlyReports) {
+  ASSERT_EQ(Run("--report '" + Path("a.txt") + "'").status, 0);
+  ASSERT_EQ(Run("--report --format json > '" + Path("a.json") + "'").status, 0);
+  ASSERT_EQ(Run("--report --format json > '" + Path("b.json") + "'").status, 0);
+  const std::string report = ReadFile(Path("a.txt"));
+  Write("bom.txt", "\xEF\xBB\xBF" + report);
+  std::string cr;
+  for (const char ch : report)
+    if (ch != '\n') cr += ch;
+  Write("cr.txt", cr);
+  std::string utf16 = "\xFF\xFE";
+  for (const char ch : report) utf16 += {ch, '\0'};
+  Write("utf16.txt", utf16);
+  ASSERT_EQ(Shell("cp /etc/passwd '" + Path("passwd") + "' && cp /etc/passwd '" + Path("passwd2") +
+                  "' && head -c 4096 '" + Exe() + "' > '" + Path("binary") + "'")
+                .status,
+            0);
+  const std::string user = FirstLine(Shell("id -un").out);
+  Write("escape.txt", veyrant::testing::Edited(report, "\r\nUser Name = " + user,
+                                               "\r\nUser Name = \x1B]0;owned\x07\x1B[2J"));
+  struct Case {
+    const char* why;
+    std::string older, newer;
+    int status;
+  };
+  const Case cases[] = {
+      {"a byte order mark as Notepad writes it", "a.txt", "bom.txt", 0},
+      {"CR line ends", "a.txt", "cr.txt", 0},
+      {"two JSON reports, read as JSON", "a.json", "b.json", 0},
+      {"JSON against text", "a.json", "a.txt", 0},
+      {"UTF-16", "a.txt", "utf16.txt", 2},
+      {"a passwd file", "a.txt", "passwd", 2},
+      {"two copies of a passwd file", "passwd", "passwd2", 2},
+      {"a program", "binary", "a.txt", 2},
+      {"an escape sequence in a value", "a.txt", "escape.txt", 1},
+  };
+  for (const Case& c : cases) {
+    const Result r = Run("--compare '" + Path(c.older) + "' '" + Path(c.newer) + "' 2>&1");
+    EXPECT_EQ(r.status, c.status) << c.why << "\n" << r.out;
+    EXPECT_EQ(r.out.find('\x1B'), std::string::npos) << c.why;
+    if (c.status == 2) {
+      const std::string bad = c.older == "a.txt" ? c.newer : c.older;
+      EXPECT_EQ(r.out, "veyrant: Cannot compare \"" + Path(bad) + "\": not a report\n") << c.why;
+    }
+  }
+  EXPECT_EQ(Run("--compare '" + Path("a.txt") + "' '" + Path("escape.txt") + "'").out,
+            "[General] User Name: " + user + " -> \\x1B]0;owned\\x07\\x1B[2J\n");
+}
+
 TEST_F(ScriptsCli, HelpListsEveryOptionAndUsageErrorsExitTwo) {
   const Result help = Shell(Exe() + " --help");
   EXPECT_EQ(help.status, 0);

@@ -205,6 +205,57 @@ TEST(VeyrantExe, ReportIsTrueForWhatWinePresents) {
   EXPECT_TRUE(LocalAddresses().contains(address) || address == "127.0.0.1") << address;
 }
 
+// The environment's secrets under Windows names, in every form the report
+// takes: Windows reads the same rules.
+TEST(VeyrantExe, SecretsStayHiddenInEveryForm) {
+  struct Variable {
+    const wchar_t* name;
+    const wchar_t* value;
+  };
+  const Variable variables[] = {
+      {L"DATABASE_URL", L"postgres://u:pass7@db/x"},
+      {L"Db_Pass", L"pw2x"},
+      {L"MYSQL_PWD", L"pw1x"},
+      {L"AZURE_STORAGE_CONNECTION_STRING", L"AccountName=a;AccountKey=pw6x"},
+      {L"SESSIONNAME", L"Console"},
+  };
+  for (const Variable& v : variables) ASSERT_TRUE(SetEnvironmentVariableW(v.name, v.value));
+  for (const wchar_t* form : {L"--report", L"--report --format json", L"--report --redact"}) {
+    const wine::Run run = Veyrant(form);
+    ASSERT_EQ(run.exitCode, 0u) << run.err;
+    for (const char* secret : {"pass7", "pw1x", "pw2x", "pw6x"})
+      EXPECT_EQ(run.out.find(secret), std::string::npos) << Narrow(form) << ": " << secret;
+    EXPECT_NE(run.out.find("postgres://u:<hidden>@db/x"), std::string::npos) << Narrow(form);
+    EXPECT_NE(run.out.find("AccountKey=<hidden>"), std::string::npos) << Narrow(form);
+    EXPECT_NE(run.out.find("SESSIONNAME=Console"), std::string::npos) << Narrow(form);
+  }
+  for (const Variable& v : variables) SetEnvironmentVariableW(v.name, nullptr);
+}
+
+// Compare takes a report as Notepad saves it and refuses what is none.
+TEST(VeyrantExe, CompareTakesOnlyReports) {
+  wine::ScratchFolder folder;
+  const std::wstring report = folder / L"a.txt";
+  ASSERT_EQ(Veyrant(L"--report " + Quoted(report)).exitCode, 0u);
+  const std::string bytes = wine::FileBytes(report);
+  const auto write = [&](const wchar_t* name, const std::string& content) {
+    const HANDLE file = CreateFileW((folder / name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+    CloseHandle(file);
+  };
+  write(L"bom.txt", "\xEF\xBB\xBF" + win32::AnsiToUtf8(bytes));  // as Notepad saves UTF-8
+  write(L"not.txt", "[boot loader]\r\ntimeout=30\r\n");
+  const wine::Run same =
+      Veyrant(L"--compare " + Quoted(report) + L" " + Quoted(folder / L"bom.txt"));
+  EXPECT_EQ(same.exitCode, 0u) << same.out << same.err;
+  const wine::Run none =
+      Veyrant(L"--compare " + Quoted(report) + L" " + Quoted(folder / L"not.txt"));
+  EXPECT_EQ(none.exitCode, 2u);
+  EXPECT_NE(none.err.find("not a report"), std::string::npos) << none.err;
+}
+
 TEST(VeyrantExe, UnwritableFileFailsWithOneLineNamingIt) {
   wine::ScratchFolder folder;
   const std::wstring file = folder / L"kept.txt";

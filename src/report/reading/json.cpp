@@ -11,9 +11,9 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-// Length of the well-formed UTF-8 sequence at text[i], 0 when there is none
-// (stray continuation bytes, overlong forms, surrogates, beyond U+10FFFF).
-std::size_t SequenceLength(std::string_view text, std::size_t i) {
+}  // namespace
+
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
   const auto byte = [&](std::size_t k) { return static_cast<uint8_t>(text[k]); };
   const uint8_t lead = byte(i);
   if (lead < 0x80) return 1;
@@ -39,6 +39,8 @@ std::size_t SequenceLength(std::string_view text, std::size_t i) {
     if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
   return length;
 }
+
+namespace {
 
 void AppendHex(std::string& out, unsigned value, int digits) {
   constexpr std::string_view kDigits = "0123456789abcdef";
@@ -117,7 +119,7 @@ bool AppendJsonString(std::string& out, std::string_view text) {
   bool wellFormed = true;
   out += '"';
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = SequenceLength(text, i);
+    const std::size_t length = Utf8SequenceLength(text, i);
     if (length == 0) {
       out += kReplacement;
       wellFormed = false;

@@ -4,7 +4,10 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "report/rules/labels.h"
 
@@ -33,11 +36,14 @@ constexpr std::array<std::string_view, 9> kCommonValues = {
 
 // Whether the text next to a match, on one side, lets it stand alone.
 bool FreeSide(std::string_view text, std::size_t at, bool before, const Redaction& r) {
-  if (r.rule == MatchRule::Anywhere) return true;
   if (before ? at == 0 : at >= text.size()) return true;
   const char next = before ? text[at - 1] : text[at];
+  if (r.rule != MatchRule::Number) {
+    // A value that begins or ends in a separator is bounded by it.
+    const char edge = before ? r.value.front() : r.value.back();
+    return !IsAlnum(next) || !IsAlnum(edge);
+  }
   if (IsAlnum(next)) return false;
-  if (r.rule == MatchRule::Word) return true;
   // 10.0.0.1 is not part of 10.0.0.10 nor of 1.10.0.0.1, but stands alone
   // in 10.0.0.1:631; an IPv6 address is not part of a longer one.
   const bool ipv6 = r.value.find(':') != std::string::npos;
@@ -47,25 +53,93 @@ bool FreeSide(std::string_view text, std::size_t at, bool before, const Redactio
   return next == '.' ? !IsDigit(beyond) : !IsHexDigit(beyond);
 }
 
-struct Piece {
-  std::string text;
-  bool placeholder = false;
-};
-
-void Split(const Piece& piece, const Redaction& r, std::vector<Piece>& out) {
-  const std::string_view text = piece.text;
-  std::size_t from = 0;
-  for (std::size_t at = 0; at + r.value.size() <= text.size(); ++at) {
-    if (!SameLetters(text.substr(at, r.value.size()), r.value)) continue;
-    if (!FreeSide(text, at, true, r) || !FreeSide(text, at + r.value.size(), false, r)) continue;
-    if (at > from) out.push_back({std::string(text.substr(from, at - from))});
-    out.push_back({r.placeholder, true});
-    at += r.value.size() - 1;
-    from = at + 1;
-  }
-  if (from < text.size()) out.push_back({std::string(text.substr(from))});
+// The length of the scheme that starts at text[at] and ends in "://", or 0.
+std::size_t SchemeLength(std::string_view text, std::size_t at) {
+  const auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (!isAlpha(text[at])) return 0;
+  std::size_t end = at + 1;
+  while (end < text.size() &&
+         (IsAlnum(text[end]) || text[end] == '+' || text[end] == '-' || text[end] == '.'))
+    ++end;
+  return text.substr(end).starts_with("://") ? end - at : 0;
 }
 
+// All values in one trie of their lower-case letters, so the text is read
+// once whatever the number of values.
+class Replacer {
+public:
+  explicit Replacer(const std::vector<Redaction>& redactions) : redactions_(redactions) {
+    nodes_.emplace_back();
+    // Keep texts first, so that a value of the same letters takes their place.
+    for (const bool keep : {true, false}) {
+      for (std::size_t i = 0; i < redactions.size(); ++i) {
+        const Redaction& r = redactions[i];
+        if (r.value.empty() || (r.rule == MatchRule::Keep) != keep) continue;
+        uint32_t node = 0;
+        for (const char c : r.value) node = Child(node, Lower(c));
+        int32_t& entry = nodes_[node].entry;
+        if (entry < 0 || redactions_[static_cast<std::size_t>(entry)].rule == MatchRule::Keep)
+          entry = static_cast<int32_t>(i);
+      }
+    }
+  }
+
+  void Apply(std::string_view text, std::string& out) const {
+    for (std::size_t at = 0; at < text.size();) {
+      const bool canStart = at == 0 || !IsAlnum(text[at - 1]) || !IsAlnum(text[at]);
+      // A URI's scheme names software ("lpd://"), whatever a printer is called.
+      if (const std::size_t scheme = SchemeLength(text, at); canStart && scheme > 0) {
+        out.append(text.substr(at, scheme));
+        at += scheme;
+        continue;
+      }
+      std::size_t length = 0;
+      const Redaction* found = nullptr;
+      uint32_t node = 0;
+      for (std::size_t k = at; canStart && k < text.size(); ++k) {
+        const auto edge = edges_.find(Key(node, Lower(text[k])));
+        if (edge == edges_.end()) break;
+        node = edge->second;
+        if (nodes_[node].entry < 0) continue;
+        const Redaction& r = redactions_[static_cast<std::size_t>(nodes_[node].entry)];
+        if (FreeSide(text, at, true, r) && FreeSide(text, k + 1, false, r)) {
+          found = &r;
+          length = k + 1 - at;
+        }
+      }
+      if (found == nullptr) {
+        out += text[at++];
+        continue;
+      }
+      if (found->rule == MatchRule::Keep) {
+        out.append(text.substr(at, length));
+      } else {
+        out.append(found->placeholder);
+      }
+      at += length;
+    }
+  }
+
+private:
+  struct Node {
+    int32_t entry = -1;  // the redaction whose value ends here
+  };
+
+  static uint64_t Key(uint32_t node, char c) {
+    return (static_cast<uint64_t>(node) << 8) | static_cast<unsigned char>(c);
+  }
+
+  uint32_t Child(uint32_t node, char c) {
+    const auto [edge, added] =
+        edges_.try_emplace(Key(node, c), static_cast<uint32_t>(nodes_.size()));
+    if (added) nodes_.emplace_back();
+    return edge->second;
+  }
+
+  const std::vector<Redaction>& redactions_;
+  std::vector<Node> nodes_;
+  std::unordered_map<uint64_t, uint32_t> edges_;
+};
 // The user part of a home folder: its last path component.
 std::string LastComponent(std::string_view path) {
   while (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.remove_suffix(1);
@@ -119,7 +193,9 @@ bool IsIPv4(std::string_view run) {
   while (start <= run.size()) {
     const std::size_t dot = std::min(run.find('.', start), run.size());
     const std::string_view part = run.substr(start, dot - start);
-    if (part.empty() || part.size() > 3 || std::stoi(std::string(part)) > 255) return false;
+    if (part.empty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), IsDigit) ||
+        std::stoi(std::string(part)) > 255)
+      return false;
     ++parts;
     start = dot + 1;
   }
@@ -149,6 +225,12 @@ bool IsPlainAddress(std::string_view ip) {
   return ip.starts_with("127.") || ip.starts_with("0.") || ip.starts_with("255.");
 }
 
+std::string LowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = Lower(c);
+  return lower;
+}
+
 class ValueList {
 public:
   // Adds a value under a placeholder named after its kind: the first value
@@ -156,44 +238,93 @@ public:
   // get "<kind-N>". Returns the placeholder, or empty when the value is
   // skipped or already known.
   std::string Add(std::string_view kind, std::string_view value, bool numbered = false,
-                  MatchRule rule = MatchRule::Anywhere) {
+                  MatchRule rule = MatchRule::Token) {
     const std::size_t first = value.find_first_not_of(' ');
     if (first == value.npos) return {};
     value = value.substr(first, value.find_last_not_of(' ') - first + 1);
     if (value.size() < 2) return {};  // one letter identifies nothing and is everywhere
     for (const std::string_view common : kCommonValues)
       if (SameLetters(value, common)) return {};
-    if (Known(value)) return {};
+    if (!known_.insert(LowerCase(value)).second) return {};
     const int n = ++counts_[std::string(kind)];
     std::string placeholder = "<" + std::string(kind);
     if (numbered || n > 1) placeholder += "-" + std::to_string(n);
     placeholder += ">";
-    if (rule == MatchRule::Anywhere && value.size() < 4) rule = MatchRule::Word;
     list_.push_back({std::string(value), placeholder, rule});
     return placeholder;
   }
   // Another spelling of a value already added, under its placeholder.
   void Alias(std::string_view value, const std::string& placeholder) {
-    if (!placeholder.empty() && !Known(value)) list_.push_back({std::string(value), placeholder});
+    if (!placeholder.empty() && known_.insert(LowerCase(value)).second)
+      list_.push_back({std::string(value), placeholder});
   }
   // A user's name and the short names derived from it.
   void AddUser(std::string_view kind, std::string_view value) {
     const std::string placeholder = Add(kind, value);
     for (const std::string& shortName : ShortNames(value)) Alias(shortName, placeholder);
   }
-
-  std::vector<Redaction> Take() { return std::move(list_); }
-
-private:
-  bool Known(std::string_view value) const {
-    return std::any_of(list_.begin(), list_.end(),
-                       [&](const Redaction& r) { return SameLetters(r.value, value); });
+  // Text that describes software, left alone wherever it stands.
+  void Keep(std::string_view text) {
+    if (std::none_of(text.begin(), text.end(), IsAlnum) || !kept_.insert(LowerCase(text)).second)
+      return;
+    keeps_.push_back({std::string(text), {}, MatchRule::Keep});
   }
 
+  std::vector<Redaction> Take() {
+    list_.insert(list_.end(), std::make_move_iterator(keeps_.begin()),
+                 std::make_move_iterator(keeps_.end()));
+    return std::move(list_);
+  }
+
+private:
   std::vector<Redaction> list_;
+  std::vector<Redaction> keeps_;
+  std::unordered_set<std::string> known_;
+  std::unordered_set<std::string> kept_;
   std::map<std::string, int> counts_;
 };
 
+// A name that udisks gives a volume without a label: its UUID or serial
+// (ext4 and the like 8-4-4-4-12, FAT 1234-ABCD, NTFS 16 hex digits).
+bool LooksLikeVolumeId(std::string_view name) {
+  std::size_t digits = 0;
+  for (const char c : name) {
+    if (IsHexDigit(c)) {
+      ++digits;
+    } else if (c != '-') {
+      return false;
+    }
+  }
+  return digits >= 8 && name.front() != '-' && name.back() != '-';
+}
+
+// The last folder of /media/<user>/<name> and /run/media/<user>/<name>.
+std::string_view MediaVolumeName(std::string_view mountPoint) {
+  if (mountPoint.ends_with(':')) mountPoint.remove_suffix(1);
+  for (const std::string_view root : {"/media/", "/run/media/"}) {
+    if (!mountPoint.starts_with(root)) continue;
+    const std::string_view rest = mountPoint.substr(root.size());
+    const std::size_t slash = rest.find('/');
+    if (slash == rest.npos || slash == 0) return {};
+    const std::string_view name = rest.substr(slash + 1);
+    return name.find('/') == name.npos ? name : std::string_view();
+  }
+  return {};
+}
+
+// The host of a device URI (ipp://host:631/..., lpd://host/queue), without
+// user and port; empty when it has none or it is an address.
+std::string_view UriHost(std::string_view uri) {
+  const std::size_t scheme = uri.find("://");
+  if (scheme == uri.npos) return {};
+  std::string_view authority = uri.substr(scheme + 3);
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  if (const std::size_t at = authority.rfind('@'); at != authority.npos)
+    authority.remove_prefix(at + 1);
+  if (authority.starts_with('[')) return {};  // an IPv6 address, hidden as one
+  const std::string_view host = authority.substr(0, authority.find(':'));
+  return IsIPv4(host) ? std::string_view() : host;
+}
 // Every IPv4 and IPv6 address standing in the text, in the order found.
 void AddAddresses(ValueList& values, std::string_view text) {
   const auto scan = [&](bool (*inRun)(char), bool (*isAddress)(std::string_view)) {
@@ -301,42 +432,75 @@ std::vector<Redaction> IdentifyingValues(const ReportDocument& document) {
     }
   }
 
+  for (const ReportLine& line : document.lines) {
+    if (line.kind == LineKind::Block && line.section == labels::kDrives) {
+      // A volume without a label is mounted under its UUID, which names it
+      // as well as its serial does.
+      const std::string_view name = MediaVolumeName(line.Data());
+      if (LooksLikeVolumeId(name)) values.Add("volume", name, true);
+    } else if (line.section == labels::kPorts && line.kind == LineKind::Bare) {
+      const std::string_view port = line.Body().substr(0, line.Body().find('\t'));
+      values.Add("printer-host", UriHost(port), true);
+    }
+  }
+
   for (const ReportLine& line : document.lines) AddAddresses(values, line.Data());
+  for (const ReportLine& line : document.lines)
+    if (DescribesSoftware(line)) values.Keep(line.Data());
   return values.Take();
 }
 
 std::string ReplaceValues(std::string_view text, const std::vector<Redaction>& redactions) {
-  std::vector<const Redaction*> longestFirst;
-  longestFirst.reserve(redactions.size());
-  for (const Redaction& r : redactions) longestFirst.push_back(&r);
-  std::stable_sort(
-      longestFirst.begin(), longestFirst.end(),
-      [](const Redaction* a, const Redaction* b) { return a->value.size() > b->value.size(); });
-  std::vector<Piece> pieces = {{std::string(text)}};
-  for (const Redaction* r : longestFirst) {
-    std::vector<Piece> next;
-    for (const Piece& piece : pieces) {
-      if (piece.placeholder) {
-        next.push_back(piece);
-      } else {
-        Split(piece, *r, next);
-      }
-    }
-    pieces = std::move(next);
-  }
   std::string out;
-  for (const Piece& piece : pieces) out += piece.text;
+  out.reserve(text.size());
+  Replacer(redactions).Apply(text, out);
   return out;
 }
 
-std::string RedactReport(std::string_view reportText) {
-  ReportDocument document = ParseReport(reportText);
-  const std::vector<Redaction> redactions = IdentifyingValues(document);
-  for (ReportLine& line : document.lines) {
-    if (line.Data().empty()) continue;
-    line.text = line.text.substr(0, line.dataAt) + ReplaceValues(line.Data(), redactions);
+bool DescribesSoftware(const ReportLine& line) {
+  struct Label {
+    std::string_view section, label;
+  };
+  static constexpr Label kLabels[] = {
+      {labels::kGeneral, labels::kApplication},
+      {labels::kSystem, labels::kOperatingSystem},
+      {labels::kSystem, labels::kVersion},
+      {labels::kDirectories, labels::kWindowsDirectory},
+      {labels::kDirectories, labels::kSystemDirectory},
+      {labels::kDirectories, labels::kProgramFilesDirectory},
+      {labels::kDirectories, labels::kCommonFilesDirectory},
+      {labels::kDrives, labels::kDriveType},
+      {labels::kDrives, labels::kFileSystemType},
+      {labels::kScreen, labels::kDevice},
+  };
+  if (line.section == labels::kRegionLocale || line.section == labels::kCpu) return true;
+  if (line.section == labels::kEnvironment) {
+    // Locale names.
+    const std::string_view name = line.Body().substr(0, line.Body().find('='));
+    return name == "LANG" || name == "LANGUAGE" || name.starts_with("LC_");
   }
-  return document.Text();
+  if (line.kind != LineKind::Value) return false;
+  return std::any_of(std::begin(kLabels), std::end(kLabels), [&](const Label& l) {
+    return line.section == l.section && line.label == l.label;
+  });
+}
+
+std::string RedactReport(std::string_view reportText) {
+  const ReportDocument document = ParseReport(std::string(reportText));
+  const std::vector<Redaction> redactions = IdentifyingValues(document);
+  const Replacer replacer(redactions);
+  std::string out;
+  out.reserve(reportText.size());
+  for (const ReportLine& line : document.lines) {
+    if (DescribesSoftware(line)) {
+      out.append(line.text);
+    } else {
+      out.append(line.text.substr(0, std::min(line.dataAt, line.text.size())));
+      replacer.Apply(line.Data(), out);
+    }
+    out.append(line.lineEnd);
+  }
+  return out;
 }
 
 }  // namespace veyrant

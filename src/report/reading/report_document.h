@@ -1,18 +1,20 @@
 // A report text read back line by line, each line knowing its section, its
 // shape and where the machine's data in it starts. The views for scripts
-// (JSON, redaction, comparison) all read reports through this one parser.
-// Every line keeps its own line end, so Text() gives back the very text
-// that was parsed.
+// (JSON, redaction, comparison, summaries) all read reports through this
+// one parser. Every line keeps its own line end, so Text() gives back the
+// very text that was parsed.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace veyrant {
 
-enum class LineKind {
+enum class LineKind : uint8_t {
   Blank,      // an empty line: layout only
   Section,    // "[System]": starts a section
   SubHeader,  // "[Months]", "[Days]", "[Hard Disk]": a heading inside a section
@@ -22,16 +24,17 @@ enum class LineKind {
   Bare,       // no label: environment strings, months, days, ports, other lines
 };
 
+// One line as a view into its document: valid while the document lives.
 struct ReportLine {
   LineKind kind = LineKind::Bare;
-  std::string text;         // as written, without the line end
-  std::string lineEnd;      // "\r\n", "\n", or "" for a last line without one
-  std::string section;      // the enclosing section's name, without brackets
-  std::string group;        // the enclosing sub-header or drive block, if any
-  std::string label;        // Value lines, and Error lines that stand after a label
-  bool indented = false;    // a TAB in front
-  std::size_t dataAt = 0;   // where the machine's data starts in text
-  std::size_t errorAt = 0;  // Error lines: where "Error " starts in text
+  std::string_view text;     // as written, without the line end
+  std::string_view lineEnd;  // "\r\n", "\n", "\r", or "" for a last line without one
+  std::string_view section;  // the enclosing section's name, without brackets
+  std::string_view group;    // the enclosing sub-header or drive block, if any
+  std::string_view label;    // Value lines, and Error lines that stand after a label
+  bool indented = false;     // a TAB in front of a line of [Drives]
+  std::size_t dataAt = 0;    // where the machine's data starts in text
+  std::size_t errorAt = 0;   // Error lines: where "Error " starts in text
 
   // The line without its leading TAB.
   std::string_view Body() const;
@@ -44,14 +47,81 @@ struct ReportLine {
   std::string_view ErrorName() const;
 };
 
-struct ReportDocument {
-  std::vector<ReportLine> lines;
+// The lines of a document. It keeps the text once and a few numbers a
+// line, so a report costs a small multiple of its size in memory; lines are
+// handed out as views.
+class ReportLines {
+public:
+  class iterator {
+  public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = ReportLine;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = ReportLine;
 
-  std::string Text() const;
+    iterator() = default;
+    iterator(const ReportLines* lines, std::size_t at) : lines_(lines), at_(at) {}
+    ReportLine operator*() const { return (*lines_)[at_]; }
+    iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator before = *this;
+      ++at_;
+      return before;
+    }
+    bool operator==(const iterator& other) const { return at_ == other.at_; }
+
+  private:
+    const ReportLines* lines_ = nullptr;
+    std::size_t at_ = 0;
+  };
+
+  std::size_t size() const { return records_.size(); }
+  bool empty() const { return records_.empty(); }
+  ReportLine operator[](std::size_t i) const;
+  ReportLine back() const { return (*this)[records_.size() - 1]; }
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, records_.size()}; }
+
+  const std::string& Text() const { return text_; }
+
+private:
+  friend class ReportBuilder;
+  static constexpr uint32_t kNone = UINT32_MAX;
+
+  struct Record {
+    uint32_t start = 0;  // in text_
+    uint32_t length = 0;
+    uint32_t section = kNone;  // the line of the enclosing header
+    uint32_t group = kNone;    // the line of the enclosing sub-header or drive block
+    uint32_t labelLength = 0;
+    uint32_t dataAt = 0;
+    uint32_t errorAt = 0;
+    LineKind kind = LineKind::Bare;
+    uint8_t lineEndLength = 0;
+    bool indented = false;
+  };
+
+  std::string text_;
+  std::vector<Record> records_;
 };
 
-// Lines end in CR LF or LF. Lines before the first header belong to a
-// section with an empty name.
-ReportDocument ParseReport(std::string_view text);
+struct ReportDocument {
+  ReportLines lines;
+
+  const std::string& Text() const { return lines.Text(); }
+};
+
+// Lines end in CR LF or LF; a text without any LF ends them in CR (old Mac
+// editors). Lines before the first header belong to a section with an empty
+// name. Texts of 4 GiB or more are refused with std::length_error.
+ReportDocument ParseReport(std::string text);
+
+// Whether the document is a report at all: a "[General]" header with an
+// "Application" line in its section.
+bool IsReport(const ReportDocument& document);
 
 }  // namespace veyrant

@@ -20,6 +20,10 @@ inline constexpr std::string_view kPrinters = "Printers";
 inline constexpr std::string_view kMonths = "Months";
 inline constexpr std::string_view kDays = "Days";
 inline constexpr std::string_view kHardDisk = "Hard Disk";
+inline constexpr std::string_view kSystem = "System";
+inline constexpr std::string_view kRegionLocale = "Region Locale";
+inline constexpr std::string_view kCpu = "CPU";
+inline constexpr std::string_view kScreen = "Screen";
 
 // Labels of value lines.
 inline constexpr std::string_view kDate = "Date";
@@ -34,6 +38,16 @@ inline constexpr std::string_view kIpHostName = "IP Host Name";
 inline constexpr std::string_view kNetUserName = "Net User Name";
 inline constexpr std::string_view kUserDomain = "User Domain";
 inline constexpr std::string_view kLogonServer = "Logon Server";
+inline constexpr std::string_view kApplication = "Application";
+inline constexpr std::string_view kOperatingSystem = "Operating System";
+inline constexpr std::string_view kVersion = "Version";
+inline constexpr std::string_view kWindowsDirectory = "WINDOWS Directory";
+inline constexpr std::string_view kSystemDirectory = "SYSTEM Directory";
+inline constexpr std::string_view kProgramFilesDirectory = "PROGRAM FILES Directory";
+inline constexpr std::string_view kCommonFilesDirectory = "COMMON FILES Directory";
+inline constexpr std::string_view kDriveType = "Drive Type";
+inline constexpr std::string_view kFileSystemType = "File System Type";
+inline constexpr std::string_view kDevice = "Device";
 // A printer's label is this, its number and ")".
 inline constexpr std::string_view kPrinterPrefix = "Printer(";
 
