@@ -16,6 +16,7 @@ build=(cmake ninja-build g++ pkg-config
 test=(libgtest-dev libbenchmark-dev cups cups-client xvfb x11-utils
       locales util-linux iproute2 mount e2fsprogs dosfstools ntfs-3g pci.ids libxcb1-dev
       python3-jsonschema ansible-core  # the JSON schema check, the fleet playbook
+      openssh-server openssh-client  # the test fleet's hosts and the playbook's connections
       clang libclang-rt-14-dev  # the fuzzer, its sanitizers' runtimes
       clang-tidy clang-format)  # scripts/tidy.sh
 # What scripts/package.sh adds: the package tools and their checkers.
