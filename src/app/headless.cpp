@@ -176,9 +176,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       command.compareNew = args[++i];
     } else if (arg == "--summary") {
       command.mode = CommandLine::Mode::Summary;
-      while (i + 1 < args.size() && !IsOption(args[i + 1]))
-        command.summaryFiles.push_back(args[++i]);
-      if (command.summaryFiles.empty()) return usage("--summary needs report files");
     } else if (arg == "--format") {
       if (!hasInlineValue) {
         if (i + 1 >= args.size()) return usage("--format needs text or json");
@@ -195,6 +192,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       command.compareAll = true;
     } else if (IsOption(arg)) {
       return usage("unknown option: " + arg);
+    } else if (command.mode == CommandLine::Mode::Summary) {
+      command.summaryFiles.push_back(arg);  // its options may stand between the files
     } else {
       return usage("unexpected argument: " + arg);
     }
@@ -202,6 +201,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   const bool help =
       command.mode == CommandLine::Mode::Help || command.mode == CommandLine::Mode::Version;
   if (help && given.size() > 1) return usage("--help and --version stand alone");
+  if (command.mode == CommandLine::Mode::Summary && command.summaryFiles.empty())
+    return usage("--summary needs report files");
   if (given.contains("--redact") && command.mode != CommandLine::Mode::Report)
     return usage("--redact goes with --report");
   if (given.contains("--format") && command.mode != CommandLine::Mode::Report &&
