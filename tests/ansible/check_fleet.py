@@ -27,8 +27,11 @@ def task_results(name):
     return [t["hosts"] for t in tasks if t["task"]["name"] == name]
 
 
-listed = task_results("List them")
-faults = listed[0]["localhost"]["veyrant_faults"] if listed else {}
+gathered = task_results("Gather them with the reason")
+faults = gathered[0]["localhost"]["ansible_facts"]["veyrant_faults"] if gathered else None
+if faults is None:
+    problems.append("the playbook did not get to naming the hosts without a report")
+    faults = {}
 if any(want != "report" for want in expected.values()) == (status == 0):
     problems.append(f"the playbook's exit status {status} with faults {faults}")
 
