@@ -1,39 +1,175 @@
 #!/usr/bin/env bash
 # Times `veyrant --report` beside other system-information tools from Debian
-# with hyperfine, and prints each tool's median and its ratio to Veyrant's.
-# Usage: bench/compare.sh [path/to/veyrant]   (default: the release build)
-# Only the timings are looked at; every tool's output goes to /dev/null.
+# and beside a floor (a C++ program of its own that prints one line, built
+# here with the release build's options), in four environments:
+#   C locale, no display, no CUPS server;
+#   German locale and an X display with one other client, as desktops have;
+#   an X display with veyrant its only client (the server resets after it);
+#   a local CUPS server with three queues;
+# then the scaling series (CUPS queues, mounted tmpfs, environment size)
+# and each environment's peak memory. Prints medians; asserts nothing.
+# Usage: bench/compare.sh [path/to/veyrant] [--no-peers]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 veyrant=${1:-build/release/src/app/veyrant}
-scripts/deps.sh bench
+peers=1
+[ "${2:-}" = --no-peers ] && peers=0
+scripts/deps.sh bench test
 if [ ! -x "$veyrant" ]; then
   cmake --preset release >/dev/null && cmake --build --preset release >/dev/null
 fi
+veyrant=$(realpath "$veyrant")
 
-# Each peer asked for about as much as Veyrant's sections cover.
-commands=(
-  "veyrant|$veyrant --report"
+scratch=$(mktemp -d /tmp/veyrant-bench.XXXXXX)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for d in "$scratch"/cups*; do [ -d "$d" ] && sh tests/linux/cups_server.sh stop "$d"; done
+  [ -d "$scratch/x1" ] && sh tests/linux/xvfb_server.sh stop "$scratch/x1"
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# The floor, compiled and linked as the release build makes veyrant
+# (CMakeLists.txt and src/app/CMakeLists.txt).
+c++ -std=c++20 -O3 -fno-plt bench/floor.cpp -o "$scratch/floor" \
+  -static-libstdc++ -static-libgcc -Wl,-O1,--as-needed $(pkg-config --cflags --libs blkid) -ldl
+floor=$scratch/floor
+
+sh tests/linux/make_locales.sh "$scratch/locales" >/dev/null 2>&1
+# A display with one other client holding its connection, like any desktop.
+sh tests/linux/xvfb_server.sh start "$scratch/x1" 1920x1080x24
+display1=$(cat "$scratch/x1/display")
+DISPLAY=$display1 xprop -root -spy >/dev/null 2>&1 &
+pids+=($!)
+# A bare server that starts over after its last client, as Xvfb in CI does.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$scratch/x2.display" \
+  </dev/null >/dev/null 2>&1 &
+pids+=($!)
+until [ -s "$scratch/x2.display" ]; do sleep 0.1; done
+display2=:$(head -1 "$scratch/x2.display")
+sh tests/linux/cups_server.sh start "$scratch/cups3" 3 >/dev/null 2>&1
+cups3=$(cat "$scratch/cups3/socket")
+
+base=(env -i PATH=/usr/bin:/bin HOME=$HOME)
+declare -A envs=(
+  [c]="${base[*]} LC_ALL=C"
+  [de_x]="${base[*]} LOCPATH=$scratch/locales LC_ALL=de_DE.UTF-8 DISPLAY=$display1"
+  [bare_x]="${base[*]} LC_ALL=C DISPLAY=$display2"
+  [cups3]="${base[*]} LC_ALL=C CUPS_SERVER=$cups3"
+)
+names=(c de_x bare_x cups3)
+declare -A titles=(
+  [c]="C locale, no display, no CUPS"
+  [de_x]="German locale, X display with one other client"
+  [bare_x]="X display, veyrant its only client"
+  [cups3]="local CUPS server, 3 queues"
+)
+
+# median_ms JSON NAME: the median of one command of a hyperfine export.
+median_ms() {
+  python3 - "$1" "$2" <<'PY'
+import json, sys
+for r in json.load(open(sys.argv[1]))["results"]:
+    if r["command"] == sys.argv[2]:
+        print("%.2f" % (r["median"] * 1000))
+PY
+}
+
+# Veyrant and the floor side by side, many runs; the peers ten runs each.
+peer_commands=(
   "neofetch|neofetch --stdout"
   "neofetch (no GPU)|neofetch --stdout --disable gpu"
   "inxi|inxi -SMCDGANPRIxx -c0"
-  "hardinfo|hardinfo -r -f text"
+  "hardinfo (list only)|hardinfo -r -f text -m computer.so -m devices.so -m network.so"
   "lshw|lshw -short"
   "hwinfo|hwinfo --short"
 )
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
-args=()
-for c in "${commands[@]}"; do args+=(-n "${c%%|*}" "${c#*|}"); done
-# Ten runs each: the slow peers take seconds a run.
-hyperfine -N --warmup 1 --runs 10 --ignore-failure --export-json "$out/times.json" \
-  "${args[@]}" >/dev/null 2>&1 || true
+echo "## veyrant --report in four environments (medians, ms)"
+printf '%-48s %9s %7s %8s %9s' environment veyrant floor 'x floor' 'peak MB'
+[ $peers = 1 ] && for c in "${peer_commands[@]}"; do printf ' %14s' "${c%%|*}"; done
+echo
+for name in "${names[@]}"; do
+  e=${envs[$name]}
+  # A server without other clients starts over after each one leaves, and a
+  # client that comes during that waits for it: each run there gets the
+  # idle server a single report meets (the back-to-back figure follows).
+  pause=()
+  [ "$name" = bare_x ] && pause=(--prepare "sleep 0.3")
+  hyperfine -N --warmup 20 --runs 200 "${pause[@]}" --export-json "$scratch/$name.json" \
+    -n veyrant "$e $veyrant --report" -n floor "$e $floor" >/dev/null 2>&1
+  v=$(median_ms "$scratch/$name.json" veyrant)
+  f=$(median_ms "$scratch/$name.json" floor)
+  kb=$($e /usr/bin/time -f %M "$veyrant" --report 2>&1 >/dev/null | tail -1)
+  printf '%-48s %9s %7s %8.1f %9.1f' "${titles[$name]}" "$v" "$f" \
+    "$(echo "$v / $f" | bc -l)" "$(echo "$kb / 1024" | bc -l)"
+  if [ $peers = 1 ]; then
+    args=()
+    for c in "${peer_commands[@]}"; do args+=(-n "${c%%|*}" "$e ${c#*|}"); done
+    hyperfine -N --warmup 1 --runs 10 --ignore-failure --export-json "$scratch/$name.peers.json" \
+      "${args[@]}" >/dev/null 2>&1 || true
+    for c in "${peer_commands[@]}"; do
+      printf ' %14s' "$(median_ms "$scratch/$name.peers.json" "${c%%|*}")"
+    done
+  fi
+  echo
+done
 
-python3 - "$out/times.json" <<'PY'
-import json, sys
-results = json.load(open(sys.argv[1]))["results"]
-base = next(r["median"] for r in results if r["command"] == "veyrant")
-print(f"{'tool':<20} {'median ms':>10} {'x veyrant':>10}")
-for r in results:
-    print(f"{r['command']:<20} {r['median']*1000:>10.1f} {r['median']/base:>10.1f}")
-PY
+e=${envs[bare_x]}
+hyperfine -N --warmup 5 --runs 50 --export-json "$scratch/back.json" \
+  -n veyrant "$e $veyrant --report" >/dev/null 2>&1
+echo "X display, veyrant its only client, reports back to back: $(median_ms "$scratch/back.json" veyrant) ms"
+
+# series NAME ITEM COUNT... : one hyperfine per count, the command from
+# series_command COUNT; prints each median and the cost per item.
+series() {
+  local title=$1 item=$2
+  shift 2
+  local first="" firstCount="" last="" lastCount=""
+  printf '%-28s' "$title"
+  for n in "$@"; do
+    series_command "$n" >/dev/null 2>&1
+    local m
+    m=$(median_ms "$scratch/series.json" veyrant)
+    printf ' %8s=%-8s' "$n" "$m"
+    [ -z "$first" ] && { first=$m; firstCount=$n; }
+    last=$m
+    lastCount=$n
+  done
+  printf '  %.4f ms per %s\n' "$(echo "($last - $first) / ($lastCount - $firstCount)" | bc -l)" "$item"
+}
+
+echo
+echo "## scaling series (medians, ms, C locale, no display)"
+series_command() {
+  local dir=$scratch/cups-q$1
+  sh tests/linux/cups_server.sh start "$dir" "$1" >/dev/null 2>&1
+  hyperfine -N --warmup 10 --runs 100 --export-json "$scratch/series.json" -n veyrant \
+    "${base[*]} LC_ALL=C CUPS_SERVER=$(cat "$dir/socket") $veyrant --report"
+  sh tests/linux/cups_server.sh stop "$dir"
+}
+series "CUPS queues" queue 0 50 200
+
+if [ "$(id -u)" -eq 0 ]; then
+  series_command() {
+    unshare -m sh -c '
+      mount --make-rprivate /
+      i=0
+      while [ $i -lt "$1" ]; do
+        mkdir -p "$2/m/$i" && mount -t tmpfs -o size=1m tmpfs "$2/m/$i"; i=$((i + 1))
+      done
+      hyperfine -N --warmup 10 --runs 100 --export-json "$2/series.json" -n veyrant \
+        "$3 LC_ALL=C $4 --report"' sh "$1" "$scratch" "${base[*]}" "$veyrant"
+  }
+  series "tmpfs mounts" mount 0 50 200
+fi
+
+series_command() {
+  local vars=()
+  for ((i = 0; i < $1; i++)); do vars+=("VEYRANT_BENCH_$i=value $i"); done
+  env -i PATH=/usr/bin:/bin LC_ALL=C "${vars[@]}" \
+    hyperfine -N --warmup 5 --runs 50 --export-json "$scratch/series.json" -n veyrant \
+    "$veyrant --report"
+}
+series "environment strings" string 10 1000 10000 40000

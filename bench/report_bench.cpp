@@ -5,8 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "collectors/collectors.h"
 #include "fake_platform.h"
 #include "platform/platform.h"
 #include "report/reading/compare.h"
@@ -131,6 +134,38 @@ void OnHost(benchmark::State& state, veyrant::CollectorFn collector) {
     benchmark::DoNotOptimize(report.ReportText.size());
   }
 }
+
+// The environment listing at 10 to 40,000 strings, as a run makes it (one
+// snapshot when it starts): the time per string stays the same.
+void EnvironmentOfSize(benchmark::State& state) {
+  const auto strings = static_cast<int>(state.range(0));
+  std::vector<std::string> names;
+  for (int i = 0; i < strings; ++i) {
+    names.push_back("VEYRANT_BENCH_" + std::to_string(i));
+    setenv(names.back().c_str(), "a value of some length", 1);
+  }
+  // No display and no CUPS server, so the run starts no helper of its own.
+  const std::string display = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+  unsetenv("DISPLAY");
+  auto os = veyrant::MakeHostPlatform();
+  ReportState report;
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
+    report.ReportText.clear();
+    os->ReportRunStarts();
+    Collector c{*os, report, veyrant::RunTrapped};
+    veyrant::RunTrapped(c, veyrant::Get_Environment);
+    os->ReportRunEnds();
+    benchmark::DoNotOptimize(report.ReportText.size());
+  }
+  state.SetComplexityN(strings);
+  for (const std::string& name : names) unsetenv(name.c_str());
+  if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+}
+BENCHMARK(EnvironmentOfSize)
+    ->RangeMultiplier(4)
+    ->Range(10, 40000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 // One benchmark per collector the run calls, named as the table names it.
 void RegisterCollectors() {

@@ -15,6 +15,8 @@ build=(cmake ninja-build g++ pkg-config
 # independent tools they check the report against.
 test=(libgtest-dev libbenchmark-dev cups cups-client xvfb x11-utils
       locales util-linux iproute2 mount e2fsprogs dosfstools ntfs-3g pci.ids libxcb1-dev
+      acl  # setfacl and getfacl for the tests of files with ACLs
+      fuse3 libfuse3-dev  # a network file system of the tests' own that never answers
       python3-jsonschema ansible-core  # the JSON schema check, the fleet playbook
       openssh-server openssh-client  # the test fleet's hosts and the playbook's connections
       clang libclang-rt-14-dev  # the fuzzer, its sanitizers' runtimes
@@ -32,7 +34,7 @@ win32=(cmake ninja-build g++-mingw-w64-i686-win32 googletest
        wine wine32:i386 libcups2:i386 fonts-wine
        cups cups-client xvfb python3)
 # What bench/compare.sh times Veyrant against, and its timer.
-bench=(hyperfine neofetch inxi hardinfo lshw hwinfo)
+bench=(hyperfine neofetch inxi hardinfo lshw hwinfo time)
 
 want=()
 for group in "${@:-build}"; do

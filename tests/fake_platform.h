@@ -328,6 +328,10 @@ public:
       throw RuntimeError("Cannot write \"" + path + "\": " + f->second);
     files[path] = std::string(bytes);
   }
+  bool FileExists(const std::string& path) override {
+    Log("FileExists");
+    return files.contains(path);
+  }
 
 private:
   void Log(const char* name) { calls.emplace_back(name); }

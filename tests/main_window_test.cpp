@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <new>
 #include <tuple>
 
 #include "fake_platform.h"
@@ -138,6 +139,81 @@ TEST_F(Shell, OpenTakesOnlyBytesThatConvertBackToThemselves) {
   EXPECT_EQ(host.textsSet, 1);
 }
 
+// The dialog asks before replacing the name the user typed; the window
+// asks before replacing the name with ".txt" that it made of it.
+TEST_F(Shell, SaveAsksBeforeReplacingTheNameItMade) {
+  struct Case {
+    const char* typed;
+    bool exists;              // the file the window writes is there already
+    std::optional<bool> yes;  // the answer to the window's question; none: not asked
+    bool written;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"/r/report", true, false, false, "No keeps report.txt"},
+      {"/r/report", true, true, true, "Yes replaces it"},
+      {"/r/report", false, std::nullopt, true, "no report.txt yet: nothing to ask"},
+      {"/r/report.txt", true, std::nullopt, true, "the dialog asked about the typed name"},
+  };
+  for (const auto& test : cases) {
+    testing::FakePlatform fake;
+    testing::ScriptedHost shell;
+    WindowShell win(fake, shell);
+    if (test.exists) fake.files["/r/report.txt"] = "old";
+    shell.text = "new";
+    shell.answers = {test.typed};
+    if (test.yes) shell.yesNo = {*test.yes};
+    win.SaveReportAs();
+    EXPECT_EQ(shell.questions.size(), test.yes ? 1u : 0u) << test.why;
+    if (test.yes) {
+      EXPECT_EQ(shell.questions[0], "/r/report.txt already exists.\nDo you want to replace it?");
+    }
+    EXPECT_EQ(fake.files["/r/report.txt"], test.written ? "new\r\n" : "old") << test.why;
+    EXPECT_EQ(win.CurrentFile(), test.written ? "/r/report.txt" : "") << test.why;
+  }
+}
+
+// Memory that runs out while the text box takes a big file: a message, and
+// the text box and Tag as they were.
+TEST(ShellMemory, OpenThatRunsOutOfMemoryKeepsTheWindow) {
+  struct Host : testing::ScriptedHost {
+    void SetText(const std::string& t) override {
+      if (t.size() > 10) throw std::bad_alloc();
+      ScriptedHost::SetText(t);
+    }
+  };
+  testing::FakePlatform os;
+  Host host;
+  WindowShell window(os, host);
+  os.files["/r/small.txt"] = "small";
+  os.files["/r/big.txt"] = "a text too big to show";
+  window.ReadReport("/r/small.txt");
+  window.ReadReport("/r/big.txt");
+  ASSERT_EQ(host.errors.size(), 1u);
+  EXPECT_EQ(host.errors[0], "Cannot open \"/r/big.txt\": there is not enough memory");
+  EXPECT_EQ(host.text, "small");
+  EXPECT_EQ(window.CurrentFile(), "/r/small.txt");
+  EXPECT_EQ(host.busyDepth, 0);
+}
+
+// Open and Save keep a file's encoding: Notepad's Unicode files come back
+// as they were; a report run goes back to the code page.
+TEST_F(Shell, SaveKeepsTheEncodingOfTheFileOpened) {
+  os.files["/r/u16.txt"] = std::string(
+      "\xFF\xFE"
+      "a\0b\0",
+      6);
+  window.ReadReport("/r/u16.txt");
+  EXPECT_EQ(host.text, "ab");
+  EXPECT_EQ(window.Encoding(), FileEncoding::kUtf16Le);
+  window.WriteReport("/r/u16.txt");
+  EXPECT_EQ(os.files["/r/u16.txt"], std::string("\xFF\xFE"
+                                                "a\0b\0\r\0\n\0",
+                                                10));
+  window.BuildReport();
+  EXPECT_EQ(window.Encoding(), FileEncoding::kAnsi);
+}
+
 TEST_F(Shell, EveryMenuCommandDoesItsOwnThingOnly) {
   struct Case {
     Command command;
@@ -169,6 +245,54 @@ TEST(Menus, EveryItemButTheSeparatorsHasACommand) {
   for (const auto& menu : MainMenus())
     for (const auto& item : menu.items)
       EXPECT_EQ(item.command == Command::None, item.caption.empty()) << item.name;
+}
+
+// What Open takes, the same rule on every system: Notepad's files decoded,
+// nothing the text box would show cut or changed.
+TEST(OpenRules, NotepadsFilesAndWhatIsRefused) {
+  struct Case {
+    std::string bytes;
+    const char* text;     // nullptr: refused
+    const char* refusal;  // the reason after the file's name
+    FileEncoding encoding;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"[General]\r\n", "[General]\r\n", nullptr, FileEncoding::kAnsi, "the code page's text"},
+      {"\xEF\xBB\xBF"
+       "caf\xC3\xA9",
+       "caf\xC3\xA9", nullptr, FileEncoding::kUtf8Bom,
+       "UTF-8 with a byte order mark, not \"\xC3\xAF\xC2\xBB\xC2\xBF\""},
+      {std::string("\xFF\xFE[\0\xE9\0", 6), "[\xC3\xA9", nullptr, FileEncoding::kUtf16Le,
+       "Notepad's Unicode, not \"\xC3\xBF\xC3\xBE[\""},
+      {std::string("\xFE\xFF\0[\0\xE9", 6), "[\xC3\xA9", nullptr, FileEncoding::kUtf16Be,
+       "Unicode big endian"},
+      {std::string("before\0after", 12), nullptr,
+       "it holds a NUL byte, which the text box cannot show", FileEncoding::kAnsi,
+       "the text box would end at the NUL"},
+      {"caf\xE9", nullptr, "it is not text in this system's code page", FileEncoding::kAnsi,
+       "not UTF-8 where the code page is UTF-8"},
+      {std::string("\xFF\xFE[", 3), nullptr, "it is not valid UTF-16 text", FileEncoding::kAnsi,
+       "half a character at the end"},
+  };
+  for (const auto& c : cases) {
+    testing::FakePlatform os;
+    try {
+      const FileText file = TextOfFileBytes(os, "/r/f.txt", c.bytes);
+      ASSERT_NE(c.text, nullptr) << c.why << ": opened";
+      EXPECT_EQ(file.text, c.text) << c.why;
+      EXPECT_EQ(file.encoding, c.encoding) << c.why;
+      EXPECT_EQ(ReportFileBytes(os, file.text, file.encoding),
+                c.bytes + (c.encoding == FileEncoding::kUtf16Le   ? std::string("\r\0\n\0", 4)
+                           : c.encoding == FileEncoding::kUtf16Be ? std::string("\0\r\0\n", 4)
+                                                                  : std::string("\r\n")))
+          << "saved back as it was, with the closing CR LF: " << c.why;
+    } catch (const RuntimeError& e) {
+      ASSERT_EQ(c.text, nullptr) << c.why << ": " << e.what();
+      EXPECT_EQ(std::string(e.what()), std::string("Cannot open \"/r/f.txt\": ") + c.refusal)
+          << c.why;
+    }
+  }
 }
 
 TEST(ResizeRule, KeepsTheMarginAndLeavesTinyWindowsAlone) {

@@ -72,7 +72,7 @@ TEST(GetTotalMemory, BytesInWholeMegabytes) {
       {2147483648, "2 048", "2 GiB"},
       {4294967295, "4 096", "the largest 32-bit count"},
       {6442450944, "6 144", "6 GiB: past 32 bits"},
-      {1099511627776, "1048 576", "1 TiB: more digits than the pattern"},
+      {1099511627776, "1 048 576", "1 TiB: more digits than the pattern, grouped on"},
       {0, "0", "zero"},
   };
   for (const auto& test : cases) {

@@ -41,6 +41,16 @@ public:
     ++openAsked;
     return Next();
   }
+  // Yes/No answers from a queue; nothing queued is No.
+  std::deque<bool> yesNo;
+  std::vector<std::string> questions;
+  bool AskYesNo(const std::string& question) override {
+    questions.push_back(question);
+    if (yesNo.empty()) return false;
+    const bool yes = yesNo.front();
+    yesNo.pop_front();
+    return yes;
+  }
   void ShowError(const std::string& message) override {
     errors.push_back(message);
     busyDuringError = busyDuringError || busyDepth > 0;

@@ -63,9 +63,10 @@ TEST(FormatPattern, LaysDigitsFromTheRight) {
       {1000, "1 000", " 1 000", "1000"},
       {2048, "2 048", " 2 048", "2048"},
       {123456, "123 456", " 123 456", "123456"},
-      {1234567, "1234 567", "1 234 567", "1234567"},
-      {123456789, "123456 789", "123 456 789", "123456789"},
-      {1234567890, "1234567 890", "1234 567 890", "1234567890"},
+      // Past the pattern's places the digits go on in groups of three.
+      {1234567, "1 234 567", "1 234 567", "1234567"},
+      {123456789, "123 456 789", "123 456 789", "123456789"},
+      {1234567890, "1 234 567 890", "1 234 567 890", "1234567890"},
       {100, " 100", "  100", "100"},
       {9, " 9", "  9", "09"},
   };
@@ -95,8 +96,15 @@ TEST(FormatPattern, NegativeSignStandsBeforeTheFirstDigit) {
 }
 
 TEST(FormatPattern, NumbersBeyond32Bits) {
-  EXPECT_EQ(FormatPattern(6144.0 * 1024 * 1024, kPatternMillions), "6442 450 944");
-  EXPECT_EQ(FormatPattern(17179869184.0, kPatternThousands), "17179869 184");
+  EXPECT_EQ(FormatPattern(6144.0 * 1024 * 1024, kPatternMillions), "6 442 450 944");
+  EXPECT_EQ(FormatPattern(17179869184.0, kPatternThousands), "17 179 869 184");
+  EXPECT_EQ(FormatPattern(-17179869184.0, kPatternThousands), "-17 179 869 184");
+}
+
+// The x86-64 address space in megabytes, as [Memory] shows it.
+TEST(FormatPattern, AVirtualMemoryTotalOf128TiBIsGroupedAllTheWay) {
+  EXPECT_EQ(FormatPattern(Megabytes(128.0 * 1024 * 1024 * 1024 * 1024), kPatternThousands),
+            "134 217 728");
 }
 
 TEST(RoundToInt32, HalvesGoToEvenAndOverflowRaises) {

@@ -1,5 +1,6 @@
 #include "app/headless.h"
 
+#include <new>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -36,8 +37,10 @@ constexpr const char* kHelp =
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n"
     "\n"
-    "Exit status: 0 success, or no difference; 1 the file could not be written, or the\n"
-    "reports differ; 2 usage error, or a file that cannot be read or is not a report.\n";
+    "Exit status: 0 success, or no difference; 1 the report could not be written (or\n"
+    "made, for want of memory), or the reports differ; 2 usage error, or a report that\n"
+    "cannot be read (not a regular file, larger than 128 MiB, or not enough memory) or\n"
+    "is not a report.\n";
 
 std::string VersionText() { return std::string(kApplication.title) + " " + VersionNumber(); }
 
@@ -74,13 +77,25 @@ int RunReport(const CommandLine& command, Platform& os, std::ostream& out, std::
   return Deliver(command.reportFile, bytes, os, out, err);
 }
 
+// A report as Open reads it (Notepad's Unicode files too), else as its
+// bytes read in the code page: compared even where they would not survive a
+// save.
+std::string CompareText(Platform& os, const std::string& path, const std::string& bytes) {
+  try {
+    return TextOfFileBytes(os, path, bytes).text;
+  } catch (const RuntimeError&) {
+    return os.FromAnsi(bytes);
+  }
+}
+
 int RunCompare(const CommandLine& command, Platform& os, std::ostream& out, std::ostream& err) {
   std::vector<ReportDocument> reports;
-  const AnsiDecoder fromAnsi = [&os](std::string_view bytes) { return os.FromAnsi(bytes); };
   for (const std::string& path : {command.compareOld, command.compareNew}) {
     try {
       // Compared as read, even where the bytes would not survive a save.
-      std::optional<ReportDocument> report = ReadSavedReport(os.ReadWholeFile(path), fromAnsi);
+      std::optional<ReportDocument> report = ReadSavedReport(
+          os.ReadWholeFile(path),
+          [&](std::string_view bytes) { return CompareText(os, path, std::string(bytes)); });
       if (!report) {
         err << "veyrant: Cannot compare \"" << path << "\": not a report\n";
         return kExitUnreadable;
@@ -88,6 +103,9 @@ int RunCompare(const CommandLine& command, Platform& os, std::ostream& out, std:
       reports.push_back(std::move(*report));
     } catch (const RuntimeError& e) {
       err << "veyrant: " << e.what() << '\n';
+      return kExitUnreadable;
+    } catch (const std::bad_alloc&) {
+      err << "veyrant: Cannot read \"" << path << "\": " << kNoMemoryReason << '\n';
       return kExitUnreadable;
     }
   }
@@ -105,12 +123,14 @@ std::string FileName(const std::string& path) {
 
 int RunSummary(const CommandLine& command, Platform& os, std::ostream& out, std::ostream& err) {
   SummaryBuilder builder;
-  const AnsiDecoder fromAnsi = [&os](std::string_view bytes) { return os.FromAnsi(bytes); };
   bool unreadable = false;
-  // Every file is tried, so one run names all that cannot be read.
+  // Every file is tried, so one run names all that cannot be read. Files
+  // are read as --compare reads them.
   for (const std::string& path : command.summaryFiles) {
     try {
-      std::optional<ReportDocument> report = ReadSavedReport(os.ReadWholeFile(path), fromAnsi);
+      std::optional<ReportDocument> report = ReadSavedReport(
+          os.ReadWholeFile(path),
+          [&](std::string_view bytes) { return CompareText(os, path, std::string(bytes)); });
       if (!report) {
         err << "veyrant: Cannot summarize \"" << path << "\": not a report\n";
         unreadable = true;
@@ -119,6 +139,9 @@ int RunSummary(const CommandLine& command, Platform& os, std::ostream& out, std:
       builder.Add(*report, FileName(path));
     } catch (const RuntimeError& e) {
       err << "veyrant: " << e.what() << '\n';
+      unreadable = true;
+    } catch (const std::bad_alloc&) {
+      err << "veyrant: Cannot read \"" << path << "\": " << kNoMemoryReason << '\n';
       unreadable = true;
     }
   }
@@ -226,14 +249,29 @@ int RunHeadless(const CommandLine& command, Platform& os, std::ostream& out, std
       err << "veyrant: " << command.usageError << "\nTry 'veyrant --help'.\n";
       return kExitUsage;
     case CommandLine::Mode::Compare:
-      return RunCompare(command, os, out, err);
+      try {
+        return RunCompare(command, os, out, err);
+      } catch (const std::bad_alloc&) {
+        err << "veyrant: the reports cannot be compared: " << kNoMemoryReason << '\n';
+        return kExitUnreadable;
+      }
     case CommandLine::Mode::Summary:
-      return RunSummary(command, os, out, err);
+      try {
+        return RunSummary(command, os, out, err);
+      } catch (const std::bad_alloc&) {
+        err << "veyrant: the reports cannot be summarized: " << kNoMemoryReason << '\n';
+        return kExitUnreadable;
+      }
     case CommandLine::Mode::Window:
     case CommandLine::Mode::Report:
       break;
   }
-  return RunReport(command, os, out, err);
+  try {
+    return RunReport(command, os, out, err);
+  } catch (const std::bad_alloc&) {
+    err << "veyrant: the report cannot be made: " << kNoMemoryReason << '\n';
+    return kExitFileFailed;
+  }
 }
 
 }  // namespace veyrant

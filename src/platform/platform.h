@@ -132,6 +132,12 @@ class Platform {
 public:
   virtual ~Platform() = default;
 
+  // A report run begins and ends. Between the two a backend may answer each
+  // source from one reading and start the slow ones early; the report is
+  // the same either way.
+  virtual void ReportRunStarts() {}
+  virtual void ReportRunEnds() {}
+
   // Text conversion at every boundary: ANSI bytes <-> the program's UTF-8.
   // Text passes unchanged by default: the program already holds UTF-8.
   virtual std::string FromAnsi(std::string_view bytes) { return std::string(bytes); }
@@ -233,14 +239,29 @@ public:
   // Printers, in the collection's own order. Raises when it cannot be walked.
   virtual std::vector<std::unique_ptr<Printer>> Printers() { NotOffered("Printers"); }
 
-  // Whole files, for Save and Open. Paths are program text. A write goes
-  // to a temporary file in the same folder that replaces the target only
-  // when complete. Both raise RuntimeError naming the file and the reason.
+  // Whole files, for Save, Open, --report FILE and --compare. Paths are the
+  // system's own: the bytes of a Linux file name as given, program text on
+  // Windows. A read takes regular files only, of at most kWholeFileLimit
+  // bytes. A write replaces a file only when the new one is complete,
+  // follows links and writes to a device or pipe as a stream. Both raise
+  // RuntimeError naming the file and the reason.
   virtual std::string ReadWholeFile(const std::string& /*path*/) { NotOffered("ReadWholeFile"); }
   virtual void WriteWholeFile(const std::string& /*path*/, std::string_view /*bytes*/) {
     NotOffered("WriteWholeFile");
   }
+  // True when something (a file, a folder, a device) has that name.
+  virtual bool FileExists(const std::string& /*path*/) { NotOffered("FileExists"); }
 };
+
+// The largest file ReadWholeFile reads: a report is a few kilobytes, and
+// the window, the conversion and a 32-bit address space all have room for
+// a few times this much.
+inline constexpr std::size_t kWholeFileLimit = std::size_t{128} << 20;
+// The reason a larger file gives, the same on every system.
+inline constexpr std::string_view kTooLargeReason =
+    "it is larger than 128 MiB, the most Veyrant reads";
+// The reason when memory runs out while a file is read or shown.
+inline constexpr std::string_view kNoMemoryReason = "there is not enough memory";
 
 // The backend of the machine the program runs on.
 std::unique_ptr<Platform> MakeHostPlatform();

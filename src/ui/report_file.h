@@ -1,7 +1,10 @@
-// What a report file holds: the text in the system's code page plus CR LF,
-// and an opened file's bytes as they are.
+// What a report file holds, and what Open accepts. Save writes the text box
+// in the system's code page plus CR LF, or in the encoding of the file that
+// was opened; Open takes a file that the text box can show whole and that a
+// Save writes back as it was.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,10 +12,29 @@ namespace veyrant {
 
 class Platform;
 
-std::string ReportFileBytes(Platform& os, std::string_view text);
-// Raises RuntimeError naming the file when its bytes do not convert back to
-// themselves: such a text would be shown changed, and a Save over the file
-// would change the file.
-std::string TextOfFileBytes(Platform& os, const std::string& path, std::string_view bytes);
+// How a file's text is stored: the system's code page, or the Unicode forms
+// with a byte order mark that Notepad writes.
+enum class FileEncoding { kAnsi, kUtf8Bom, kUtf16Le, kUtf16Be };
+
+struct FileText {
+  std::string text;  // program text, UTF-8
+  FileEncoding encoding = FileEncoding::kAnsi;
+};
+
+std::string ReportFileBytes(Platform& os, std::string_view text,
+                            FileEncoding encoding = FileEncoding::kAnsi);
+// Raises RuntimeError naming the file when the text box could not show its
+// bytes whole (a NUL byte, bytes that are not text in the system's code page
+// or in the encoding its byte order mark names).
+FileText TextOfFileBytes(Platform& os, const std::string& path, std::string_view bytes);
+
+// Open's decoding, one form each; nothing when the bytes are not that form.
+bool IsUtf8(std::string_view bytes);
+std::optional<std::string> Utf16ToUtf8(std::string_view bytes, bool bigEndian);
+std::string Utf8ToUtf16(std::string_view text, bool bigEndian);
+
+// The question the window asks before Save replaces a file whose name the
+// user did not type (the ".txt" the window added).
+std::string OverwriteQuestion(const std::string& path);
 
 }  // namespace veyrant

@@ -1,5 +1,7 @@
 #include "ui/window_shell.h"
 
+#include <new>
+
 #include "platform/platform.h"
 #include "ui/report_file.h"
 
@@ -84,6 +86,7 @@ void WindowShell::Run(Command command) {
 void WindowShell::BuildReport() {
   Busy busy(host_);
   currentFile_.clear();
+  encoding_ = FileEncoding::kAnsi;
   host_.SetText({});
   veyrant::BuildReport(os_, state_);
   host_.SetText(state_.ReportText);
@@ -99,11 +102,16 @@ void WindowShell::SaveReportAs() {
   // The whole default is offered: a cut one would save to another file.
   const auto chosen = host_.AskSavePath(DefaultFileName());
   if (!chosen) return;
-  WriteReport(WithTxtExtension(*chosen));
+  const std::string path = WithTxtExtension(*chosen);
+  // The dialog asked only about the name as typed.
+  if (path != *chosen && os_.FileExists(path) && !host_.AskYesNo(OverwriteQuestion(path))) return;
+  WriteReport(path);
 }
 
 void WindowShell::WriteReport(const std::string& path) {
-  const auto error = Busily([&] { os_.WriteWholeFile(path, ReportFileBytes(os_, host_.Text())); });
+  const auto error = Busily("Cannot write", path, [&] {
+    os_.WriteWholeFile(path, ReportFileBytes(os_, host_.Text(), encoding_));
+  });
   if (error) {
     host_.ShowError(*error);  // the file on disk and the current file stay as they were
     return;
@@ -119,25 +127,31 @@ void WindowShell::OpenReport() {
 
 void WindowShell::ReadReport(const std::string& path) {
   // The whole file first: a failed read leaves the text box as it was.
-  const auto error = Busily([&] {
-    const std::string text = TextOfFileBytes(os_, path, os_.ReadWholeFile(path));
-    host_.SetText(text);
+  FileEncoding encoding = FileEncoding::kAnsi;
+  const auto error = Busily("Cannot open", path, [&] {
+    FileText file = TextOfFileBytes(os_, path, os_.ReadWholeFile(path));
+    encoding = file.encoding;
+    host_.SetText(file.text);
   });
   if (error) {
     host_.ShowError(*error);
     return;
   }
   currentFile_ = path;
+  encoding_ = encoding;
 }
 
 // The message comes after the pointer is back: an hourglass over it would
 // say the program is still at work.
-std::optional<std::string> WindowShell::Busily(const std::function<void()>& work) {
+std::optional<std::string> WindowShell::Busily(const std::string& what, const std::string& path,
+                                               const std::function<void()>& work) {
   Busy busy(host_);
   try {
     work();
   } catch (const RuntimeError& e) {
     return e.what();
+  } catch (const std::bad_alloc&) {
+    return what + " \"" + path + "\": " + std::string(kNoMemoryReason);
   }
   return std::nullopt;
 }

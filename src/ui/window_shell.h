@@ -11,6 +11,7 @@
 
 #include "report/run/report.h"
 #include "ui/measures.h"
+#include "ui/report_file.h"
 
 namespace veyrant {
 
@@ -29,6 +30,8 @@ public:
   virtual std::optional<std::string> AskSavePath(const std::string& defaultName) = 0;
   virtual std::optional<std::string> AskOpenPath() = 0;
   virtual void ShowError(const std::string& message) = 0;
+  // A question with Yes and No; true for Yes.
+  virtual bool AskYesNo(const std::string& question) = 0;
   // Closes the main window: no question asked, every other window goes too.
   virtual void Close() = 0;
   // The About box, modal; returns when it is closed.
@@ -90,17 +93,22 @@ public:
 
   // The file last saved or opened; empty after every report run.
   const std::string& CurrentFile() const { return currentFile_; }
+  // How the next Save stores the text: as the file last opened was.
+  FileEncoding Encoding() const { return encoding_; }
   const ReportState& State() const { return state_; }
   Platform& Os() { return os_; }
 
 private:
-  // Runs work under the busy pointer; what went wrong, if anything.
-  std::optional<std::string> Busily(const std::function<void()>& work);
+  // Runs work under the busy pointer; what went wrong, if anything. Memory
+  // that runs out ends in a message too, `what` and the path before it.
+  std::optional<std::string> Busily(const std::string& what, const std::string& path,
+                                    const std::function<void()>& work);
 
   Platform& os_;
   UiHost& host_;
   ReportState state_;
   std::string currentFile_;
+  FileEncoding encoding_ = FileEncoding::kAnsi;
 };
 
 }  // namespace veyrant

@@ -13,8 +13,7 @@ stop() {
   stop_service "$pidfile"
   if [ -f "$dir/socket" ]; then
     socket=$(cat "$dir/socket")
-    # the record stays: the stopped-server test reads where the socket was
-    rm -f "$socket"
+    rm -f "$socket"  # FOLDER/socket stays: the stopped-server tests point at it
     # the folder made for a socket whose path would be too long
     case $socket in /tmp/veyrant-cups.*/cups.sock) rm -rf "$(dirname "$socket")" ;; esac
   fi

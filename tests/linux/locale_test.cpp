@@ -1,6 +1,7 @@
 // [Region Locale] under locales the test compiles itself, against `locale`.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
@@ -35,6 +36,8 @@ const LocaleCase kLocales[] = {
     {"ru_RU.UTF-8", 1049, "Russia", "Россия", "Russian", "русский", "dd.MM.yyyy", "HH:mm:ss"},
     // A character set that is not UTF-8: the texts come in it.
     {"ru_RU.KOI8-R", 1049, "Russia", "Россия", "Russian", "русский", "dd.MM.yyyy", "HH:mm:ss"},
+    // The Buddhist era's year, 543 ahead: written whole, as the date shows it.
+    {"th_TH.UTF-8", 1054, "Thailand", "ไทย", "Thai", "ไทย", "dd/MM/yyyy", "HH:mm:ss"},
 };
 
 void PrintTo(const LocaleCase& c, std::ostream* out) { *out << c.name; }
@@ -134,6 +137,23 @@ TEST_P(LocaleTest, DateOfTodayAsDatePrintsIt) {
   ASSERT_GT(count, 0);
   const std::string date(buffer.data(), static_cast<std::size_t>(count - 1));
   EXPECT_TRUE(date == before || date == after) << date << " " << before;  // midnight
+}
+
+// The Date line and the Date Format line agree on the year: as many digits
+// as the picture has y's.
+TEST_P(LocaleTest, DatesYearHasTheDigitsItsPictureSays) {
+  std::vector<char> buffer(256, '\0');
+  const int32_t count = os_->GetDateFormatA(buffer);
+  ASSERT_GT(count, 0);
+  const std::string date(buffer.data(), static_cast<std::size_t>(count - 1));
+  const std::string picture = Item(veyrant::kLocaleSShortDate);
+  const auto ys = static_cast<std::size_t>(std::count(picture.begin(), picture.end(), 'y'));
+  std::size_t longest = 0;
+  for (std::size_t i = 0, run = 0; i < date.size(); ++i) {
+    run = std::isdigit(static_cast<unsigned char>(date[i])) ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  EXPECT_EQ(longest, ys == 2 ? std::size_t{2} : std::size_t{4}) << date << " beside " << picture;
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, LocaleTest, ::testing::ValuesIn(kLocales),

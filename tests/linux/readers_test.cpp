@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <net/if.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/helper_process.h"
 #include "platform/win32_values.h"
 
 namespace veyrant::lx {
@@ -138,7 +140,8 @@ TEST(Pictures, StrftimeInTheWindowsForm) {
       {"%H h %M", "HH' h 'mm", "a letter among the blanks is quoted"},
       {"%I:%M:%S %p %Z", "hh:mm:ss tt ", "no picture for the zone"},
       {"%d'%m", "dd''''MM", "a quote is doubled inside quotes"},
-      {"%Ey/%Om/%Od", "yy/MM/dd", "alternative digits and eras"},
+      {"%Ey/%Om/%Od", "yyyy/MM/dd", "alternative digits; the era's year whole, as %x shows it"},
+      {"%d/%m/%Ey", "dd/MM/yyyy", "th_TH: the Buddhist era's four-digit year"},
       {"100%%", "100%", "a percent sign"},
   };
   for (const Case& c : cases)
@@ -229,34 +232,44 @@ TEST(Drives, SerialAsWindowsShowsIt) {
   EXPECT_EQ(SerialFromUuid("vfat", "D4E8-3A1B"), -722978277) << "a top bit set is negative";
 }
 
-// The stand-in for a network file system that does not answer.
-std::promise<void>& ServerAnswers() {
-  static std::promise<void> answers;
-  return answers;
-}
-std::atomic<int> gAsked{0};
-std::atomic<bool> gAnswered{false};
-
-int HangingStat(const char* /*path*/, struct statvfs* info) {
-  static const std::shared_future<void> answer = ServerAnswers().get_future().share();
-  ++gAsked;
-  answer.wait();
-  std::memset(info, 0, sizeof *info);
-  gAnswered = true;  // done with the statics above
-  return 0;
+// A probe that never returns, as statfs of a dead server: the caller has its
+// answer (none) at the deadline, and the helper is ended behind it.
+TEST(Drives, AProbeThatNeverAnswersGivesNothingAtItsDeadline) {
+  const auto start = std::chrono::steady_clock::now();
+  HelperProcess hung(
+      [](int /*fd*/) {
+        for (;;) ::pause();
+      },
+      std::chrono::milliseconds(200));
+  EXPECT_FALSE(hung.Answer());
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(200));
+  EXPECT_LT(waited, std::chrono::seconds(10)) << "bounded by the deadline, not by the probe";
 }
 
-TEST(Drives, ANetworkFileSystemThatDoesNotAnswerIsNotReady) {
-  EXPECT_FALSE(SpaceWithin("/mnt/nas", std::chrono::milliseconds(50), HangingStat));
-  EXPECT_EQ(gAsked.load(), 1);
-  ServerAnswers().set_value();  // let the waiting thread go
-  // ...and see it past the statics before the process ends and destroys them.
-  for (int i = 0; i < 1000 && !gAnswered; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_TRUE(gAnswered);
-  const auto space = SpaceWithin("/", std::chrono::seconds(30));
-  ASSERT_TRUE(space);
-  EXPECT_GT(space->total, 0);
+TEST(Drives, AProbeThatAnswersInTimeGivesItsWholeAnswer) {
+  HelperProcess space(
+      [](int fd) {
+        struct statvfs info {};
+        if (::statvfs("/", &info) != 0) return;
+        const VolumeSpace v = SpaceOf(info);
+        WriteAll(fd, std::to_string(v.total) + " " + std::string(70000, 'x'));
+      },
+      std::chrono::seconds(30));
+  ASSERT_TRUE(space.Answer());
+  EXPECT_GT(std::stod(*space.Answer()), 0) << "the answer is longer than a pipe holds";
+  EXPECT_EQ(space.Answer()->size() - space.Answer()->find(' ') - 1, 70000u);
+}
+
+TEST(Drives, AProbeThatFailsGivesNothing) {
+  HelperProcess failing(
+      [](int fd) {
+        WriteAll(fd, "half an answer");
+        throw std::runtime_error("lost");
+      },
+      std::chrono::seconds(30));
+  EXPECT_FALSE(failing.Answer());
+  EXPECT_EQ(failing.Received(), "half an answer");
 }
 
 // ---- [Screen], [Sound] ----

@@ -63,7 +63,7 @@ TEST_F(AboutBoxTest, MemoryReadAtEveryOpeningAndTheKeysThatClose) {
        "the largest 32-bit count, rounded"},
       {17179869184ULL, "Total physical memory: 16 777 216 Kb", Qt::Key_Escape,
        "16 GiB: the count is 64 bits wide"},
-      {1099511627776ULL, "Total physical memory: 1073 741 824 Kb", Qt::Key_Escape,
+      {1099511627776ULL, "Total physical memory: 1 073 741 824 Kb", Qt::Key_Escape,
        "1 TiB: a figure wider than the box was drawn for"},
   };
   MainWindow form(os, dialogs, mail);

@@ -3,13 +3,18 @@
 #include <sys/fsuid.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+#include <algorithm>
 #include <array>
 
 #include "qt_fixture.h"
 #include "report/rules/application.h"
+#include "ui/qt/desktop.h"
 #include "ui/qt/qt_text.h"
 
 namespace veyrant::qt::testing {
@@ -117,6 +122,81 @@ TEST_F(RealWindow, DefaultNamesThroughTheMenus) {
   Trigger(form, "MnuFileVeyrant");
   Trigger(form, "MnuFileSave");
   EXPECT_EQ(dialogs.offeredNames.back(), HostName() + ".txt");
+}
+
+// Qt's own dialog, before it is shown: the name proposed is the name
+// given, whatever its extension.
+TEST_F(WindowTest, SaveDialogProposesTheGivenNameAsItIs) {
+  struct Case {
+    std::string name;
+    const char* why;
+  };
+  const Case cases[] = {
+      {In("notes.log"), "after Open of notes.log: notes.log, not notes.txt"},
+      {In("ws01.txt"), "a report saved before"},
+      {In("report"), "no extension at all"},
+  };
+  for (const auto& test : cases) {
+    WriteBytes(test.name, "old");
+    const auto dialog = MakeSaveDialog(nullptr, test.name);
+    const QStringList selected = dialog->selectedFiles();
+    ASSERT_FALSE(selected.isEmpty()) << test.why;
+    EXPECT_EQ(selected.first().toStdString(), test.name) << test.why;
+  }
+}
+
+// The dialog asked about "report"; the window writes "report.txt", so it
+// asks about that itself.
+TEST_F(RealWindow, SaveAsksBeforeReplacingTheTxtItAdded) {
+  WriteBytes(In("report.txt"), "old");
+  dialogs.answers = {In("report")};
+  dialogs.yesNo = {false};
+  Trigger(form, "MnuFileSave");
+  ASSERT_EQ(dialogs.questions.size(), 1u);
+  EXPECT_EQ(dialogs.questions[0],
+            In("report.txt") + " already exists.\nDo you want to replace it?");
+  EXPECT_EQ(ReadBytes(In("report.txt")), "old") << "No keeps the file";
+  EXPECT_EQ(form.Shell().CurrentFile(), "");
+
+  dialogs.answers = {In("report")};
+  dialogs.yesNo = {true};
+  Trigger(form, "MnuFileSave");
+  EXPECT_TRUE(ReadBytes(In("report.txt")).starts_with("[General]\r\n"));
+  EXPECT_EQ(form.Shell().CurrentFile(), In("report.txt"));
+
+  dialogs.answers = {In("report.txt"), In("fresh")};
+  Trigger(form, "MnuFileSave");
+  Trigger(form, "MnuFileSave");
+  EXPECT_EQ(dialogs.questions.size(), 2u) << "the typed name, or a new file: no second question";
+  EXPECT_TRUE(std::filesystem::exists(In("fresh.txt")));
+}
+
+// A big file goes in while the window goes on handling its events (it
+// draws, a timer ticks), arrives whole, and is saved back as it was.
+TEST_F(RealWindow, BigOpenKeepsTheWindowRunningAndArrivesWhole) {
+  std::string bytes;
+  const std::string line = "Physical Memory Total = 24 102 Mb \xD0\x9F\r\n";
+  while (bytes.size() < (std::size_t{24} << 20)) bytes += line;
+  bytes += "last line";
+  WriteBytes(In("big.txt"), bytes);
+  int ticks = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+  tick.start(1);
+  dialogs.answers = {In("big.txt")};
+  Trigger(form, "MnuFileOpen");
+  tick.stop();
+  EXPECT_GT(ticks, 0) << "the event loop ran while the text went in";
+  EXPECT_TRUE(dialogs.warnings.empty());
+  EXPECT_EQ(ReportText(form).document()->blockCount(),
+            static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+  EXPECT_EQ(form.Shell().CurrentFile(), In("big.txt"));
+  dialogs.answers = {In("big.txt")};
+  Trigger(form, "MnuFileSave");
+  EXPECT_TRUE(ReadBytes(In("big.txt")) == bytes + "\r\n") << "saved back whole";
+
+  Trigger(form, "MnuFileVeyrant");  // and a report after it
+  EXPECT_TRUE(ReportText(form).toPlainText().startsWith("[General]\n"));
 }
 
 TEST_F(FakeWindow, ComputerTxtWhileNoNameWasFound) {

@@ -25,6 +25,16 @@ public:
     return Next();
   }
   std::optional<std::string> AskOpenPath(QWidget*) override { return Next(); }
+  // Yes/No answers from a queue; nothing queued is No.
+  std::deque<bool> yesNo;
+  std::vector<std::string> questions;
+  bool AskYesNo(QWidget*, const std::string& question) override {
+    questions.push_back(question);
+    if (yesNo.empty()) return false;
+    const bool yes = yesNo.front();
+    yesNo.pop_front();
+    return yes;
+  }
   void ShowWarning(QWidget*, const std::string& message) override {
     warnings.push_back(message);
     busyDuringWarning = busyDuringWarning || QApplication::overrideCursor() != nullptr;

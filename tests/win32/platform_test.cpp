@@ -229,6 +229,25 @@ TEST_F(Win32PlatformTest, EnvironmentInUtf8WithoutDriveFolders) {
   SetEnvironmentVariableW(L"VEYRANT_PROBE", nullptr);
 }
 
+// One copy of the environment block per report run.
+TEST_F(Win32PlatformTest, TheEnvironmentBlockIsTakenOnceWhenTheRunStarts) {
+  SetEnvironmentVariableW(L"VEYRANT_LATE", nullptr);
+  os.ReportRunStarts();
+  int32_t count = 0;
+  while (!os.GetEnvironmentString(count + 1).empty()) ++count;
+  ASSERT_GT(count, 0);
+  SetEnvironmentVariableW(L"VEYRANT_LATE", L"1");
+  EXPECT_EQ(os.GetEnvironmentString(count + 1), "") << "the run lists what it found at its start";
+  os.ReportRunEnds();
+  os.ReportRunStarts();
+  bool seen = false;
+  for (int32_t i = 1; i <= count + 1; ++i)
+    seen = seen || os.GetEnvironmentString(i) == "VEYRANT_LATE=1";
+  EXPECT_TRUE(seen) << "the next run copies the block anew";
+  os.ReportRunEnds();
+  SetEnvironmentVariableW(L"VEYRANT_LATE", nullptr);
+}
+
 TEST_F(Win32PlatformTest, LocaleItemsMatchThePrefixsRegistry) {
   struct Case {
     int32_t lctype;
@@ -450,6 +469,40 @@ TEST_F(Win32PlatformTest, FailedFileCallsNameTheFileAndLeaveNoTrace) {
   }
   EXPECT_EQ(os.ReadWholeFile(readOnlyPath), "old report");
   EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"kept.txt"}) << "no temporary file left";
+}
+
+// A read takes a regular file of at most 128 MiB: a device would not end,
+// a huge file would fill the 32-bit address space.
+TEST_F(Win32PlatformTest, ReadsTakeRegularFilesOfAtMostTheLimit) {
+  wine::ScratchFolder folder;
+  const std::wstring huge = folder / L"huge.txt";
+  {
+    HANDLE file = CreateFileW(huge.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size{};
+    size.QuadPart = static_cast<LONGLONG>(kWholeFileLimit) + 1;
+    ASSERT_NE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN), 0);
+    ASSERT_NE(SetEndOfFile(file), 0);
+    CloseHandle(file);
+  }
+  struct Case {
+    std::string path;
+    std::string reason;
+    const char* why;
+  };
+  const Case cases[] = {
+      {Narrow(huge), std::string(kTooLargeReason), "one byte past 128 MiB"},
+      {"NUL", "it is not a regular file", "a device"},
+  };
+  for (const auto& c : cases) {
+    try {
+      os.ReadWholeFile(c.path);
+      ADD_FAILURE() << c.why << ": no error";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot open \"" + c.path + "\": " + c.reason) << c.why;
+    }
+  }
 }
 
 }  // namespace

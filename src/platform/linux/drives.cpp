@@ -5,17 +5,15 @@
 
 #include <algorithm>
 #include <cctype>
-#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <set>
 #include <system_error>
-#include <thread>
 #include <tuple>
 
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/readers.h"
+#include "platform/linux/run_sources.h"
 #include "platform/win32_values.h"
 
 namespace veyrant {
@@ -25,10 +23,6 @@ namespace lx {
 namespace {
 
 namespace fs = std::filesystem;
-
-// How long a network file system may take to answer before it counts as
-// not ready.
-constexpr std::chrono::milliseconds kNetworkBound{2000};
 
 // mountinfo writes blanks, tabs, line ends and backslashes as \ooo.
 std::string Unescape(std::string_view field) {
@@ -47,6 +41,8 @@ std::string Unescape(std::string_view field) {
   }
   return out;
 }
+
+}  // namespace
 
 bool IsNetworkFileSystem(std::string_view type) {
   static constexpr std::string_view kTypes[] = {"nfs",
@@ -77,6 +73,8 @@ bool IsNetworkFileSystem(std::string_view type) {
                                                 "fuse.smbnetfs"};
   return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
 }
+
+namespace {
 
 bool IsRamFileSystem(std::string_view type) { return type == "tmpfs" || type == "ramfs"; }
 
@@ -137,8 +135,8 @@ uint32_t HexPrefix(std::string_view hex) {
 
 class LinuxDrive final : public Drive {
 public:
-  LinuxDrive(DriveEntry entry, std::string letter)
-      : entry_(std::move(entry)), letter_(std::move(letter)) {}
+  LinuxDrive(DriveEntry entry, std::string letter, std::shared_ptr<ReportSources> sources)
+      : entry_(std::move(entry)), letter_(std::move(letter)), sources_(std::move(sources)) {}
 
   int32_t DriveType() override { return entry_.type; }
 
@@ -172,12 +170,9 @@ public:
 
 private:
   std::optional<VolumeSpace> Space() {
-    if (!entry_.mounted || unanswered_) return std::nullopt;
-    if (entry_.type == kDriveNetwork) {
-      auto space = SpaceWithin(entry_.name, kNetworkBound);
-      if (!space) unanswered_ = true;  // ask a dead server only once
-      return space;
-    }
+    if (!entry_.mounted) return std::nullopt;
+    // Asked once for the run, in a helper that may hang in the kernel.
+    if (entry_.type == kDriveNetwork) return sources_->NetworkSpace(entry_.name);
     struct statvfs info {};
     if (::statvfs(entry_.name.c_str(), &info) != 0) return std::nullopt;
     return SpaceOf(info);
@@ -191,7 +186,7 @@ private:
 
   DriveEntry entry_;
   std::string letter_;
-  bool unanswered_ = false;
+  std::shared_ptr<ReportSources> sources_;
 };
 
 }  // namespace
@@ -222,8 +217,13 @@ std::vector<MountEntry> ParseMountInfo(std::string_view text) {
 }
 
 std::vector<DriveEntry> ListDrives(const std::string& root) {
-  const std::vector<MountEntry> mounts =
-      ParseMountInfo(ReadSmallFile(root + "/proc/self/mountinfo").value_or(""));
+  return ListDrives(root, ReadSmallFile(root + "/proc/self/mountinfo").value_or(""));
+}
+
+std::vector<DriveEntry> ListDrives(const std::string& root, std::string_view mountInfo) {
+  // Every system has a root mount: no list at all is no answer, not no drives.
+  if (mountInfo.empty()) throw RuntimeError("the mount table cannot be read");
+  const std::vector<MountEntry> mounts = ParseMountInfo(mountInfo);
   std::vector<DriveEntry> drives;
   std::set<std::tuple<uint32_t, uint32_t, std::string>> volumes;
   std::set<std::string> disks;
@@ -313,42 +313,15 @@ VolumeSpace SpaceOf(const struct statvfs& info) {
   return {static_cast<double>(info.f_blocks) * unit, static_cast<double>(info.f_bfree) * unit};
 }
 
-std::optional<VolumeSpace> SpaceWithin(const std::string& path, std::chrono::milliseconds bound,
-                                       StatFunction stat) {
-  struct Job {
-    std::mutex lock;
-    std::condition_variable finished;
-    bool done = false;
-    int result = -1;
-    struct statvfs info {};
-  };
-  const auto job = std::make_shared<Job>();
-  try {
-    std::thread([job, path, stat] {
-      struct statvfs info {};
-      const int result = stat(path.c_str(), &info);
-      const std::lock_guard guard(job->lock);
-      job->result = result;
-      job->info = info;
-      job->done = true;
-      job->finished.notify_all();
-    }).detach();
-  } catch (const std::system_error&) {
-    return std::nullopt;
-  }
-  std::unique_lock guard(job->lock);
-  if (!job->finished.wait_for(guard, bound, [&] { return job->done; })) return std::nullopt;
-  if (job->result != 0) return std::nullopt;
-  return SpaceOf(job->info);
-}
-
 }  // namespace lx
 
 std::vector<std::unique_ptr<Drive>> LinuxPlatform::Drives() {
+  const std::shared_ptr<lx::ReportSources> sources = Sources();
   std::vector<std::unique_ptr<Drive>> drives;
-  for (lx::DriveEntry& entry : lx::ListDrives("")) {
+  for (lx::DriveEntry& entry : lx::ListDrives("", sources->MountInfo())) {
     std::string letter = FromAnsi(entry.name);
-    drives.push_back(std::make_unique<lx::LinuxDrive>(std::move(entry), std::move(letter)));
+    drives.push_back(
+        std::make_unique<lx::LinuxDrive>(std::move(entry), std::move(letter), sources));
   }
   return drives;
 }

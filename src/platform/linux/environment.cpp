@@ -15,8 +15,6 @@
 #include "platform/posix/dynamic_library.h"
 #include "platform/win32_values.h"
 
-extern char** environ;  // NOLINT: POSIX declares it nowhere else
-
 namespace veyrant {
 
 namespace lx {
@@ -173,9 +171,17 @@ std::string WindowsPicture(std::string_view format, std::string_view ampm) {
       ++i;
     }
     while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i]))) ++i;
-    if (i < format.size() && (format[i] == 'E' || format[i] == 'O')) ++i;
+    bool era = false;
+    if (i < format.size() && (format[i] == 'E' || format[i] == 'O')) era = format[i++] == 'E';
     if (i >= format.size()) break;
     const char c = format[i];
+    // The year of the locale's era (Thai 2569) is written whole, as Windows
+    // writes the year of a Buddhist calendar.
+    if (era && c == 'y') {
+      FlushLiteral(out, literal);
+      out += "yyyy";
+      continue;
+    }
     if (c == '%') {
       literal += '%';
       continue;
@@ -284,11 +290,11 @@ int32_t LinuxPlatform::GetLocaleInfoA(uint32_t /*locale*/, int32_t lctype, std::
 }
 
 std::string LinuxPlatform::GetEnvironmentString(int32_t index) {
-  if (index < 1 || environ == nullptr) return {};
-  for (int32_t i = 0; environ[i] != nullptr; ++i) {
-    if (i + 1 == index) return FromAnsi(environ[i]);
-  }
-  return {};
+  // One snapshot per run: asking by index stays linear in the list's size.
+  const auto sources = Sources();
+  const std::vector<std::string>& strings = sources->Environment();
+  if (index < 1 || static_cast<std::size_t>(index) > strings.size()) return {};
+  return FromAnsi(strings[static_cast<std::size_t>(index) - 1]);
 }
 
 std::string LinuxPlatform::GetEnvironmentValue(std::string_view name) {

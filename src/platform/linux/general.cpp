@@ -38,9 +38,7 @@ int32_t LinuxPlatform::GetComputerNameA(std::span<char> buffer, uint32_t& size) 
 
 int32_t LinuxPlatform::GetUserNameA(std::span<char> buffer, uint32_t& size) {
   // The effective user, as Windows names the user the process runs as.
-  const auto user = lx::EffectiveUser();
-  if (!user) return 0;
-  const std::string ansi = ToAnsi(user->name);
+  const std::string ansi = ToAnsi(lx::EffectiveUserName());
   if (!CopyToBuffer(ansi, buffer)) return 0;
   size = static_cast<uint32_t>(ansi.size() + 1);
   return 1;

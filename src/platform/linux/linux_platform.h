@@ -1,13 +1,15 @@
 // The Linux backend: answers the seam from the running machine.
 #pragma once
 
+#include <iconv.h>
+
 #include <array>
-#include <chrono>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/linux/readers.h"
+#include "platform/linux/run_sources.h"
 #include "platform/platform.h"
 #include "platform/posix/buffer_copy.h"
 
@@ -16,9 +18,13 @@ namespace veyrant {
 class LinuxPlatform : public Platform {
 public:
   LinuxPlatform();
+  ~LinuxPlatform() override;
   // The host record points into the object itself.
   LinuxPlatform(const LinuxPlatform&) = delete;
   LinuxPlatform& operator=(const LinuxPlatform&) = delete;
+
+  void ReportRunStarts() override;
+  void ReportRunEnds() override;
 
   std::string FromAnsi(std::string_view bytes) override;
   std::string ToAnsi(std::string_view text) override;
@@ -79,9 +85,20 @@ public:
 
   std::string ReadWholeFile(const std::string& path) override;
   void WriteWholeFile(const std::string& path, std::string_view bytes) override;
+  bool FileExists(const std::string& path) override;
 
 private:
+  // The run's sources, or for an operation called outside a run a set of
+  // its own that starts each source when asked.
+  std::shared_ptr<lx::ReportSources> Sources();
+
   std::string codeset_;  // the locale's character set, our "ANSI code page"
+  // One converter each way, opened when first needed.
+  iconv_t fromAnsi_;
+  iconv_t toAnsi_;
+  bool asciiIsAscii_ = false;
+
+  std::shared_ptr<lx::ReportSources> run_;
 
   // What gethostbyname hands out, valid until its next call.
   HostEnt hostEnt_;
@@ -89,10 +106,6 @@ private:
   std::array<char, 4> hostAddress_{};
   std::array<char*, 2> hostAddressList_{};
   std::array<char*, 1> hostAliases_{};
-
-  // The ports EnumPortsA sized, for the call that fills the buffer.
-  std::optional<std::vector<lx::PortRecord>> sizedPorts_;
-  std::chrono::steady_clock::time_point sizedAt_;
 };
 
 }  // namespace veyrant

@@ -36,8 +36,7 @@ std::optional<Ipv4> ParseIpv4(const char* text) {
 std::string LoginName() {
   char name[256] = {};
   if (getlogin_r(name, sizeof name) == 0 && name[0] != '\0') return name;
-  const auto user = EffectiveUser();
-  return user ? user->name : std::string();
+  return EffectiveUserName();
 }
 
 }  // namespace

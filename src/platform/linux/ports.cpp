@@ -2,7 +2,6 @@
 // URIs of the CUPS queues, in the spooler's two-call protocol.
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,12 +25,16 @@ bool NumberedBefore(const std::string& a, const std::string& b) {
   return split(a) < split(b);
 }
 
-std::vector<std::string> Devices(const std::string& folder, std::string_view prefix) {
+std::vector<std::string> Devices(const std::vector<std::string>& entries, std::string_view prefix) {
   std::vector<std::string> names;
-  for (const std::string& name : FolderEntries(folder))
+  for (const std::string& name : entries)
     if (name.starts_with(prefix)) names.push_back(name);
   std::sort(names.begin(), names.end(), NumberedBefore);
   return names;
+}
+
+std::vector<std::string> Devices(const std::string& folder, std::string_view prefix) {
+  return Devices(FolderEntries(folder), prefix);
 }
 
 PortRecord LocalPort(std::string name, std::string description) {
@@ -52,15 +55,16 @@ std::vector<PortRecord> LocalPrinterPorts(const std::string& root) {
   for (const std::string& lp : Devices(root + "/sys/class/usbmisc", "lp"))
     ports.push_back(LocalPort("/dev/usb/" + lp, "USB Printer Port"));
   const std::string tty = root + "/sys/class/tty";
+  const std::vector<std::string> ttys = FolderEntries(tty);  // hundreds on a desktop: read once
   // The 8250 driver names four ports whether or not a UART answers; type 0
   // is one that does not.
-  for (const std::string& serial : Devices(tty, "ttyS")) {
+  for (const std::string& serial : Devices(ttys, "ttyS")) {
     const auto type = ReadFirstLine((tty + "/").append(serial).append("/type"));
     if (type && !type->empty() && *type != "0")
       ports.push_back(LocalPort("/dev/" + serial, "Serial Port"));
   }
   for (const std::string_view prefix : {"ttyUSB", "ttyACM"})
-    for (const std::string& serial : Devices(tty, prefix))
+    for (const std::string& serial : Devices(ttys, prefix))
       ports.push_back(LocalPort("/dev/" + serial, "Serial Port"));
   return ports;
 }
@@ -132,30 +136,20 @@ int32_t LinuxPlatform::EnumPortsA(const char* name, uint32_t level, std::byte* p
   cReturned = 0;
   if (level != 2) return 0;
   if (name != nullptr && name[0] != '\0') return 0;  // another machine's spooler
-  // The call that fills a buffer right after the one that sized it gets the
-  // same list, which saves asking CUPS twice.
-  const auto now = std::chrono::steady_clock::now();
-  std::vector<lx::PortRecord> records;
-  if (ports != nullptr && sizedPorts_ && now - sizedAt_ < std::chrono::seconds(2)) {
-    records = std::move(*sizedPorts_);
-  } else {
-    records = lx::LocalPrinterPorts("");
-    for (lx::PortRecord& port : lx::QueuePorts(lx::CupsQueues()))
-      records.push_back(std::move(port));
-    for (lx::PortRecord& port : records) {
-      port.name = ToAnsi(port.name);
-      port.description = ToAnsi(port.description);
-    }
+  // Both calls of a run read the queues of the run's one CUPS request.
+  const auto sources = Sources();
+  const auto& queues = sources->Queues();
+  if (!queues) throw RuntimeError("The CUPS server did not answer");
+  std::vector<lx::PortRecord> records = sources->LocalPorts();
+  for (lx::PortRecord& port : lx::QueuePorts(*queues)) records.push_back(std::move(port));
+  for (lx::PortRecord& port : records) {
+    port.name = ToAnsi(port.name);
+    port.description = ToAnsi(port.description);
   }
-  sizedPorts_.reset();
   const std::vector<PortTexts> texts = lx::TextsOf(records);
   const std::size_t needed = PortBufferSize(texts);
   cbNeeded = static_cast<uint32_t>(needed);
-  if (needed > cbBuf || (ports == nullptr && needed > 0)) {
-    sizedPorts_ = std::move(records);
-    sizedAt_ = now;
-    return 0;
-  }
+  if (needed > cbBuf || (ports == nullptr && needed > 0)) return 0;
   if (ports != nullptr) LayOutPorts(texts, ports);
   cReturned = static_cast<uint32_t>(records.size());
   return 1;

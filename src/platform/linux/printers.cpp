@@ -19,9 +19,13 @@ private:
 }  // namespace
 
 std::vector<std::unique_ptr<Printer>> LinuxPlatform::Printers() {
+  const auto sources = Sources();
+  const auto& queues = sources->Queues();
+  // A server that does not answer is no server without printers.
+  if (!queues) throw RuntimeError("The CUPS server did not answer");
   std::vector<std::unique_ptr<Printer>> printers;
-  for (lx::CupsQueue& queue : lx::CupsQueues())
-    printers.push_back(std::make_unique<CupsPrinter>(std::move(queue)));
+  for (const lx::CupsQueue& queue : *queues)
+    printers.push_back(std::make_unique<CupsPrinter>(queue));
   return printers;
 }
 

@@ -110,6 +110,10 @@ struct DriveEntry {
 // The mounted file systems a user would call drives, in mount order, then
 // the optical and removable drives that hold no mounted medium.
 std::vector<DriveEntry> ListDrives(const std::string& root);
+// The same from a mount table already read.
+std::vector<DriveEntry> ListDrives(const std::string& root, std::string_view mountInfo);
+// File systems whose answers come over the network, which may never come.
+bool IsNetworkFileSystem(std::string_view type);
 
 // True when the disk folder of sys reports a medium (a size above zero).
 bool MediumPresent(const std::string& diskFolder);
@@ -132,12 +136,7 @@ struct VolumeSpace {
   double total = 0;  // bytes
   double free = 0;   // bytes, all free blocks
 };
-using StatFunction = int (*)(const char*, struct statvfs*);
 VolumeSpace SpaceOf(const struct statvfs& info);
-// statvfs that gives up after `bound`: a server that does not answer leaves
-// its thread waiting, never the caller.
-std::optional<VolumeSpace> SpaceWithin(const std::string& path, std::chrono::milliseconds bound,
-                                       StatFunction stat = ::statvfs);
 
 // ---- [Screen] ----
 

@@ -75,8 +75,11 @@ int32_t ProcessorTypeFor(std::string_view machine) {
 }  // namespace lx
 
 void LinuxPlatform::GlobalMemoryStatusEx(MemoryStatus& status) {
-  const lx::PhysicalMemory physical =
-      lx::ParseMemInfo(lx::ReadSmallFile("/proc/meminfo").value_or(""));
+  // No MemTotal is no answer: a made-up 0 Mb would read as a fact.
+  const auto meminfo = lx::ReadSmallFile("/proc/meminfo");
+  if (!meminfo || !lx::ProcBytes(*meminfo, "MemTotal"))
+    throw RuntimeError("/proc/meminfo has no MemTotal");
+  const lx::PhysicalMemory physical = lx::ParseMemInfo(*meminfo);
   status.ullTotalPhys = physical.total;
   status.ullAvailPhys = physical.available;
   status.ullTotalPageFile = physical.swapTotal;

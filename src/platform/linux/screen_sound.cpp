@@ -14,6 +14,7 @@
 
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/readers.h"
+#include "platform/linux/run_sources.h"
 #include "platform/posix/dynamic_library.h"
 #include "platform/win32_values.h"
 
@@ -126,7 +127,10 @@ int32_t LinuxPlatform::EnumDisplayDevicesA(const char* device, uint32_t index, D
     deviceName = "/dev/dri/" + adapter->card;
   }
   if (name.empty()) {
-    name = lx::FirstProviderName().value_or("");
+    const auto sources = Sources();
+    const auto& display = sources->Display();
+    if (!display) throw RuntimeError("The display did not answer");
+    name = display->provider.value_or("");
     deviceName = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
   }
   if (name.empty()) return 0;
@@ -139,7 +143,10 @@ int32_t LinuxPlatform::EnumDisplayDevicesA(const char* device, uint32_t index, D
 
 int32_t LinuxPlatform::EnumDisplaySettingsA(const char* device, uint32_t mode, DevMode& dm) {
   if (device != nullptr || mode != veyrant::kEnumCurrentSettings) return 0;
-  const auto current = lx::CurrentScreenMode();
+  const auto sources = Sources();
+  const auto& display = sources->Display();
+  if (!display) throw RuntimeError("The display did not answer");
+  const auto& current = display->mode;
   if (!current) return 0;
   dm.dmPelsWidth = current->width;
   dm.dmPelsHeight = current->height;

@@ -61,9 +61,9 @@ bool Listening(int family, const void* address, socklen_t size) {
   return open;
 }
 
-// Loading libcups takes milliseconds. Without a configured server, the
-// local socket or the local port, it would find no server either.
-bool ServerConceivable() {
+}  // namespace
+
+bool CupsServerConceivable() {
   for (const char* name : {"CUPS_SERVER", "CUPS_SERVERROOT"})
     if (const char* value = std::getenv(name); value != nullptr && value[0] != '\0') return true;
   if (const char* home = std::getenv("HOME");
@@ -83,6 +83,8 @@ bool ServerConceivable() {
   return Listening(AF_INET, &v4, sizeof v4) || Listening(AF_INET6, &v6, sizeof v6);
 }
 
+namespace {
+
 std::string Text(const Cups& cups, ipp_attribute_t* attribute) {
   const char* value = cups.string(attribute, 0, nullptr);
   return value == nullptr ? std::string() : std::string(value);
@@ -92,7 +94,7 @@ std::string Text(const Cups& cups, ipp_attribute_t* attribute) {
 
 std::vector<CupsQueue> CupsQueues() {
   std::vector<CupsQueue> queues;
-  if (!ServerConceivable()) return queues;
+  if (!CupsServerConceivable()) return queues;
   const Cups& cups = CupsLibrary();
   if (!cups.ok) return queues;
   cups.setServer(nullptr);  // read the environment and client.conf anew

@@ -11,6 +11,10 @@ struct CupsQueue {
   std::string makeAndModel;
   std::string deviceUri;
 };
+
+// Loading libcups takes milliseconds. Without a configured server, the
+// local socket or the local port, it would find no server either.
+bool CupsServerConceivable();
 // The queues of the CUPS server the user's configuration names, in CUPS's
 // order; empty when no server answers within a short time.
 std::vector<CupsQueue> CupsQueues();

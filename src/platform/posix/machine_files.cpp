@@ -85,6 +85,11 @@ std::optional<UserEntry> EffectiveUser() {
   return UserEntry{found->pw_name, found->pw_dir};
 }
 
+std::string EffectiveUserName() {
+  const auto user = EffectiveUser();
+  return user ? user->name : std::to_string(geteuid());
+}
+
 bool IsFolder(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);

@@ -28,5 +28,8 @@ struct UserEntry {
   std::string home;
 };
 std::optional<UserEntry> EffectiveUser();
+// Its name, or the user id's number when the user database has no entry (a
+// container's user, a deleted account): more use than an empty name.
+std::string EffectiveUserName();
 
 }  // namespace veyrant::posix

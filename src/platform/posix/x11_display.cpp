@@ -145,15 +145,13 @@ std::optional<std::string> ProviderName(const XConnection& connection) {
 
 }  // namespace
 
-std::optional<ScreenMode> CurrentScreenMode() {
+DisplayFacts ReadDisplay() {
   const XConnection connection;
-  if (connection.get() == nullptr) return std::nullopt;
-  return CurrentMode(connection);
-}
-
-std::optional<std::string> FirstProviderName() {
-  const XConnection connection;
-  return ProviderName(connection);
+  DisplayFacts facts;
+  if (connection.get() == nullptr) return facts;
+  facts.mode = CurrentMode(connection);
+  facts.provider = ProviderName(connection);
+  return facts;
 }
 
 bool DisplayIsLocal(std::string_view display) {

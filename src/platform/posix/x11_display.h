@@ -18,10 +18,15 @@ struct ScreenMode {
   uint32_t height = 0;
   uint32_t depth = 0;
 };
-// The mode of the primary output (else the first one lit), or the whole
-// screen when XRandR cannot tell; nothing when no display is reached.
-std::optional<ScreenMode> CurrentScreenMode();
-// The name of the display's first XRandR provider.
-std::optional<std::string> FirstProviderName();
+struct DisplayFacts {
+  // The mode of the primary output (else the first one lit), or the whole
+  // screen when XRandR cannot tell; nothing when no display is reached.
+  std::optional<ScreenMode> mode;
+  // The name of the display's first XRandR provider.
+  std::optional<std::string> provider;
+};
+// Both over one connection: each connection a server sees as its only
+// client ends in a reset that the next one waits for.
+DisplayFacts ReadDisplay();
 
 }  // namespace veyrant::posix

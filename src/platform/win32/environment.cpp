@@ -12,24 +12,34 @@
 
 namespace veyrant {
 
+namespace {
+
 // Read in UTF-16, so no string is bent by the ANSI code page. The hidden
 // "=C:=C:\..." strings, cmd's per-drive folders, are no variables and are
 // left out.
-std::string Win32Platform::GetEnvironmentString(int32_t index) {
-  if (index < 1) return {};
+std::vector<std::string> EnvironmentStrings() {
+  std::vector<std::string> strings;
   wchar_t* block = GetEnvironmentStringsW();
-  if (block == nullptr) return {};
-  std::string found;
-  int32_t n = 0;
-  for (const wchar_t* s = block; *s != L'\0'; s += std::wcslen(s) + 1) {
-    if (*s == L'=') continue;
-    if (++n == index) {
-      found = win32::Narrow(s);
-      break;
-    }
-  }
+  if (block == nullptr) return strings;
+  for (const wchar_t* s = block; *s != L'\0'; s += std::wcslen(s) + 1)
+    if (*s != L'=') strings.push_back(win32::Narrow(s));
   FreeEnvironmentStringsW(block);
-  return found;
+  return strings;
+}
+
+}  // namespace
+
+// One copy of the block per run: asking by index stays linear in its size.
+void Win32Platform::ReportRunStarts() { environment_ = EnvironmentStrings(); }
+
+void Win32Platform::ReportRunEnds() { environment_.reset(); }
+
+std::string Win32Platform::GetEnvironmentString(int32_t index) {
+  const std::vector<std::string> once =
+      environment_ ? std::vector<std::string>() : EnvironmentStrings();
+  const std::vector<std::string>& strings = environment_ ? *environment_ : once;
+  if (index < 1 || static_cast<std::size_t>(index) > strings.size()) return {};
+  return strings[static_cast<std::size_t>(index) - 1];
 }
 
 std::string Win32Platform::GetEnvironmentValue(std::string_view name) {

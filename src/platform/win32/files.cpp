@@ -3,6 +3,10 @@
 // After platform.h: <windows.h> turns several names into macros.
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <string_view>
 #include <vector>
 
 #include "platform/win32/win32_internal.h"
@@ -64,16 +68,38 @@ std::string Win32Platform::ReadWholeFile(const std::string& path) {
                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                         FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Open()) win32::FailOnFile("Cannot open", path, GetLastError());
+  auto refuse = [&](std::string_view reason) {
+    throw RuntimeError("Cannot open \"" + path + "\": " + std::string(reason));
+  };
+  // A pipe, a console or a device would not end, or not soon.
+  if (GetFileType(file.Get()) != FILE_TYPE_DISK) refuse("it is not a regular file");
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file.Get(), &size) == 0) win32::FailOnFile("Cannot read", path, GetLastError());
+  if (static_cast<uint64_t>(size.QuadPart) > kWholeFileLimit) refuse(kTooLargeReason);
   std::string bytes;
-  std::vector<char> chunk(65536);
-  for (;;) {
-    DWORD n = 0;
-    if (ReadFile(file.Get(), chunk.data(), static_cast<DWORD>(chunk.size()), &n, nullptr) == 0)
-      win32::FailOnFile("Cannot read", path, GetLastError());
-    if (n == 0) break;
-    bytes.append(chunk.data(), n);
+  try {
+    bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    std::size_t have = 0;
+    for (;;) {
+      // One byte past the limit tells a file that grew while it was read.
+      if (have == bytes.size()) bytes.resize(std::min(kWholeFileLimit + 1, have + 65536));
+      DWORD n = 0;
+      const auto room = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - have, 1u << 24));
+      if (ReadFile(file.Get(), bytes.data() + have, room, &n, nullptr) == 0)
+        win32::FailOnFile("Cannot read", path, GetLastError());
+      if (n == 0) break;
+      have += n;
+      if (have > kWholeFileLimit) refuse(kTooLargeReason);
+    }
+    bytes.resize(have);
+  } catch (const std::bad_alloc&) {
+    refuse(kNoMemoryReason);
   }
   return bytes;
+}
+
+bool Win32Platform::FileExists(const std::string& path) {
+  return GetFileAttributesW(win32::Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 void Win32Platform::WriteWholeFile(const std::string& path, std::string_view bytes) {

@@ -1,6 +1,7 @@
 // The Win32 backend: every operation is the Windows call it is named after.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@ namespace veyrant {
 
 class Win32Platform : public Platform {
 public:
+  void ReportRunStarts() override;
+  void ReportRunEnds() override;
+
   std::string FromAnsi(std::string_view bytes) override;
   std::string ToAnsi(std::string_view text) override;
 
@@ -60,8 +64,12 @@ public:
 
   std::string ReadWholeFile(const std::string& path) override;
   void WriteWholeFile(const std::string& path, std::string_view bytes) override;
+  bool FileExists(const std::string& path) override;
 
 private:
+  // The environment strings of the run, taken when it starts.
+  std::optional<std::vector<std::string>> environment_;
+
   // The last gethostbyname answer, copied out of Windows Sockets' own
   // record so it outlives WSACleanup.
   struct HostCopy {

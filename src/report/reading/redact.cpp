@@ -140,6 +140,7 @@ private:
   std::vector<Node> nodes_;
   std::unordered_map<uint64_t, uint32_t> edges_;
 };
+
 // The user part of a home folder: its last path component.
 std::string LastComponent(std::string_view path) {
   while (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.remove_suffix(1);

@@ -65,7 +65,22 @@ std::string FormatPattern(double value, std::string_view pattern) {
       out += '0';
     }
   }
-  while (next > 0) out += digits[--next];
+  // Digits the pattern has no places for go on in the groups of its leftmost
+  // run of places: "### ##0" shows 134217728 as 134 217 728, not 134217 728.
+  const auto firstPlace = pattern.find_first_of("#0");
+  const auto firstLiteral = pattern.find_first_not_of("#0", firstPlace);
+  const std::size_t group =
+      firstPlace == std::string_view::npos || firstLiteral == std::string_view::npos
+          ? 0
+          : firstLiteral - firstPlace;
+  const char separator = group == 0 ? '\0' : pattern[firstLiteral];
+  for (std::size_t inGroup = group; next > 0; ++inGroup) {
+    if (group != 0 && inGroup == group) {
+      out += separator;
+      inGroup = 0;
+    }
+    out += digits[--next];
+  }
   std::string text(out.rbegin(), out.rend());
   if (value < 0 && !digits.empty()) text.insert(text.find_first_not_of(' '), 1, '-');
   return text;

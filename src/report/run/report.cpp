@@ -1,12 +1,30 @@
 #include "report/run/report.h"
 
+#include "platform/platform.h"
 #include "report/rules/labels.h"
 #include "report/rules/text_rules.h"
 #include "report/run/sections.h"
 
 namespace veyrant {
 
+namespace {
+
+// Tells the platform where the run begins and ends, also when it ends early.
+class RunScope {
+public:
+  explicit RunScope(Platform& os) : os_(os) { os_.ReportRunStarts(); }
+  RunScope(const RunScope&) = delete;
+  RunScope& operator=(const RunScope&) = delete;
+  ~RunScope() { os_.ReportRunEnds(); }
+
+private:
+  Platform& os_;
+};
+
+}  // namespace
+
 const std::string& BuildReport(Platform& os, ReportState& state) {
+  const RunScope run(os);
   Collector c{os, state, RunTrapped};
   state.ReportText.clear();
   for (const Section& section : ReportSections()) {

@@ -35,9 +35,12 @@ protected:
   }
 };
 
-std::optional<std::string> Run(QFileDialog& dialog) {
+void SetFilter(QFileDialog& dialog) {
   dialog.setNameFilter(Q(kFileFilterName));
   dialog.setDefaultSuffix({});  // the ".txt" rule is the window's, not the dialog's
+}
+
+std::optional<std::string> Run(QFileDialog& dialog) {
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return std::nullopt;
@@ -46,23 +49,37 @@ std::optional<std::string> Run(QFileDialog& dialog) {
 
 }  // namespace
 
+std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* owner, const std::string& defaultName) {
+  auto dialog = std::make_unique<SaveDialog>(owner);
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setFileMode(QFileDialog::AnyFile);  // asks before overwriting
+  // The filter first: set later, it would give the proposed name its
+  // pattern's extension (notes.log offered as notes.txt).
+  SetFilter(*dialog);
+  dialog->selectFile(Q(defaultName));  // the whole path, however long
+  return dialog;
+}
+
 std::optional<std::string> QtDialogs::AskSavePath(QWidget* owner, const std::string& defaultName) {
-  SaveDialog dialog(owner);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);  // asks before overwriting
-  dialog.selectFile(Q(defaultName));         // the whole path, however long
-  return Run(dialog);
+  return Run(*MakeSaveDialog(owner, defaultName));
 }
 
 std::optional<std::string> QtDialogs::AskOpenPath(QWidget* owner) {
   QFileDialog dialog(owner);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
+  SetFilter(dialog);
   return Run(dialog);
 }
 
 void QtDialogs::ShowWarning(QWidget* owner, const std::string& message) {
   QMessageBox::warning(owner, Q(kMainCaption), Q(message));
+}
+
+bool QtDialogs::AskYesNo(QWidget* owner, const std::string& question) {
+  return QMessageBox::question(owner, Q(kMainCaption), Q(question),
+                               QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
 }
 
 void DesktopMailOpener::Open(const std::string& url) {

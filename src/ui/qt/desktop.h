@@ -2,9 +2,11 @@
 // and the mail handler. Tests answer these without a modal dialog.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
+class QFileDialog;
 class QWidget;
 
 namespace veyrant::qt {
@@ -17,6 +19,8 @@ public:
                                                  const std::string& defaultName) = 0;
   virtual std::optional<std::string> AskOpenPath(QWidget* owner) = 0;
   virtual void ShowWarning(QWidget* owner, const std::string& message) = 0;
+  // Yes and No, No the default; true for Yes.
+  virtual bool AskYesNo(QWidget* owner, const std::string& question) = 0;
 };
 
 class MailOpener {
@@ -25,12 +29,16 @@ public:
   virtual void Open(const std::string& url) = 0;
 };
 
+// The Save dialog as AskSavePath shows it, before it is shown.
+std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* owner, const std::string& defaultName);
+
 // The real ones: QFileDialog, QMessageBox::warning, QDesktopServices.
 class QtDialogs : public DialogProvider {
 public:
   std::optional<std::string> AskSavePath(QWidget* owner, const std::string& defaultName) override;
   std::optional<std::string> AskOpenPath(QWidget* owner) override;
   void ShowWarning(QWidget* owner, const std::string& message) override;
+  bool AskYesNo(QWidget* owner, const std::string& question) override;
 };
 
 class DesktopMailOpener : public MailOpener {

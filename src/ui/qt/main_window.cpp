@@ -2,10 +2,17 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QMenuBar>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextBlock>
+#include <QTextDocument>
+#include <QThread>
+#include <exception>
+#include <memory>
+#include <utility>
 
 #include "ui/measures.h"
 #include "ui/qt/about_box.h"
@@ -94,6 +101,12 @@ void MainWindow::ApplyResizeRule() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // While a big text goes in, the window closes right after it.
+  if (loading_) {
+    closeAsked_ = true;
+    event->ignore();
+    return;
+  }
   // No question asked; every other window goes too, the last one first.
   event->accept();
   const QWidgetList windows = QApplication::topLevelWidgets();
@@ -112,7 +125,52 @@ std::string MainWindow::Text() {
   return text;
 }
 
-void MainWindow::SetText(const std::string& text) { reportText_->setPlainText(Q(text)); }
+void MainWindow::SetText(const std::string& text) {
+  // A report goes in at once. A big file's blocks are made on a thread of
+  // their own, in a document of their own, while the window goes on drawing
+  // itself; input waits until the text is there.
+  constexpr std::size_t kAtOnce = std::size_t{1} << 20;
+  if (text.size() < kAtOnce) {
+    // A document keeps the room a big text took: a fresh one gives it back.
+    if (ownDocument_ != nullptr) {
+      auto* fresh = new QTextDocument(reportText_);
+      fresh->setDefaultFont(ownDocument_->defaultFont());
+      fresh->setDocumentLayout(new QPlainTextDocumentLayout(fresh));
+      reportText_->setDocument(fresh);
+      delete std::exchange(ownDocument_, fresh);
+    }
+    reportText_->setPlainText(Q(text));
+    return;
+  }
+  const QFont font = reportText_->document()->defaultFont();
+  QThread* gui = thread();
+  std::unique_ptr<QTextDocument> made;
+  std::exception_ptr failure;
+  std::unique_ptr<QThread> worker(QThread::create([&] {
+    try {
+      auto document = std::make_unique<QTextDocument>();
+      document->setDefaultFont(font);
+      document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+      document->setPlainText(Q(text));
+      document->moveToThread(gui);
+      made = std::move(document);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }));
+  QEventLoop wait;
+  connect(worker.get(), &QThread::finished, &wait, &QEventLoop::quit);
+  loading_ = true;
+  worker->start();
+  wait.exec(QEventLoop::ExcludeUserInputEvents);
+  worker->wait();
+  loading_ = false;
+  if (failure) std::rethrow_exception(failure);  // the text box as it was
+  made->setParent(reportText_);                  // goes with the text box
+  reportText_->setDocument(made.get());
+  delete std::exchange(ownDocument_, made.release());
+  if (closeAsked_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
 
 void MainWindow::SetBusy(bool busy) {
   if (busy)
@@ -128,6 +186,8 @@ std::optional<std::string> MainWindow::AskSavePath(const std::string& defaultNam
 std::optional<std::string> MainWindow::AskOpenPath() { return dialogs_.AskOpenPath(this); }
 
 void MainWindow::ShowError(const std::string& message) { dialogs_.ShowWarning(this, message); }
+
+bool MainWindow::AskYesNo(const std::string& question) { return dialogs_.AskYesNo(this, question); }
 
 void MainWindow::Close() { close(); }
 

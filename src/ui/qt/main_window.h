@@ -10,6 +10,7 @@
 #include "ui/window_shell.h"
 
 class QPlainTextEdit;
+class QTextDocument;
 
 namespace veyrant {
 class Platform;
@@ -39,6 +40,7 @@ public:
   std::optional<std::string> AskSavePath(const std::string& defaultName) override;
   std::optional<std::string> AskOpenPath() override;
   void ShowError(const std::string& message) override;
+  bool AskYesNo(const std::string& question) override;
   void Close() override;
   void ShowAbout() override;
 
@@ -55,6 +57,11 @@ private:
   MailOpener& mail_;
   QWidget* client_;
   QPlainTextEdit* reportText_;
+  // The document of the last big text, a child of the text box; until one
+  // came, the text box's own.
+  QTextDocument* ownDocument_ = nullptr;
+  bool loading_ = false;
+  bool closeAsked_ = false;
   WindowShell shell_;
 };
 

@@ -143,6 +143,11 @@ public:
                 MB_OK | MB_ICONEXCLAMATION);
   }
 
+  bool AskYesNo(const std::string& question) override {
+    return MessageBoxW(window_, Widen(question).c_str(), Widen(kMainCaption).c_str(),
+                       MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
+  }
+
   // No question asked; WM_DESTROY ends the message loop.
   void Close() override { DestroyWindow(window_); }
 

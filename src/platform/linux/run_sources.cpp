@@ -1,0 +1,232 @@
+#include "platform/linux/run_sources.h"
+
+#include <sys/statvfs.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+extern char** environ;  // NOLINT: POSIX declares it nowhere else
+
+namespace veyrant::lx {
+
+namespace {
+
+std::optional<uint32_t> TakeNumber(std::string_view& in) {
+  const auto field = TakeField(in);
+  if (!field) return std::nullopt;
+  return static_cast<uint32_t>(std::strtoul(field->c_str(), nullptr, 10));
+}
+
+// One line per mount as its statfs returns: "index total free" or "index -".
+// Each is one write below PIPE_BUF, so lines of several threads never mix.
+void ProbeSpaces(int fd, const std::vector<std::string>& mounts) {
+  std::vector<std::thread> askers;
+  for (std::size_t i = 0; i < mounts.size(); ++i) {
+    askers.emplace_back([fd, i, &mounts] {
+      struct statvfs info {};
+      char line[96];
+      if (::statvfs(mounts[i].c_str(), &info) == 0) {
+        const VolumeSpace space = SpaceOf(info);
+        std::snprintf(line, sizeof line, "%zu %.17g %.17g\n", i, space.total, space.free);
+      } else {
+        std::snprintf(line, sizeof line, "%zu -\n", i);
+      }
+      posix::WriteAll(fd, line);
+    });
+  }
+  for (std::thread& asker : askers) asker.join();
+}
+
+}  // namespace
+
+void PutField(std::string& out, std::string_view field) {
+  out += std::to_string(field.size());
+  out += ':';
+  out += field;
+}
+
+std::optional<std::string> TakeField(std::string_view& in) {
+  const auto colon = in.find(':');
+  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+  char* end = nullptr;
+  const std::string digits(in.substr(0, colon));
+  const unsigned long size = std::strtoul(digits.c_str(), &end, 10);
+  if (*end != '\0' || size > in.size() - colon - 1) return std::nullopt;
+  std::string field(in.substr(colon + 1, size));
+  in.remove_prefix(colon + 1 + size);
+  return field;
+}
+
+std::string EncodeQueues(const std::vector<CupsQueue>& queues) {
+  std::string out;
+  PutField(out, std::to_string(queues.size()));
+  for (const CupsQueue& q : queues) {
+    PutField(out, q.name);
+    PutField(out, q.makeAndModel);
+    PutField(out, q.deviceUri);
+  }
+  return out;
+}
+
+std::optional<std::vector<CupsQueue>> DecodeQueues(std::string_view wire) {
+  const auto count = TakeNumber(wire);
+  if (!count) return std::nullopt;
+  std::vector<CupsQueue> queues;
+  for (uint32_t i = 0; i < *count; ++i) {
+    auto name = TakeField(wire);
+    auto model = TakeField(wire);
+    auto uri = TakeField(wire);
+    if (!name || !model || !uri) return std::nullopt;
+    queues.push_back({std::move(*name), std::move(*model), std::move(*uri)});
+  }
+  return queues;
+}
+
+std::string EncodeDisplay(const DisplayFacts& facts) {
+  std::string out;
+  PutField(out, facts.mode ? "1" : "0");
+  if (facts.mode) {
+    PutField(out, std::to_string(facts.mode->width));
+    PutField(out, std::to_string(facts.mode->height));
+    PutField(out, std::to_string(facts.mode->depth));
+  }
+  PutField(out, facts.provider ? "1" : "0");
+  if (facts.provider) PutField(out, *facts.provider);
+  return out;
+}
+
+std::optional<DisplayFacts> DecodeDisplay(std::string_view wire) {
+  DisplayFacts facts;
+  const auto hasMode = TakeField(wire);
+  if (!hasMode) return std::nullopt;
+  if (*hasMode == "1") {
+    const auto width = TakeNumber(wire);
+    const auto height = TakeNumber(wire);
+    const auto depth = TakeNumber(wire);
+    if (!width || !height || !depth) return std::nullopt;
+    facts.mode = ScreenMode{*width, *height, *depth};
+  }
+  const auto hasProvider = TakeField(wire);
+  if (!hasProvider) return std::nullopt;
+  if (*hasProvider == "1") {
+    facts.provider = TakeField(wire);
+    if (!facts.provider) return std::nullopt;
+  }
+  return facts;
+}
+
+ReportSources::ReportSources(bool eager, std::chrono::milliseconds deadline) : deadline_(deadline) {
+  if (!eager) return;
+  Environment();
+  StartQueues();
+  StartDisplay();
+  StartNetworkSpace();
+}
+
+const std::vector<std::string>& ReportSources::Environment() {
+  if (!environment_) {
+    // Linux allows an empty string amid the others; it is no variable, and
+    // the list goes on behind it.
+    auto& strings = environment_.emplace();
+    for (char** s = environ; s != nullptr && *s != nullptr; ++s)
+      if (**s != '\0') strings.emplace_back(*s);
+  }
+  return *environment_;
+}
+
+const std::string& ReportSources::MountInfo() {
+  if (!mountInfo_) mountInfo_ = ReadSmallFile("/proc/self/mountinfo").value_or("");
+  return *mountInfo_;
+}
+
+const std::vector<PortRecord>& ReportSources::LocalPorts() {
+  if (!localPorts_) localPorts_ = LocalPrinterPorts("");
+  return *localPorts_;
+}
+
+void ReportSources::StartQueues() {
+  if (queuesStarted_) return;
+  queuesStarted_ = true;
+  if (!CupsServerConceivable()) return;
+  queuesHelper_ = std::make_unique<posix::HelperProcess>(
+      [](int fd) { posix::WriteAll(fd, EncodeQueues(CupsQueues())); }, deadline_);
+}
+
+const std::optional<std::vector<CupsQueue>>& ReportSources::Queues() {
+  if (!queues_) {
+    StartQueues();
+    if (!queuesHelper_) {
+      queues_.emplace(std::vector<CupsQueue>());
+    } else {
+      const auto& answer = queuesHelper_->Answer();
+      queues_.emplace(answer ? DecodeQueues(*answer) : std::nullopt);
+      queuesHelper_.reset();
+    }
+  }
+  return *queues_;
+}
+
+void ReportSources::StartDisplay() {
+  if (displayStarted_) return;
+  displayStarted_ = true;
+  const char* name = std::getenv("DISPLAY");
+  // A display on another host is not contacted at all.
+  if (name == nullptr || !DisplayIsLocal(name)) return;
+  displayHelper_ = std::make_unique<posix::HelperProcess>(
+      [](int fd) { posix::WriteAll(fd, EncodeDisplay(ReadDisplay())); }, deadline_);
+}
+
+const std::optional<DisplayFacts>& ReportSources::Display() {
+  if (!display_) {
+    StartDisplay();
+    if (!displayHelper_) {
+      display_.emplace(DisplayFacts{});
+    } else {
+      const auto& answer = displayHelper_->Answer();
+      display_.emplace(answer ? DecodeDisplay(*answer) : std::nullopt);
+      displayHelper_.reset();
+    }
+  }
+  return *display_;
+}
+
+void ReportSources::StartNetworkSpace() {
+  if (spaceStarted_) return;
+  spaceStarted_ = true;
+  for (const MountEntry& m : ParseMountInfo(MountInfo()))
+    if (IsNetworkFileSystem(m.fsType)) networkMounts_.push_back(m.mountPoint);
+  if (networkMounts_.empty()) return;
+  spaceHelper_ = std::make_unique<posix::HelperProcess>(
+      [mounts = networkMounts_](int fd) { ProbeSpaces(fd, mounts); }, deadline_);
+}
+
+std::optional<VolumeSpace> ReportSources::NetworkSpace(const std::string& mountPoint) {
+  StartNetworkSpace();
+  if (!spaces_) {
+    auto& spaces = spaces_.emplace(networkMounts_.size());
+    if (spaceHelper_) {
+      // The mounts that answered by the deadline; the others are not ready.
+      std::string_view received = spaceHelper_->Received();
+      while (!received.empty()) {
+        const auto end = received.find('\n');
+        if (end == std::string_view::npos) break;
+        const std::string line(received.substr(0, end));
+        received.remove_prefix(end + 1);
+        std::size_t index = 0;
+        double total = 0;
+        double free = 0;
+        if (std::sscanf(line.c_str(), "%zu %lg %lg", &index, &total, &free) == 3 &&
+            index < spaces.size())
+          spaces[index] = VolumeSpace{total, free};
+      }
+      spaceHelper_.reset();
+    }
+  }
+  for (std::size_t i = 0; i < networkMounts_.size(); ++i)
+    if (networkMounts_[i] == mountPoint) return (*spaces_)[i];
+  return std::nullopt;
+}
+
+}  // namespace veyrant::lx

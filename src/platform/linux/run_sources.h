@@ -1,0 +1,77 @@
+// What one report run asks of the machine, asked once: the environment, the
+// mount table, the CUPS queues, the X display and the network file systems.
+// The slow ones (libcups's load and its request, the X connection, statfs
+// of a network mount) start in forked helpers when the run starts, so they
+// overlap the other sections, and each has one deadline for its whole
+// answer; the run waits for it only when it reaches the section.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/linux/readers.h"
+#include "platform/posix/helper_process.h"
+
+namespace veyrant::lx {
+
+// How long a slow source may take, counted from the run's start.
+inline constexpr std::chrono::milliseconds kSourceDeadline{2000};
+
+class ReportSources {
+public:
+  // `eager` starts the slow sources at once, as a report run wants; else
+  // each starts when first asked (one operation called on its own).
+  explicit ReportSources(bool eager, std::chrono::milliseconds deadline = kSourceDeadline);
+
+  // The strings of the process environment as taken at the start, empty
+  // strings left out.
+  const std::vector<std::string>& Environment();
+  const std::string& MountInfo();
+  // The local printer and serial ports, read once for both spooler calls.
+  const std::vector<PortRecord>& LocalPorts();
+  // Nothing when the server did not answer in time; an empty list when
+  // there is no server.
+  const std::optional<std::vector<CupsQueue>>& Queues();
+  // Nothing when the display did not answer in time.
+  const std::optional<DisplayFacts>& Display();
+  // Nothing when the mount did not answer in time or statfs failed.
+  std::optional<VolumeSpace> NetworkSpace(const std::string& mountPoint);
+
+private:
+  void StartQueues();
+  void StartDisplay();
+  void StartNetworkSpace();
+
+  std::chrono::milliseconds deadline_;
+  std::optional<std::vector<std::string>> environment_;
+  std::optional<std::string> mountInfo_;
+  std::optional<std::vector<PortRecord>> localPorts_;
+
+  bool queuesStarted_ = false;
+  std::unique_ptr<posix::HelperProcess> queuesHelper_;
+  std::optional<std::optional<std::vector<CupsQueue>>> queues_;
+
+  bool displayStarted_ = false;
+  std::unique_ptr<posix::HelperProcess> displayHelper_;
+  std::optional<std::optional<DisplayFacts>> display_;
+
+  bool spaceStarted_ = false;
+  std::vector<std::string> networkMounts_;
+  std::unique_ptr<posix::HelperProcess> spaceHelper_;
+  std::optional<std::vector<std::optional<VolumeSpace>>> spaces_;
+};
+
+// The answers' wire form between a helper and the run: length-prefixed
+// fields, so any byte may stand in a name.
+void PutField(std::string& out, std::string_view field);
+std::optional<std::string> TakeField(std::string_view& in);
+
+std::string EncodeQueues(const std::vector<CupsQueue>& queues);
+std::optional<std::vector<CupsQueue>> DecodeQueues(std::string_view wire);
+std::string EncodeDisplay(const DisplayFacts& facts);
+std::optional<DisplayFacts> DecodeDisplay(std::string_view wire);
+
+}  // namespace veyrant::lx
