@@ -3,7 +3,8 @@
   check_fleet.py VEYRANT WORKDIR STATUS "HEALTHY..." HOST=EXPECTED...
 
 EXPECTED is "report" (the report arrives, on time) or KIND:WORDS (the host
-is named as unreachable or failed, with WORDS in the reason). Then the
+is named as unreachable or failed, with one of the |-separated WORDS in the
+reason). Then the
 summary over the reports must name exactly the lines whose values differ,
 which this script works out on its own from the JSON.
 """
@@ -44,7 +45,9 @@ for host, want in expected.items():
     fault = faults.get(host)
     if fault is None:
         problems.append(f"{host}: not named, expected {kind}")
-    elif not fault.startswith(kind + ":") or words.lower() not in fault.lower():
+    elif not fault.startswith(kind + ":") or not any(
+        w.lower() in fault.lower() for w in words.split("|")
+    ):
         problems.append(f"{host}: named as '{fault}', expected {kind} with '{words}'")
 for host in faults:
     if host not in expected:

@@ -11,7 +11,8 @@
 # Everything runs in namespaces of the fleet's own (PID, mount, network),
 # so nothing but the work folder is touched, and the kernel ends every
 # process and removes every interface with them, also when the test is
-# killed. Addresses are in 198.18.0.0/15, the range kept for tests, and
+# killed (then the next run removes the keys and configurations left in the
+# work folder). Addresses are in 198.18.0.0/15, the range kept for tests, and
 # only ever inside those namespaces.
 set -euo pipefail
 
@@ -54,7 +55,9 @@ ip link set fleet0 up
 
 ssh-keygen -q -t ed25519 -N '' -C fleet -f "$state/id"
 cp "$state/id.pub" "$state/authorized_keys"
-mkdir -p "$state/bin"
+# The hosts' users have a home of their own, so no start-up file of this
+# machine's users runs in their sessions.
+mkdir -p "$state/bin" "$state/home"
 ln -s "$exe" "$state/bin/veyrant"
 
 address() { echo "198.18.1.$1"; }
@@ -97,7 +100,7 @@ UsePAM no
 StrictModes no
 MaxStartups 200
 Subsystem sftp internal-sftp
-SetEnv PATH=$path $extra
+SetEnv PATH=$path HOME=$state/home $extra
 EOF
   in_host "$name" /usr/sbin/sshd -f "$dir/sshd_config" -E "$dir/sshd.log"
 }
@@ -181,7 +184,9 @@ end=$(date +%s.%N)
 awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f\n", e - s }' >"$work/seconds"
 echo "fleet: $total hosts, playbook exit $status, $(cat "$work/seconds") s" >&2
 
+# With pipelining a refused connection can show as the broken pipe that
+# the module was written into.
 faulty=()
-[ "$faults" -eq 0 ] || faulty=("$stopped=unreachable:refused" "$silent=unreachable:banner"
+[ "$faults" -eq 0 ] || faulty=("$stopped=unreachable:refused|broken pipe" "$silent=unreachable:banner"
   "$no_veyrant=failed:No such file" "$hung_printer=report")
 /usr/bin/python3 "$check" "$exe" "$work" "$status" "${hosts[*]:0:$healthy}" ${faulty[@]+"${faulty[@]}"}
