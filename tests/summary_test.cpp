@@ -95,6 +95,7 @@ TEST(Summary, MixedPlatformsKeepTheReportOrder) {
   const auto lines = Lines({Fixture(testing::kWindowsReport), Machine("kestrel")});
   ASSERT_GT(lines.size(), 20U);
   std::vector<std::string> keys;
+  keys.reserve(lines.size());
   for (const std::string& line : lines) keys.push_back(line.substr(0, line.find(':')));
   const auto at = [&](const std::string& key) {
     return std::find(keys.begin(), keys.end(), key) - keys.begin();
