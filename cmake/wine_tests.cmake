@@ -35,3 +35,36 @@ function(veyrant_add_gtests target)
   set_tests_properties(${target} PROPERTIES FIXTURES_REQUIRED wine
                                              ENVIRONMENT "${VEYRANT_WINE_ENV}")
 endfunction()
+
+# A second prefix for names outside plain English (cmake/wine_edges.sh): a
+# user named in Cyrillic, and each test program run twice, in a cp1252 and
+# in a cp1251 locale. The same screen and CUPS server as the first.
+set(VEYRANT_EDGE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix-edges)
+set(VEYRANT_EDGE_ENV
+    "WINEPREFIX=${VEYRANT_EDGE_PREFIX}"
+    "WINEDEBUG=-all"
+    "WINEDLLOVERRIDES=mscoree,mshtml=\\;winemenubuilder.exe=d"
+    "USER=Иван"
+    "LOGNAME=Иван"
+    "LOCPATH=${VEYRANT_EDGE_PREFIX}/locales")
+add_test(NAME wine_edges_start
+         COMMAND ${VEYRANT_WINE_RUN} sh ${PROJECT_SOURCE_DIR}/cmake/wine_edges.sh start)
+add_test(NAME wine_edges_stop COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/wine_edges.sh stop)
+set_tests_properties(wine_edges_start PROPERTIES FIXTURES_SETUP wine_edges FIXTURES_REQUIRED wine
+                                                 ENVIRONMENT "${VEYRANT_EDGE_ENV}")
+set_tests_properties(wine_edges_stop PROPERTIES FIXTURES_CLEANUP wine_edges
+                                                ENVIRONMENT "${VEYRANT_EDGE_ENV}")
+
+# Runs a GoogleTest program in the second prefix, once per code page.
+function(veyrant_add_edge_gtests target)
+  foreach(codepage_locale cp1252=en_US.UTF-8 cp1251=ru_RU.UTF-8)
+    string(REPLACE "=" ";" pair "${codepage_locale}")
+    list(GET pair 0 codepage)
+    list(GET pair 1 locale)
+    add_test(NAME ${target}.${codepage} COMMAND ${VEYRANT_WINE_RUN} ${CMAKE_CROSSCOMPILING_EMULATOR}
+                                                $<TARGET_FILE:${target}>)
+    set_tests_properties(${target}.${codepage} PROPERTIES
+      FIXTURES_REQUIRED "wine;wine_edges"
+      ENVIRONMENT "${VEYRANT_EDGE_ENV};LC_ALL=${locale};VEYRANT_TEST_CODEPAGE=${codepage}")
+  endforeach()
+endfunction()

@@ -18,6 +18,7 @@ public:
   int32_t SerialNumber() override { return Ask("SerialNumber"), data_.serial; }
   double TotalSize() override { return Ask("TotalSize"), data_.totalSize; }
   double FreeSpace() override { return Ask("FreeSpace"), data_.freeSpace; }
+  std::string VolumeIdentity() override { return Ask("VolumeIdentity"), data_.volume; }
 
 private:
   void Ask(const std::string& property) {

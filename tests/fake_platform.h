@@ -69,6 +69,7 @@ struct FakeDriveData {
   int32_t serial = 0x1234ABCD;
   double totalSize = 42949672960.0;
   double freeSpace = 5368709120.0;
+  std::string volume;           // VolumeIdentity; empty: a volume of its own
   std::string failingProperty;  // e.g. "SerialNumber": that property raises
 };
 
@@ -120,6 +121,7 @@ public:
   BufferCall windowsDirectory = WritesLength("C:\\WINDOWS");
   BufferCall systemDirectory = WritesLength("C:\\WINDOWS\\system32");
   BufferCall tempPath = WritesLength("C:\\DOCUME~1\\ADMINI~1\\LOCALS~1\\Temp\\");
+  char separator = '\\';
   // Folder id to path; a missing id is a folder the shell cannot locate.
   std::map<int32_t, std::string> specialFolders = {
       {38, "C:\\Program Files"},
@@ -245,6 +247,7 @@ public:
     if (pathFromIdList) return (*pathFromIdList)(b);
     return Writes(*static_cast<const std::string*>(list.get()))(b);
   }
+  char PathSeparator() override { return separator; }
 
   std::string GetEnvironmentString(int32_t index) override {
     Log("GetEnvironmentString");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <streambuf>
 
 #include "fake_platform.h"
 #include "report/rules/application.h"
@@ -73,6 +74,7 @@ TEST(CommandLine, Modes) {
 
 TEST(Headless, ReportToFileHasSaveBytesAndFailureNamesTheFile) {
   testing::FakePlatform os;
+  os.fromAnsi = testing::FromDoubleByteAnsi;
   os.toAnsi = testing::ToDoubleByteAnsi;
   os.environment = {"NAME=\xC3\x84"};
   std::ostringstream out, err;
@@ -88,6 +90,42 @@ TEST(Headless, ReportToFileHasSaveBytesAndFailureNamesTheFile) {
   EXPECT_NE(err.str().find("Permission denied"), std::string::npos);
 }
 
+// Standard output that takes nothing: closed, or a full disk behind it.
+class RefusingBuffer : public std::streambuf {
+protected:
+  int_type overflow(int_type /*c*/) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char* /*s*/, std::streamsize /*n*/) override { return 0; }
+};
+
+TEST(Headless, OutputThatTakesNothingFailsWithAMessage) {
+  testing::FakePlatform os;
+  os.files["old.txt"] =
+      "[General]\r\nApplication = Veyrant, Version 1.3.12\r\nUser Name = dana\r\n\r\n\r\n";
+  os.files["new.txt"] =
+      "[General]\r\nApplication = Veyrant, Version 1.3.12\r\nUser Name = morgan\r\n\r\n\r\n";
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+    std::string why;
+  };
+  const Case cases[] = {
+      {{"--help"}, kExitFileFailed, "the help that did not get out"},
+      {{"--version"}, kExitFileFailed, "the version that did not get out"},
+      {{"--report"}, kExitFileFailed, "the report that did not get out"},
+      {{"--compare", "old.txt", "new.txt"}, kExitUnreadable, "not 1, which says they differ"},
+      {{"--compare", "old.txt", "old.txt"}, kExitOk, "nothing to write: nothing failed"},
+  };
+  for (const Case& c : cases) {
+    RefusingBuffer refusing;
+    std::ostream out(&refusing);
+    std::ostringstream err;
+    EXPECT_EQ(RunHeadless(ParseCommandLine(c.args), os, out, err), c.exit) << c.why;
+    if (c.exit != kExitOk) {
+      EXPECT_EQ(err.str(), "veyrant: cannot write to standard output\n") << c.why;
+    }
+  }
+}
+
 TEST(Headless, UsageAndVersion) {
   testing::FakePlatform os;
   std::ostringstream out, err;
@@ -100,6 +138,7 @@ TEST(Headless, UsageAndVersion) {
 // JSON is UTF-8 whatever the code page; the redacted text goes through it.
 TEST(Headless, JsonAndRedactedReports) {
   testing::FakePlatform os;
+  os.fromAnsi = testing::FromDoubleByteAnsi;
   os.toAnsi = testing::ToDoubleByteAnsi;
   os.environment = {"NAME=\xC3\x84", "HOMESHARE=\\\\WS01\\Administrator"};
   os.userName = testing::Writes("Helene");

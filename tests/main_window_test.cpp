@@ -139,6 +139,32 @@ TEST_F(Shell, OpenTakesOnlyBytesThatConvertBackToThemselves) {
   EXPECT_EQ(host.textsSet, 1);
 }
 
+// Nothing the code page lacks is lost: such a text goes as UTF-8 with a
+// byte order mark; one that fits stays the code page's bytes.
+TEST_F(Shell, SaveKeepsTextTheCodePageCannotHold) {
+  os.fromAnsi = testing::FromDoubleByteAnsi;
+  os.toAnsi = testing::ToDoubleByteAnsi;
+  struct Case {
+    std::string text;
+    std::string bytes;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"abc", "abc\r\n", "ASCII: the code page's bytes"},
+      {"A\xC3\x84", "A\x81\x41\r\n", "a letter of the code page: its bytes, no mark"},
+      {"A\xC3\x84 \xD0\x96",
+       "\xEF\xBB\xBF"
+       "A\xC3\x84 \xD0\x96\r\n",
+       "a letter the code page lacks: all of it UTF-8 behind the mark"},
+  };
+  for (const Case& c : cases) {
+    host.text = c.text;
+    window.WriteReport("/r/a.txt");
+    EXPECT_EQ(os.files["/r/a.txt"], c.bytes) << c.why;
+  }
+  EXPECT_TRUE(host.errors.empty());
+}
+
 // The dialog asks before replacing the name the user typed; the window
 // asks before replacing the name with ".txt" that it made of it.
 TEST_F(Shell, SaveAsksBeforeReplacingTheNameItMade) {
@@ -339,6 +365,17 @@ TEST(Menus, CaptionsInOrder) {
   }
   EXPECT_EQ(captions, (std::vector<std::string>{"File", "  Veyrant", "  ", "  Open...", "  Save...",
                                                 "  ", "  Exit", "Help", "  About"}));
+}
+
+TEST(Menus, OneAccessKeyPerMenuAndItemMarkedForTheToolkits) {
+  std::string keys;
+  for (const auto& menu : MainMenus()) {
+    keys += MenuText(menu.caption, menu.accessKey) + " ";
+    for (const auto& item : menu.items)
+      if (!item.caption.empty()) keys += MenuText(item.caption, item.accessKey) + " ";
+  }
+  EXPECT_EQ(keys, "&File &Veyrant &Open... &Save... E&xit &Help &About ");
+  EXPECT_EQ(MenuText("Exit", 0), "Exit") << "no key, no mark";
 }
 
 TEST(AboutBox, TextsAndMemoryInKilobytes) {

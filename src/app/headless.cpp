@@ -37,26 +37,31 @@ constexpr const char* kHelp =
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n"
     "\n"
-    "Exit status: 0 success, or no difference; 1 the report could not be written (or\n"
-    "made, for want of memory), or the reports differ; 2 usage error, or a report that\n"
-    "cannot be read (not a regular file, larger than 128 MiB, or not enough memory) or\n"
-    "is not a report.\n";
+    "Exit status: 0 success, or no difference; 1 the report or this text could not be\n"
+    "written (or made, for want of memory), or the reports differ; 2 usage error, a report\n"
+    "that cannot be read (not a regular file, larger than 128 MiB, or not enough memory)\n"
+    "or is not a report, or a list of differences that could not be written.\n";
 
 std::string VersionText() { return std::string(kApplication.title) + " " + VersionNumber(); }
 
 bool IsOption(const std::string& arg) { return arg.size() > 1 && arg.front() == '-'; }
+
+// Standard output that is closed or full fails the command, with a word on
+// standard error: a script must not take the missing text for an answer.
+int Written(std::ostream& out, std::ostream& err, int failed) {
+  out.flush();
+  if (out) return kExitOk;
+  err << "veyrant: cannot write to standard output\n";
+  err.flush();
+  return failed;
+}
 
 // Writes to standard output, or to the file through the platform.
 int Deliver(const std::string& file, const std::string& bytes, Platform& os, std::ostream& out,
             std::ostream& err) {
   if (file.empty()) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      err << "veyrant: cannot write the report to standard output\n";
-      return kExitFileFailed;
-    }
-    return kExitOk;
+    return Written(out, err, kExitFileFailed);
   }
   try {
     os.WriteWholeFile(file, bytes);
@@ -111,7 +116,8 @@ int RunCompare(const CommandLine& command, Platform& os, std::ostream& out, std:
   }
   const auto differences = CompareReports(reports[0], reports[1], command.compareAll);
   for (const std::string& line : differences) out << os.ToAnsi(line) << '\n';
-  out.flush();
+  // A list that did not get out is no answer: not "they differ" (1).
+  if (Written(out, err, kExitUnreadable) != kExitOk) return kExitUnreadable;
   return differences.empty() ? kExitOk : kExitDiffers;
 }
 
@@ -151,11 +157,8 @@ int RunSummary(const CommandLine& command, Platform& os, std::ostream& out, std:
     out << SummaryJson(summary);
   else
     out << os.ToAnsi(SummaryText(summary));
-  out.flush();
-  if (!out) {
-    err << "veyrant: cannot write the summary to standard output\n";
-    return kExitUnreadable;
-  }
+  // As with --compare: a summary that did not get out is no answer.
+  if (Written(out, err, kExitUnreadable) != kExitOk) return kExitUnreadable;
   return summary.differences.empty() ? kExitOk : kExitDiffers;
 }
 
@@ -241,10 +244,10 @@ int RunHeadless(const CommandLine& command, Platform& os, std::ostream& out, std
   switch (command.mode) {
     case CommandLine::Mode::Help:
       out << kHelp;
-      return kExitOk;
+      return Written(out, err, kExitFileFailed);
     case CommandLine::Mode::Version:
       out << VersionText() << '\n';
-      return kExitOk;
+      return Written(out, err, kExitFileFailed);
     case CommandLine::Mode::Usage:
       err << "veyrant: " << command.usageError << "\nTry 'veyrant --help'.\n";
       return kExitUsage;

@@ -10,6 +10,7 @@
 
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/headless.h"
@@ -55,7 +56,12 @@ private:
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
     DWORD mode = 0;
     if (GetConsoleMode(handle, &mode) != 0) {
-      const std::wstring wide = veyrant::win32::Widen(veyrant::win32::AnsiToUtf8(bytes));
+      // A report the code page cannot hold comes as UTF-8 behind its mark.
+      constexpr std::string_view kMark = "\xEF\xBB\xBF";
+      const std::wstring wide =
+          bytes.starts_with(kMark)
+              ? veyrant::win32::Widen(std::string_view(bytes).substr(kMark.size()))
+              : veyrant::win32::Widen(veyrant::win32::AnsiToUtf8(bytes));
       DWORD written = 0;
       return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written,
                            nullptr) != 0;

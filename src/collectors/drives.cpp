@@ -1,4 +1,6 @@
 // [Drives]: one block per drive, then the totals over the ready hard disks.
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "collectors/collectors.h"
@@ -39,6 +41,12 @@ void AddTo(int32_t& total, double megabytes) {
   total = RoundToInt32(static_cast<double>(total) + megabytes);
 }
 
+// True the first time a volume is seen; a drive without an identity is a
+// volume of its own.
+bool Counted(std::set<std::string>& volumes, std::string identity) {
+  return identity.empty() || volumes.insert(std::move(identity)).second;
+}
+
 }  // namespace
 
 void Get_DriveInfo(Collector& c) {
@@ -47,6 +55,7 @@ void Get_DriveInfo(Collector& c) {
   int32_t sizeTotal = 0;
   int32_t usedTotal = 0;
   int32_t freeTotal = 0;
+  std::set<std::string> counted;
   for (const auto& drive : c.os.Drives()) {
     const int32_t driveType = drive->DriveType();
     const std::string_view type = DriveTypeText(driveType);
@@ -67,7 +76,9 @@ void Get_DriveInfo(Collector& c) {
     blocks += Line("\tTotal Space = ", SizeText(Megabytes(total)));
     blocks += Line("\tUsed Space = ", SizeText(used));
     blocks += Line("\tFree Space = ", SizeText(Megabytes(free)));
-    if (driveType == kDriveFixed) {
+    // A volume that several drives show (subvolumes of one btrfs, two
+    // letters of one volume) holds its space once.
+    if (driveType == kDriveFixed && Counted(counted, drive->VolumeIdentity())) {
       AddTo(freeTotal, Megabytes(free));
       AddTo(sizeTotal, Megabytes(total));
       AddTo(usedTotal, used);

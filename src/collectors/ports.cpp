@@ -62,7 +62,7 @@ void Get_Ports(Collector& c) {
 
 std::vector<PortEntry> Get_PortList(Collector& c, std::string_view serverName) {
   // The empty name goes as a pointer to a NUL byte, never as a null pointer.
-  const std::string name = c.os.ToAnsi(serverName);
+  const std::string name = c.os.ToBufferText(serverName);
   uint32_t needed = 0;
   uint32_t returned = 0;
   c.os.EnumPortsA(name.c_str(), kPortInfoLevel, nullptr, 0, needed, returned);
@@ -90,7 +90,7 @@ std::vector<PortEntry> Get_PortList(Collector& c, std::string_view serverName) {
 std::string PtrToString(Collector& c, const char* address) {
   if (address == nullptr) return {};
   // The string and its NUL, nothing behind it.
-  return CutAtNull(c.os.FromAnsi({address, std::strlen(address) + 1}));
+  return CutAtNull(c.os.FromBufferText({address, std::strlen(address) + 1}));
 }
 
 }  // namespace veyrant

@@ -1,7 +1,10 @@
 // The platform seam: every operating-system call the collectors make, shaped
-// after the Win32 call it stands for. Buffers are the caller's, in the
-// system's ANSI code page, and a call writes into them exactly as the real
-// call would (a NUL-terminated string at the start, the rest left as it was).
+// after the Win32 call it stands for. Buffers are the caller's, and a call
+// writes into them exactly as the real call would (a NUL-terminated string
+// at the start, the rest left as it was), counting bytes of the backend's
+// buffer text: FromBufferText turns it into the program's text. A backend
+// whose system speaks its code page leaves that in them; the Win32 backend
+// asks the wide calls and writes UTF-8, so no character is bent to "?".
 //
 // The Win32 numbers that cross it are in platform/win32_values.h.
 #pragma once
@@ -114,6 +117,10 @@ public:
   virtual int32_t SerialNumber() = 0;
   virtual double TotalSize() = 0;  // bytes
   virtual double FreeSpace() = 0;  // bytes, all free bytes of the volume
+  // What tells the volume apart from every other one, so that drives showing
+  // the same volume (btrfs subvolumes, two letters of one volume) count once
+  // in the totals. Empty: a volume of its own.
+  virtual std::string VolumeIdentity() { return {}; }
 };
 
 // One installed printer; the two descriptive texts the report shows.
@@ -142,6 +149,11 @@ public:
   // Text passes unchanged by default: the program already holds UTF-8.
   virtual std::string FromAnsi(std::string_view bytes) { return std::string(bytes); }
   virtual std::string ToAnsi(std::string_view text) { return std::string(text); }
+  // The text of the buffers and record fields below, and of the texts a
+  // collector hands in (a server name); by default the code page's. Files
+  // and standard output are in the code page.
+  virtual std::string FromBufferText(std::string_view bytes) { return FromAnsi(bytes); }
+  virtual std::string ToBufferText(std::string_view text) { return ToAnsi(text); }
 
   // General. Results are BOOLs; the buffer size is the span's.
   virtual int32_t GetComputerNameA(std::span<char> /*buffer*/, uint32_t& /*size*/) {
@@ -176,6 +188,8 @@ public:
   virtual int32_t SHGetPathFromIDListA(const ItemIdList& /*list*/, std::span<char> /*buffer*/) {
     NotOffered("SHGetPathFromIDListA");
   }
+  // The character between the folders of a path.
+  virtual char PathSeparator() { return '\\'; }
 
   // Environment and locale. Strings counted from 1; empty past the last.
   virtual std::string GetEnvironmentString(int32_t /*index*/) {

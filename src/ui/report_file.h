@@ -1,5 +1,6 @@
 // What a report file holds, and what Open accepts. Save writes the text box
-// in the system's code page plus CR LF, or in the encoding of the file that
+// in the system's code page plus CR LF (as UTF-8 with a byte order mark when
+// the code page cannot hold it whole), or in the encoding of the file that
 // was opened; Open takes a file that the text box can show whole and that a
 // Save writes back as it was.
 #pragma once

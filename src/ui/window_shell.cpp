@@ -27,15 +27,23 @@ const std::vector<Menu>& MainMenus() {
   static const std::vector<Menu> menus = {
       {"MnuFile",
        "File",
-       {{"MnuFileVeyrant", "Veyrant", Command::Report},
+       {{"MnuFileVeyrant", "Veyrant", Command::Report, 'V'},
         {"MnuFileSeparator1", "", Command::None},
-        {"MnuFileOpen", "Open...", Command::Open},
-        {"MnuFileSave", "Save...", Command::Save},
+        {"MnuFileOpen", "Open...", Command::Open, 'O'},
+        {"MnuFileSave", "Save...", Command::Save, 'S'},
         {"MnuFileSeparator2", "", Command::None},
-        {"MnuFileExit", "Exit", Command::Exit}}},
-      {"MnuHelp", "Help", {{"MnuHelpAbout", "About", Command::About}}},
+        {"MnuFileExit", "Exit", Command::Exit, 'x'}},
+       'F'},
+      {"MnuHelp", "Help", {{"MnuHelpAbout", "About", Command::About, 'A'}}, 'H'},
   };
   return menus;
+}
+
+std::string MenuText(std::string_view caption, char accessKey) {
+  std::string text(caption);
+  const auto at = accessKey == 0 ? std::string::npos : text.find(accessKey);
+  if (at != std::string::npos) text.insert(at, 1, '&');
+  return text;
 }
 
 std::optional<Size> TextBoxSize(Size inner) {

@@ -38,19 +38,26 @@ public:
   virtual void ShowAbout() = 0;
 };
 
-// The menus, in order; an empty caption is a separator.
+// The menus, in order; an empty caption is a separator. Each caption has
+// its access key (Alt+F, then O), one letter of the caption.
 enum class Command { Report, Open, Save, Exit, About, None };
 struct MenuItem {
   std::string_view name;
   std::string_view caption;
   Command command;
+  char accessKey = 0;
 };
 struct Menu {
   std::string_view name;
   std::string_view caption;
   std::vector<MenuItem> items;
+  char accessKey = 0;
 };
 const std::vector<Menu>& MainMenus();
+
+// The caption as both toolkits take it: "&" before the access key's first
+// place ("E&xit"); the user reads the caption as it is.
+std::string MenuText(std::string_view caption, char accessKey);
 
 inline constexpr std::string_view kMainCaption = "Veyrant";
 inline constexpr std::string_view kFileFilterName = "Text files (*.txt)";

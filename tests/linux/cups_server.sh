@@ -1,7 +1,8 @@
 #!/bin/sh
 # A CUPS server of the tests' own: private configuration, spool and log
 # folders, a local socket only, and four queues on loopback addresses.
-#   cups_server.sh start FOLDER   starts it; FOLDER/socket names its socket
+#   cups_server.sh start FOLDER [QUEUES]   starts it; FOLDER/socket names its
+#     socket. With QUEUES, that many raw queues Queue_1... instead of the four.
 #   cups_server.sh stop FOLDER    stops the server started there
 set -eu
 action=$1
@@ -13,7 +14,8 @@ stop() {
   stop_service "$pidfile"
   if [ -f "$dir/socket" ]; then
     socket=$(cat "$dir/socket")
-    rm -f "$socket"  # FOLDER/socket stays: the stopped-server tests point at it
+    # the record stays: the stopped-server test reads where the socket was
+    rm -f "$socket"
     # the folder made for a socket whose path would be too long
     case $socket in /tmp/veyrant-cups.*/cups.sock) rm -rf "$(dirname "$socket")" ;; esac
   fi
@@ -51,6 +53,8 @@ fi
 cat >"$dir/etc/cupsd.conf" <<CONF
 Listen $socket
 LogLevel warn
+# Every request in the access log, so tests can count what a report asks.
+AccessLogLevel all
 Browsing Off
 DefaultAuthType None
 WebInterface No
@@ -79,6 +83,25 @@ Group $group
 SystemGroup root
 CONF
 
+count=${3:-}
+if [ -n "$count" ]; then
+  # Written before the server starts: it reads them at once, where lpadmin
+  # would take a request per queue.
+  : >"$dir/etc/printers.conf"
+  n=1
+  while [ "$n" -le "$count" ]; do
+    cat >>"$dir/etc/printers.conf" <<CONF
+<Printer Queue_$n>
+MakeModel Raw Queue $n
+DeviceURI file:///dev/null
+State Idle
+Accepting Yes
+</Printer>
+CONF
+    n=$((n + 1))
+  done
+fi
+
 cupsd -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" </dev/null >"$dir/log/cupsd.out" 2>&1 &
 echo $! >"$pidfile"
 i=0
@@ -95,6 +118,10 @@ done
 echo "$socket" >"$dir/socket"
 
 export CUPS_SERVER="$socket"
+if [ -n "$count" ]; then
+  [ "$(lpstat -e | wc -l)" -eq "$count" ] || { echo "the queues were not made" >&2; stop; exit 1; }
+  exit 0
+fi
 queue() { lpadmin -p "$1" -E -v "$2" -m "$3" 2>&1 | grep -v deprecated || true; }
 queue Office_Laser socket://127.0.0.1:9100 drv:///sample.drv/laserjet.ppd
 queue Label_Writer ipp://127.0.0.1:8632/printers/labels drv:///sample.drv/dymo.ppd

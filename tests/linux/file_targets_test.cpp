@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "run_program.h"
 #include "shell.h"
@@ -33,7 +34,7 @@ struct stat StatOf(const fs::path& p, bool follow = false) {
   return info;
 }
 
-void Write(const fs::path& p, const std::string& bytes) {
+void Write(const fs::path& p, std::string_view bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
 
@@ -79,7 +80,7 @@ protected:
   bool devMounted_ = false;
 };
 
-const std::string kOld = "[General]\r\nApplication = the report of yesterday\r\n\r\n";
+constexpr std::string_view kOld = "[General]\r\nApplication = the report of yesterday\r\n\r\n";
 
 bool IsReport(const std::string& bytes) {
   return bytes.starts_with("[General]\r\nApplication = Veyrant") && bytes.ends_with("\r\n\r\n");

@@ -33,7 +33,7 @@ TEST_F(RealWindow, MenusAsDrawn) {
     const Menu& menu = MainMenus()[i];
     QMenu* popup = drawn[static_cast<qsizetype>(i)]->menu();
     ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(popup->title(), Q(menu.caption));
+    EXPECT_EQ(popup->title(), Q(MenuText(menu.caption, menu.accessKey)));
     EXPECT_EQ(popup->objectName(), Q(menu.name));
     const QList<QAction*> items = popup->actions();
     ASSERT_EQ(static_cast<std::size_t>(items.size()), menu.items.size()) << menu.name;
@@ -41,9 +41,24 @@ TEST_F(RealWindow, MenusAsDrawn) {
       const QAction* item = items[static_cast<qsizetype>(j)];
       EXPECT_EQ(item->objectName(), Q(menu.items[j].name));
       EXPECT_EQ(item->isSeparator(), menu.items[j].caption.empty()) << menu.items[j].name;
-      EXPECT_EQ(item->text(), Q(menu.items[j].caption));
+      EXPECT_EQ(item->text(), Q(MenuText(menu.items[j].caption, menu.items[j].accessKey)));
     }
   }
+}
+
+// The keys go to the report at once, and every caption has its access key.
+TEST_F(RealWindow, ReportTextHasTheFocusAndCaptionsTheirAccessKeys) {
+  form.ShowCentered();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  EXPECT_EQ(QApplication::focusWidget(), &ReportText(form));
+  QStringList shown;
+  for (QAction* bar : form.menuBar()->actions()) {
+    shown << bar->text();
+    for (QAction* item : bar->menu()->actions())
+      if (!item->isSeparator()) shown << item->text();
+  }
+  EXPECT_EQ(shown,
+            (QStringList{"&File", "&Veyrant", "&Open...", "&Save...", "E&xit", "&Help", "&About"}));
 }
 
 TEST_F(FakeWindow, ReportIsInTheTextBoxBeforeTheFirstShowAndBuiltBusy) {

@@ -371,10 +371,10 @@ TEST(VeyrantExe, StartsOnWindowsXp) {
     }
   }
   FreeLibrary(image);
-  ASSERT_TRUE(imported.contains("GetVersionExA")) << "the import table was read";
+  ASSERT_TRUE(imported.contains("GetVersionExW")) << "the import table was read";
   // Calls of Vista and later that a C++ runtime or a careless line pulls in.
   for (const char* newer :
-       {"GetTickCount64", "EnumDisplayDevicesA", "GlobalMemoryStatusEx",
+       {"GetTickCount64", "EnumDisplayDevicesA", "EnumDisplayDevicesW", "GlobalMemoryStatusEx",
         "InitializeConditionVariable", "SleepConditionVariableCS", "InitOnceExecuteOnce",
         "AcquireSRWLockExclusive", "FlsAlloc", "InitializeCriticalSectionEx", "CreateEventExW",
         "GetSystemTimePreciseAsFileTime", "GetErrorMode", "CompareStringEx", "LCMapStringEx",

@@ -16,58 +16,13 @@
 #include "ui/about_box.h"
 #include "ui/win32/ids.h"
 #include "ui/window_shell.h"
+#include "window_driver.h"
 #include "wine_host.h"
 
 namespace veyrant {
 namespace {
 
 using win32::Narrow;
-
-struct Search {
-  DWORD process;
-  const std::function<bool(HWND)>* wanted;
-  HWND found;
-};
-
-// 32-bit Windows calls it with stdcall, which a lambda cannot take.
-BOOL CALLBACK VisitWindow(HWND window, LPARAM data) {
-  auto* s = reinterpret_cast<Search*>(data);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner != s->process || !IsWindowVisible(window) || !(*s->wanted)(window)) return TRUE;
-  s->found = window;
-  return FALSE;
-}
-
-// A window of the process, once it is there; null after the time is up.
-HWND WaitForWindow(DWORD process, const std::function<bool(HWND)>& wanted) {
-  for (int i = 0; i < 400; ++i) {
-    Search search{process, &wanted, nullptr};
-    EnumWindows(VisitWindow, reinterpret_cast<LPARAM>(&search));
-    if (search.found != nullptr) return search.found;
-    Sleep(50);
-  }
-  return nullptr;
-}
-
-// Closed: hidden at once, destroyed soon after.
-bool WaitUntilGone(HWND window) {
-  for (int i = 0; i < 400 && IsWindow(window) && IsWindowVisible(window); ++i) Sleep(50);
-  return !IsWindow(window) || !IsWindowVisible(window);
-}
-
-std::wstring TextOf(HWND window) {
-  wchar_t text[65536];
-  DWORD_PTR length = 0;
-  SendMessageTimeoutW(window, WM_GETTEXT, 65536, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 20000,
-                      &length);
-  return std::wstring(text, length);
-}
-
-std::wstring ClassOf(HWND window) {
-  wchar_t name[64];
-  return std::wstring(name, static_cast<std::size_t>(GetClassNameW(window, name, 64)));
-}
 
 // The screen's dots per inch, across and down.
 std::pair<double, double> ScreenDpi() {
@@ -85,64 +40,10 @@ RECT ClientOnScreen(HWND window) {
   return r;
 }
 
-class MainWindowTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    std::wstring line = L"\"" + wine::VeyrantExe() + L"\"";
-    ASSERT_NE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                             &startup, &process_),
-              0);
-    mainWindow_ =
-        WaitForWindow(process_.dwProcessId, [](HWND w) { return TextOf(w) == L"Veyrant"; });
-    ASSERT_NE(mainWindow_, nullptr) << "the main window did not open";
-    reportText_ = GetDlgItem(mainWindow_, VEYRANT_IDC_REPORT_TEXT);
-    ASSERT_NE(reportText_, nullptr);
-  }
-
-  void TearDown() override {
-    if (mainWindow_ != nullptr) PostMessageW(mainWindow_, WM_CLOSE, 0, 0);
-    if (process_.hProcess == nullptr) return;
-    EXPECT_EQ(WaitForSingleObject(process_.hProcess, 20000), WAIT_OBJECT_0) << "closing ends it";
-    DWORD code = 1;
-    GetExitCodeProcess(process_.hProcess, &code);
-    EXPECT_EQ(code, 0u);
-    CloseHandle(process_.hThread);
-    CloseHandle(process_.hProcess);
-  }
-
-  // A menu command as the menu sends it; the dialogs it opens hold it, so
-  // it is posted.
-  void Choose(int command) { PostMessageW(mainWindow_, WM_COMMAND, MAKEWPARAM(command, 0), 0); }
-
-  HWND WaitForDialog(const std::function<bool(HWND)>& wanted) {
-    return WaitForWindow(process_.dwProcessId, [&](HWND w) {
-      return w != mainWindow_ && ClassOf(w) == L"#32770" && wanted(w);
-    });
-  }
-
-  // Types a name into the file dialog and presses its OK button.
-  static void AnswerFileDialog(HWND dialog, const std::wstring& name) {
-    constexpr int kNameCombo = 0x47C;  // cmb13 of the Explorer-style dialog
-    constexpr int kNameEdit = 0x480;   // edt1 of the older one
-    HWND field = GetDlgItem(dialog, kNameCombo);
-    if (field == nullptr) field = GetDlgItem(dialog, kNameEdit);
-    ASSERT_NE(field, nullptr);
-    SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
-  }
-
-  static std::wstring OfferedName(HWND dialog) {
-    HWND field = GetDlgItem(dialog, 0x47C);
-    return TextOf(field != nullptr ? field : GetDlgItem(dialog, 0x480));
-  }
-
-  PROCESS_INFORMATION process_{};
-  HWND mainWindow_ = nullptr;
-  HWND reportText_ = nullptr;
-};
+using wine::ClassOf;
+using wine::MainWindowTest;
+using wine::TextOf;
+using wine::WaitUntilGone;
 
 TEST_F(MainWindowTest, OpensCentredWithTheReportInItsTextBox) {
   const std::wstring report = TextOf(reportText_);
@@ -220,6 +121,49 @@ TEST_F(MainWindowTest, SaveWritesTheTextBoxAndOpenBringsItBack) {
   Choose(VEYRANT_IDM_REPORT);
   for (int i = 0; i < 100 && !TextOf(reportText_).starts_with(L"[General]"); ++i) Sleep(50);
   EXPECT_TRUE(TextOf(reportText_).starts_with(L"[General]\r\n"));
+}
+
+// The keyboard works from the start: the report has the focus, Alt and a
+// menu's access key open it, an item's key chooses it.
+TEST_F(MainWindowTest, KeysGoToTheReportAndTheMenusHaveAccessKeys) {
+  const DWORD thread = GetWindowThreadProcessId(mainWindow_, nullptr);
+  // Where the keys go: at start, and again after every dialog.
+  auto focused = [&] {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    for (int i = 0; i < 100; ++i) {
+      if (GetGUIThreadInfo(thread, &info) != 0 && info.hwndFocus == reportText_) break;
+      Sleep(50);
+    }
+    return info.hwndFocus;
+  };
+  EXPECT_EQ(focused(), reportText_) << "the report text has the keys at start";
+
+  struct Case {
+    wchar_t menu, item;
+    std::function<bool(HWND)> opened;
+    const char* why;
+  };
+  const Case cases[] = {
+      {L'f', L'o', [](HWND) { return true; }, "Alt+F, O: the Open dialog"},
+      {L'F', L's', [](HWND w) { return !wine::OfferedName(w).empty(); }, "Alt+F, S: Save"},
+      {L'h', L'a', [](HWND w) { return TextOf(w) == L"About \"Veyrant\""; }, "Alt+H, A: About"},
+  };
+  for (const Case& c : cases) {
+    // As a keyboard sends them to the focused window: the letter with Alt
+    // down, then, once the menu is open, the item's letter.
+    PostMessageW(reportText_, WM_SYSCHAR, c.menu, 1 << 29);
+    HWND popup =
+        wine::WaitForWindow(process_.dwProcessId, [](HWND w) { return ClassOf(w) == L"#32768"; });
+    ASSERT_NE(popup, nullptr) << c.why << ": no menu opened";
+    PostMessageW(reportText_, WM_CHAR, c.item, 0);
+    HWND dialog = WaitForDialog(c.opened);
+    ASSERT_NE(dialog, nullptr) << c.why;
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_TRUE(WaitUntilGone(dialog)) << c.why;
+    for (int i = 0; i < 100 && !IsWindowEnabled(mainWindow_); ++i) Sleep(50);
+    EXPECT_EQ(focused(), reportText_) << c.why << ": the keys back on the report";
+  }
 }
 
 TEST_F(MainWindowTest, AboutShowsItsTextsAndClosesWithEscAndEnter) {

@@ -8,22 +8,42 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "platform/win32/win32_internal.h"
 #include "platform/win32/win32_platform.h"
 
 namespace veyrant {
 
+namespace {
+
+// A directory as the "A" calls give it: its length without the NUL, 0 on
+// failure, or the bytes needed with the NUL when it does not fit.
+uint32_t DirectoryAnswer(std::span<char> buffer, const std::vector<wchar_t>& wide, UINT n) {
+  if (n == 0 || n >= wide.size()) return 0;
+  const std::string path = win32::Utf8Of(wide.data(), n);
+  if (!win32::PutText(buffer, path)) return static_cast<uint32_t>(path.size() + 1);
+  return static_cast<uint32_t>(path.size());
+}
+
+// Room for any path these calls give.
+constexpr UINT kWidePath = 32768;
+
+}  // namespace
+
 uint32_t Win32Platform::GetWindowsDirectoryA(std::span<char> buffer) {
-  return ::GetWindowsDirectoryA(buffer.data(), win32::DwordSize(buffer));
+  std::vector<wchar_t> path(kWidePath);
+  return DirectoryAnswer(buffer, path, ::GetWindowsDirectoryW(path.data(), kWidePath));
 }
 
 uint32_t Win32Platform::GetSystemDirectoryA(std::span<char> buffer) {
-  return ::GetSystemDirectoryA(buffer.data(), win32::DwordSize(buffer));
+  std::vector<wchar_t> path(kWidePath);
+  return DirectoryAnswer(buffer, path, ::GetSystemDirectoryW(path.data(), kWidePath));
 }
 
 uint32_t Win32Platform::GetTempPathA(std::span<char> buffer) {
-  return ::GetTempPathA(win32::DwordSize(buffer), buffer.data());
+  std::vector<wchar_t> path(kWidePath);
+  return DirectoryAnswer(buffer, path, ::GetTempPathW(kWidePath, path.data()));
 }
 
 int32_t Win32Platform::SHGetSpecialFolderLocation(int32_t csidl, ItemIdList& list) {
@@ -39,13 +59,11 @@ int32_t Win32Platform::SHGetSpecialFolderLocation(int32_t csidl, ItemIdList& lis
 }
 
 int32_t Win32Platform::SHGetPathFromIDListA(const ItemIdList& list, std::span<char> buffer) {
-  // The call writes up to MAX_PATH bytes whatever the buffer, so it gets
-  // one of that size holding the caller's bytes, and gives them back.
-  std::array<char, MAX_PATH> path{};
-  const std::size_t n = std::min(buffer.size(), path.size());
-  std::memcpy(path.data(), buffer.data(), n);
-  const BOOL ok = ::SHGetPathFromIDListA(static_cast<LPCITEMIDLIST>(list.get()), path.data());
-  std::memcpy(buffer.data(), path.data(), n);
+  // The call writes up to MAX_PATH characters; the caller's buffer gets the
+  // path and its NUL when they fit in it, else stays as it was.
+  std::array<wchar_t, MAX_PATH> path{};
+  const BOOL ok = ::SHGetPathFromIDListW(static_cast<LPCITEMIDLIST>(list.get()), path.data());
+  if (ok != 0) win32::PutText(buffer, win32::Utf8Of(path.data()));
   return ok;
 }
 

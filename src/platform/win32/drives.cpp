@@ -5,7 +5,10 @@
 #include <windows.h>
 
 #include <array>
-#include <cstring>
+#include <cwchar>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win32/win32_internal.h"
@@ -32,18 +35,119 @@ private:
   UINT old_;
 };
 
-[[noreturn]] void FailOnDrive(const std::string& root, const char* property) {
+[[noreturn]] void FailOnDrive(const std::wstring& root, const char* property) {
   const DWORD error = GetLastError();
-  throw RuntimeError(std::string(property) + " of drive " + root + ": " +
+  throw RuntimeError(std::string(property) + " of drive " + win32::Narrow(root) + ": " +
                      win32::SystemMessage(error));
+}
+
+struct Sizes {
+  double total;
+  double free;
+};
+
+std::optional<Sizes> SpaceOf(const std::wstring& root) {
+  ULARGE_INTEGER available{}, total{}, free{};
+  NoDrivePrompt quiet;
+  if (GetDiskFreeSpaceExW(root.c_str(), &available, &total, &free) == 0) return std::nullopt;
+  // All free bytes of the volume, not only the caller's share of them.
+  return Sizes{static_cast<double>(total.QuadPart), static_cast<double>(free.QuadPart)};
+}
+
+std::vector<std::wstring> DriveRoots() {
+  std::vector<wchar_t> roots(128);
+  for (;;) {
+    const DWORD n = GetLogicalDriveStringsW(static_cast<DWORD>(roots.size()), roots.data());
+    if (n == 0) {
+      throw RuntimeError("GetLogicalDriveStrings: " + win32::SystemMessage(GetLastError()));
+    }
+    if (n < roots.size()) break;
+    roots.resize(n + 1);
+  }
+  std::vector<std::wstring> list;
+  for (const wchar_t* root = roots.data(); *root != L'\0'; root += std::wcslen(root) + 1)
+    list.emplace_back(root);
+  return list;
+}
+
+std::wstring Upper(std::wstring text) {
+  for (wchar_t& c : text)
+    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+  return text;
+}
+
+// The volume a path lies on: its volume name ("\\?\Volume{...}\"), else the
+// root of its mount point.
+std::wstring VolumeOfPath(const std::wstring& path) {
+  std::vector<wchar_t> mount(path.size() + MAX_PATH + 1);
+  if (GetVolumePathNameW(path.c_str(), mount.data(), static_cast<DWORD>(mount.size())) == 0)
+    return Upper(path.substr(0, 3));
+  std::array<wchar_t, 64> volume{};
+  if (GetVolumeNameForVolumeMountPointW(mount.data(), volume.data(),
+                                        static_cast<DWORD>(volume.size())) != 0)
+    return volume.data();
+  return Upper(mount.data());
+}
+
+// A SUBST letter stands for a folder of another drive ("\??\C:\folder").
+std::optional<std::wstring> SubstitutedFolder(const std::wstring& root) {
+  std::vector<wchar_t> target(4096);
+  const std::wstring letter = root.substr(0, 2);
+  if (QueryDosDeviceW(letter.c_str(), target.data(), static_cast<DWORD>(target.size())) == 0)
+    return std::nullopt;
+  const std::wstring_view first(target.data());
+  if (!first.starts_with(L"\\??\\") || first.size() < 6 || first[5] != L':') return std::nullopt;
+  std::wstring folder(first.substr(4));
+  if (!folder.ends_with(L'\\')) folder += L'\\';
+  return folder;
+}
+
+// Wine gives every letter a volume of its own, also to a folder of the host
+// (its C: is one); the host's names of the roots tell which letter is a
+// folder inside another's tree. Null off Wine.
+using UnixFileName = char* __cdecl(const wchar_t*);
+
+std::optional<std::string> UnixNameOf(const std::wstring& root) {
+  static UnixFileName* const unixFileName =
+      win32::FindEntry<UnixFileName>(L"kernel32.dll", "wine_get_unix_file_name");
+  if (unixFileName == nullptr) return std::nullopt;
+  char* name = unixFileName(root.c_str());
+  if (name == nullptr) return std::nullopt;
+  std::string text(name);
+  HeapFree(GetProcessHeap(), 0, name);
+  if (!text.ends_with('/')) text += '/';
+  return text;
+}
+
+// Under Wine: the outermost other letter whose host folder holds this
+// letter's, on a file system of the same size (a file system mounted
+// inside the other's tree has its own size).
+std::optional<std::wstring> EnclosingWineDrive(const std::wstring& root) {
+  const auto own = UnixNameOf(root);
+  if (!own) return std::nullopt;
+  const auto ownSpace = SpaceOf(root);
+  if (!ownSpace) return std::nullopt;
+  std::optional<std::wstring> outer;
+  std::size_t outerLength = 0;
+  for (const std::wstring& other : DriveRoots()) {
+    if (Upper(other) == Upper(root)) continue;
+    const auto name = UnixNameOf(other);
+    if (!name || name->size() >= own->size() || !own->starts_with(*name)) continue;
+    if (outer && name->size() >= outerLength) continue;
+    const auto space = SpaceOf(other);
+    if (!space || space->total != ownSpace->total) continue;
+    outer = other;
+    outerLength = name->size();
+  }
+  return outer;
 }
 
 class Win32Drive : public Drive {
 public:
-  Win32Drive(Platform& os, std::string root) : os_(os), root_(std::move(root)) {}
+  explicit Win32Drive(std::wstring root) : root_(std::move(root)) {}
 
   int32_t DriveType() override {
-    switch (GetDriveTypeA(root_.c_str())) {
+    switch (GetDriveTypeW(root_.c_str())) {
       case DRIVE_REMOVABLE:
         return kDriveRemovable;
       case DRIVE_FIXED:
@@ -59,28 +163,30 @@ public:
     }
   }
 
-  // Ready when the volume can be read, which needs a medium.
+  // Ready when the volume and its sizes can be read, which needs a medium:
+  // a letter on a vanished folder names a volume but has no sizes.
   bool IsReady() override {
     NoDrivePrompt quiet;
-    return GetVolumeInformationA(root_.c_str(), nullptr, 0, nullptr, nullptr, nullptr, nullptr,
-                                 0) != 0;
+    return GetVolumeInformationW(root_.c_str(), nullptr, 0, nullptr, nullptr, nullptr, nullptr,
+                                 0) != 0 &&
+           SpaceOf(root_).has_value();
   }
 
-  std::string DriveLetter() override { return os_.FromAnsi(root_.substr(0, 1)); }
+  std::string DriveLetter() override { return win32::Narrow(root_.substr(0, 1)); }
 
   std::string FileSystem() override {
-    std::array<char, MAX_PATH + 1> name{};
+    std::array<wchar_t, MAX_PATH + 1> name{};
     NoDrivePrompt quiet;
-    if (GetVolumeInformationA(root_.c_str(), nullptr, 0, nullptr, nullptr, nullptr, name.data(),
+    if (GetVolumeInformationW(root_.c_str(), nullptr, 0, nullptr, nullptr, nullptr, name.data(),
                               static_cast<DWORD>(name.size())) == 0)
       FailOnDrive(root_, "FileSystem");
-    return os_.FromAnsi(name.data());
+    return win32::Utf8Of(name.data());
   }
 
   int32_t SerialNumber() override {
     DWORD serial = 0;
     NoDrivePrompt quiet;
-    if (GetVolumeInformationA(root_.c_str(), nullptr, 0, &serial, nullptr, nullptr, nullptr, 0) ==
+    if (GetVolumeInformationW(root_.c_str(), nullptr, 0, &serial, nullptr, nullptr, nullptr, 0) ==
         0)
       FailOnDrive(root_, "SerialNumber");
     return win32::Signed(serial);
@@ -89,40 +195,30 @@ public:
   double TotalSize() override { return Space().total; }
   double FreeSpace() override { return Space().free; }
 
-private:
-  struct Sizes {
-    double total;
-    double free;
-  };
-
-  Sizes Space() {
-    ULARGE_INTEGER available{}, total{}, free{};
+  // Not the serial: Wine makes one up for each letter.
+  std::string VolumeIdentity() override {
     NoDrivePrompt quiet;
-    if (GetDiskFreeSpaceExA(root_.c_str(), &available, &total, &free) == 0)
-      FailOnDrive(root_, "Size");
-    // All free bytes of the volume, not only the caller's share of them.
-    return {static_cast<double>(total.QuadPart), static_cast<double>(free.QuadPart)};
+    if (const auto folder = SubstitutedFolder(root_)) return win32::Narrow(VolumeOfPath(*folder));
+    if (const auto outer = EnclosingWineDrive(root_)) return win32::Narrow(VolumeOfPath(*outer));
+    return win32::Narrow(VolumeOfPath(root_));
   }
 
-  Platform& os_;
-  std::string root_;  // "C:\", in the ANSI code page
+private:
+  Sizes Space() {
+    const auto space = SpaceOf(root_);
+    if (!space) FailOnDrive(root_, "Size");
+    return *space;
+  }
+
+  std::wstring root_;  // "C:\"
 };
 
 }  // namespace
 
 std::vector<std::unique_ptr<Drive>> Win32Platform::Drives() {
-  std::vector<char> roots(128);
-  for (;;) {
-    const DWORD n = GetLogicalDriveStringsA(static_cast<DWORD>(roots.size()), roots.data());
-    if (n == 0) {
-      throw RuntimeError("GetLogicalDriveStrings: " + win32::SystemMessage(GetLastError()));
-    }
-    if (n < roots.size()) break;
-    roots.resize(n + 1);
-  }
   std::vector<std::unique_ptr<Drive>> drives;
-  for (const char* root = roots.data(); *root != '\0'; root += std::strlen(root) + 1)
-    drives.push_back(std::make_unique<Win32Drive>(*this, root));
+  for (const std::wstring& root : DriveRoots())
+    drives.push_back(std::make_unique<Win32Drive>(root));
   return drives;
 }
 

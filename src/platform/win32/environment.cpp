@@ -56,9 +56,19 @@ std::string Win32Platform::GetEnvironmentValue(std::string_view name) {
 
 uint16_t Win32Platform::GetSystemDefaultLangID() { return ::GetSystemDefaultLangID(); }
 
+// The bytes written with the NUL, as the "A" call counts them; 0 when the
+// item is unknown or does not fit.
 int32_t Win32Platform::GetLocaleInfoA(uint32_t locale, int32_t lctype, std::span<char> buffer) {
-  return ::GetLocaleInfoA(locale, static_cast<LCTYPE>(lctype), buffer.data(),
-                          win32::IntSize(buffer));
+  std::vector<wchar_t> item(256);
+  const int n = ::GetLocaleInfoW(locale, static_cast<LCTYPE>(lctype), item.data(),
+                                 static_cast<int>(item.size()));
+  if (n <= 0) return 0;
+  const std::string text = win32::Utf8Of(item.data());
+  if (!win32::PutText(buffer, text)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  return static_cast<int32_t>(text.size() + 1);
 }
 
 }  // namespace veyrant

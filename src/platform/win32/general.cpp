@@ -4,34 +4,69 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 
 #include "platform/win32/win32_internal.h"
 #include "platform/win32/win32_platform.h"
 
 namespace veyrant {
 
+namespace {
+
+// The name in the caller's buffer, with size as the "A" call sets it: the
+// bytes written (counted with the NUL when withNul), or those needed when
+// the name does not fit, with ERROR_BUFFER_OVERFLOW.
+int32_t NameAnswer(std::span<char> buffer, uint32_t& size, const std::string& name, bool withNul) {
+  const std::size_t room = std::min<std::size_t>(size, buffer.size());
+  if (!win32::PutText(buffer.first(room), name)) {
+    size = static_cast<uint32_t>(name.size() + 1);
+    SetLastError(ERROR_BUFFER_OVERFLOW);
+    return 0;
+  }
+  size = static_cast<uint32_t>(name.size() + (withNul ? 1 : 0));
+  return 1;
+}
+
+// Date and time formats: the bytes written with the NUL, 0 when they do not
+// fit.
+int32_t FormatAnswer(std::span<char> buffer, const wchar_t* wide, int written) {
+  if (written <= 0) return 0;
+  const std::string text = win32::Utf8Of(wide);
+  if (!win32::PutText(buffer, text)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  return static_cast<int32_t>(text.size() + 1);
+}
+
+}  // namespace
+
 int32_t Win32Platform::GetComputerNameA(std::span<char> buffer, uint32_t& size) {
-  DWORD n = std::min<DWORD>(size, win32::DwordSize(buffer));
-  const BOOL ok = ::GetComputerNameA(buffer.data(), &n);
-  size = n;
-  return ok;
+  std::array<wchar_t, 256> name{};
+  DWORD n = static_cast<DWORD>(name.size());
+  if (::GetComputerNameW(name.data(), &n) == 0) return 0;
+  return NameAnswer(buffer, size, win32::Utf8Of(name.data(), n), false);
 }
 
 int32_t Win32Platform::GetUserNameA(std::span<char> buffer, uint32_t& size) {
-  DWORD n = std::min<DWORD>(size, win32::DwordSize(buffer));
-  const BOOL ok = ::GetUserNameA(buffer.data(), &n);
-  size = n;
-  return ok;
+  std::array<wchar_t, 257> name{};  // UNLEN and its NUL
+  DWORD n = static_cast<DWORD>(name.size());
+  if (::GetUserNameW(name.data(), &n) == 0) return 0;
+  return NameAnswer(buffer, size, win32::Utf8Of(name.data()), true);
 }
 
 int32_t Win32Platform::GetDateFormatA(std::span<char> buffer) {
-  return ::GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, nullptr, nullptr, buffer.data(),
-                          win32::IntSize(buffer));
+  std::array<wchar_t, 256> text{};
+  return FormatAnswer(buffer, text.data(),
+                      ::GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, nullptr, nullptr,
+                                       text.data(), static_cast<int>(text.size())));
 }
 
 int32_t Win32Platform::GetTimeFormatA(std::span<char> buffer) {
-  return ::GetTimeFormatA(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, buffer.data(),
-                          win32::IntSize(buffer));
+  std::array<wchar_t, 256> text{};
+  return FormatAnswer(buffer, text.data(),
+                      ::GetTimeFormatW(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, text.data(),
+                                       static_cast<int>(text.size())));
 }
 
 }  // namespace veyrant

@@ -8,17 +8,32 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/win32/win32_internal.h"
 #include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_text.h"
 
 namespace veyrant {
 
+// The user's name through the wide call; length as the "A" call sets it
+// (the bytes needed, with ERROR_MORE_DATA, when the name does not fit).
 int32_t Win32Platform::WNetGetUserA(const char* name, std::span<char> buffer, uint32_t& length) {
-  DWORD n = std::min<DWORD>(length, win32::DwordSize(buffer));
-  const DWORD result = ::WNetGetUserA(name, buffer.data(), &n);
-  length = n;
-  return win32::Signed(result);
+  const std::wstring wideName = name == nullptr ? std::wstring() : win32::Widen(name);
+  std::vector<wchar_t> user(1024);
+  DWORD n = static_cast<DWORD>(user.size());
+  const DWORD result =
+      ::WNetGetUserW(name == nullptr ? nullptr : wideName.c_str(), user.data(), &n);
+  if (result != NO_ERROR) return win32::Signed(result);
+  const std::string text = win32::Utf8Of(user.data());
+  const std::size_t room = std::min<std::size_t>(length, buffer.size());
+  if (!win32::PutText(buffer.first(room), text)) {
+    length = static_cast<uint32_t>(text.size() + 1);
+    return ERROR_MORE_DATA;
+  }
+  length = static_cast<uint32_t>(text.size() + 1);
+  return NO_ERROR;
 }
 
 int32_t Win32Platform::WSAStartup(uint16_t version, WsaData& data) {
@@ -31,12 +46,21 @@ int32_t Win32Platform::WSAStartup(uint16_t version, WsaData& data) {
 
 int32_t Win32Platform::WSACleanup() { return ::WSACleanup(); }
 
+// Windows Sockets 1.1 names the host in the code page only; the buffer
+// gets it as UTF-8 like every other text.
 int32_t Win32Platform::gethostname(std::span<char> buffer) {
-  return ::gethostname(buffer.data(), win32::IntSize(buffer));
+  std::vector<char> name(buffer.size() + 1, '\0');
+  if (::gethostname(name.data(), win32::IntSize(name)) != 0) return -1;
+  if (!win32::PutText(buffer, win32::AnsiToUtf8(name.data()))) {
+    WSASetLastError(WSAEFAULT);
+    return -1;
+  }
+  return 0;
 }
 
 const HostEnt* Win32Platform::gethostbyname(const char* name) {
-  const hostent* found = ::gethostbyname(name);
+  const std::string ansiName = name == nullptr ? std::string() : win32::Utf8ToAnsi(name);
+  const hostent* found = ::gethostbyname(name == nullptr ? nullptr : ansiName.c_str());
   if (found == nullptr) return nullptr;
   HostCopy& copy = host_;
   copy.name = found->h_name != nullptr ? found->h_name : "";

@@ -5,8 +5,14 @@
 #include <winspool.h>
 
 #include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
 
+#include "platform/port_buffer.h"
+#include "platform/win32/win32_internal.h"
 #include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_text.h"
 
 namespace veyrant {
 
@@ -17,17 +23,52 @@ static_assert(offsetof(PortInfo2, pMonitorName) == offsetof(PORT_INFO_2A, pMonit
 static_assert(offsetof(PortInfo2, pDescription) == offsetof(PORT_INFO_2A, pDescription));
 static_assert(offsetof(PortInfo2, fPortType) == offsetof(PORT_INFO_2A, fPortType));
 
+// The spooler is asked in its wide form, whole; the caller's buffer gets the
+// same answer with UTF-8 texts, laid out as the "A" call lays out its own.
 int32_t Win32Platform::EnumPortsA(const char* name, uint32_t level, std::byte* ports,
                                   uint32_t cbBuf, uint32_t& cbNeeded, uint32_t& cReturned) {
-  DWORD needed = cbNeeded;
-  DWORD returned = cReturned;
+  if (level != 2) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return 0;
+  }
+  std::wstring server = name == nullptr ? std::wstring() : win32::Widen(name);
+  std::vector<BYTE> wide;
+  DWORD needed = 0;
+  DWORD returned = 0;
   // The header takes the server name as a writable string; the call only
-  // reads it.
-  const BOOL ok = ::EnumPortsA(const_cast<char*>(name), level, reinterpret_cast<LPBYTE>(ports),
-                               cbBuf, &needed, &returned);
-  cbNeeded = needed;
+  // reads it. The list may grow between two calls; then ask again.
+  while (::EnumPortsW(name == nullptr ? nullptr : server.data(), 2, wide.data(),
+                      static_cast<DWORD>(wide.size()), &needed, &returned) == 0) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_INSUFFICIENT_BUFFER || needed <= wide.size()) {
+      cReturned = 0;
+      SetLastError(error);
+      return 0;
+    }
+    wide.resize(needed);
+  }
+  std::vector<std::string> texts;
+  texts.reserve(std::size_t{returned} * 3);
+  std::vector<PortTexts> records(returned);
+  auto keep = [&](const wchar_t* text) -> const char* {
+    if (text == nullptr) return nullptr;
+    return texts.emplace_back(win32::Utf8Of(text)).c_str();
+  };
+  for (DWORD i = 0; i < returned; ++i) {
+    PORT_INFO_2W port;
+    std::memcpy(&port, wide.data() + i * sizeof port, sizeof port);
+    records[i] = {keep(port.pPortName), keep(port.pMonitorName), keep(port.pDescription),
+                  port.fPortType};
+  }
+  cbNeeded = static_cast<uint32_t>(PortBufferSize(records));
+  if (ports == nullptr || cbBuf < cbNeeded) {
+    cReturned = 0;
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  LayOutPorts(records, ports);
   cReturned = returned;
-  return ok;
+  return 1;
 }
 
 std::byte* Win32Platform::HeapAlloc(std::size_t bytes) {

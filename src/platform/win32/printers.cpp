@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/win32/win32_internal.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_text.h"
 
@@ -34,7 +35,7 @@ std::vector<std::unique_ptr<Printer>> Win32Platform::Printers() {
   DWORD needed = 0;
   DWORD returned = 0;
   // The list may grow between the two calls; then ask again.
-  while (EnumPrintersA(kWhich, nullptr, 2, buffer.data(), static_cast<DWORD>(buffer.size()),
+  while (EnumPrintersW(kWhich, nullptr, 2, buffer.data(), static_cast<DWORD>(buffer.size()),
                        &needed, &returned) == 0) {
     const DWORD error = GetLastError();
     if (error != ERROR_INSUFFICIENT_BUFFER || needed <= buffer.size())
@@ -43,9 +44,9 @@ std::vector<std::unique_ptr<Printer>> Win32Platform::Printers() {
   }
   std::vector<std::unique_ptr<Printer>> printers;
   for (DWORD i = 0; i < returned; ++i) {
-    PRINTER_INFO_2A info;
+    PRINTER_INFO_2W info;
     std::memcpy(&info, buffer.data() + i * sizeof info, sizeof info);
-    auto text = [this](const char* s) { return s == nullptr ? std::string() : FromAnsi(s); };
+    auto text = [](const wchar_t* s) { return win32::Utf8Of(s); };
     printers.push_back(
         std::make_unique<Win32Printer>(text(info.pPrinterName), text(info.pDriverName)));
   }

@@ -5,10 +5,12 @@
 // Needs <windows.h> before it.
 #include <mmsystem.h>
 
-#include <cstring>
+#include <cstddef>
+#include <string>
 
 #include "platform/win32/win32_internal.h"
 #include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_text.h"
 
 namespace veyrant {
 
@@ -16,33 +18,38 @@ int32_t Win32Platform::EnumDisplayDevicesA(const char* device, uint32_t index, D
                                            uint32_t flags) {
   // Windows 98 and 2000 brought it; Windows 95 and NT 4 lack it, and there
   // the call cannot be made at all.
-  using EnumDevices = BOOL WINAPI(LPCSTR, DWORD, DISPLAY_DEVICEA*, DWORD);
+  using EnumDevices = BOOL WINAPI(LPCWSTR, DWORD, DISPLAY_DEVICEW*, DWORD);
   static EnumDevices* const enumDevices =
-      win32::FindEntry<EnumDevices>(L"user32.dll", "EnumDisplayDevicesA");
+      win32::FindEntry<EnumDevices>(L"user32.dll", "EnumDisplayDevicesW");
   if (enumDevices == nullptr) NotOffered("EnumDisplayDevicesA");
   static_assert(sizeof(DISPLAY_DEVICEA) == 424);
-  DISPLAY_DEVICEA record{};
-  record.cb = dd.cb;
-  const BOOL ok = enumDevices(device, index, &record, flags);
+  // The caller sizes the "A" record; the wide one of the same version.
+  DISPLAY_DEVICEW record{};
+  record.cb = dd.cb == sizeof(DISPLAY_DEVICEA) ? sizeof record : dd.cb;
+  const std::wstring name = device == nullptr ? std::wstring() : win32::Widen(device);
+  const BOOL ok = enumDevices(device == nullptr ? nullptr : name.c_str(), index, &record, flags);
   if (ok != 0) {
-    std::memcpy(dd.DeviceName.data(), record.DeviceName, sizeof record.DeviceName);
-    std::memcpy(dd.DeviceString.data(), record.DeviceString, sizeof record.DeviceString);
+    win32::PutField(dd.DeviceName, win32::Utf8Of(record.DeviceName));
+    win32::PutField(dd.DeviceString, win32::Utf8Of(record.DeviceString));
     dd.StateFlags = record.StateFlags;
-    std::memcpy(dd.DeviceID.data(), record.DeviceID, sizeof record.DeviceID);
-    std::memcpy(dd.DeviceKey.data(), record.DeviceKey, sizeof record.DeviceKey);
+    win32::PutField(dd.DeviceID, win32::Utf8Of(record.DeviceID));
+    win32::PutField(dd.DeviceKey, win32::Utf8Of(record.DeviceKey));
   }
   return ok;
 }
 
 int32_t Win32Platform::EnumDisplaySettingsA(const char* device, uint32_t mode, DevMode& dm) {
-  // The record in its 124-byte form, which every Windows takes; the size
-  // field tells the call so.
+  // The record in its short form, which every Windows takes (124 bytes as
+  // "A", the two 32-character names wider as "W"); the size field tells the
+  // call so.
   constexpr std::size_t kShortDevMode = offsetof(DEVMODEA, dmDisplayFrequency) + sizeof(DWORD);
+  constexpr std::size_t kShortDevModeW = offsetof(DEVMODEW, dmDisplayFrequency) + sizeof(DWORD);
   static_assert(kShortDevMode == 124);
-  DEVMODEA record{};
-  record.dmSize = dm.dmSize;
+  DEVMODEW record{};
+  record.dmSize = static_cast<WORD>(dm.dmSize == kShortDevMode ? kShortDevModeW : dm.dmSize);
   record.dmDriverExtra = dm.dmDriverExtra;
-  const BOOL ok = ::EnumDisplaySettingsA(device, mode, &record);
+  const std::wstring name = device == nullptr ? std::wstring() : win32::Widen(device);
+  const BOOL ok = ::EnumDisplaySettingsW(device == nullptr ? nullptr : name.c_str(), mode, &record);
   dm.dmBitsPerPel = record.dmBitsPerPel;
   dm.dmPelsWidth = record.dmPelsWidth;
   dm.dmPelsHeight = record.dmPelsHeight;

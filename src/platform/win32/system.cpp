@@ -13,16 +13,22 @@ namespace veyrant {
 int32_t Win32Platform::GetVersionExA(OsVersionInfo& info) {
   static_assert(sizeof(OSVERSIONINFOA) == 148);
   static_assert(sizeof(info.szCSDVersion) == sizeof(OSVERSIONINFOA{}.szCSDVersion));
-  OSVERSIONINFOA record{};
-  // The size the caller set; a wrong one fails as it would on Windows.
-  record.dwOSVersionInfoSize = info.dwOSVersionInfoSize;
-  const BOOL ok = ::GetVersionExA(&record);
+  OSVERSIONINFOW record{};
+  // The size the caller set, for the "A" record; a wrong one fails as it
+  // would on Windows.
+  if (info.dwOSVersionInfoSize != sizeof(OSVERSIONINFOA) &&
+      info.dwOSVersionInfoSize != sizeof(OSVERSIONINFOEXA)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  record.dwOSVersionInfoSize = sizeof record;
+  const BOOL ok = ::GetVersionExW(&record);
   if (ok == 0) return 0;
   info.dwMajorVersion = win32::Signed(record.dwMajorVersion);
   info.dwMinorVersion = win32::Signed(record.dwMinorVersion);
   info.dwBuildNumber = win32::Signed(record.dwBuildNumber);
   info.dwPlatformId = win32::Signed(record.dwPlatformId);
-  std::memcpy(info.szCSDVersion.data(), record.szCSDVersion, sizeof record.szCSDVersion);
+  win32::PutField(info.szCSDVersion, win32::Utf8Of(record.szCSDVersion));
   return ok;
 }
 

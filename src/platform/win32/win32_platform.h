@@ -1,4 +1,5 @@
-// The Win32 backend: every operation is the Windows call it is named after.
+// The Win32 backend: every operation is the Windows call it is named after,
+// asked in its wide form; its texts reach the caller's buffers as UTF-8.
 #pragma once
 
 #include <optional>
@@ -16,6 +17,8 @@ public:
 
   std::string FromAnsi(std::string_view bytes) override;
   std::string ToAnsi(std::string_view text) override;
+  std::string FromBufferText(std::string_view bytes) override;
+  std::string ToBufferText(std::string_view text) override;
 
   int32_t GetComputerNameA(std::span<char> buffer, uint32_t& size) override;
   int32_t GetUserNameA(std::span<char> buffer, uint32_t& size) override;

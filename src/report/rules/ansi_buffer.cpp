@@ -8,23 +8,23 @@
 namespace veyrant {
 
 std::string AnsiBuffer::TrimNullText(Platform& os) const {
-  return TrimNull(os.FromAnsi({bytes_.data(), bytes_.size()}));
+  return TrimNull(os.FromBufferText({bytes_.data(), bytes_.size()}));
 }
 
 std::optional<std::string> AnsiBuffer::TextBeforeNul(Platform& os) const {
-  const std::string text = os.FromAnsi({bytes_.data(), bytes_.size()});
+  const std::string text = os.FromBufferText({bytes_.data(), bytes_.size()});
   const auto nul = text.find('\0');
   if (nul == std::string::npos) return std::nullopt;
   return text.substr(0, nul);
 }
 
 std::string AnsiBuffer::CutAtNullText(Platform& os) const {
-  return CutAtNull(os.FromAnsi({bytes_.data(), bytes_.size()}));
+  return CutAtNull(os.FromBufferText({bytes_.data(), bytes_.size()}));
 }
 
 std::string AnsiBuffer::TextOfLength(Platform& os, uint32_t length) const {
   const std::size_t n = length > bytes_.size() ? bytes_.size() : length;
-  return os.FromAnsi({bytes_.data(), n});
+  return os.FromBufferText({bytes_.data(), n});
 }
 
 std::string AnsiBuffer::TextOfCountWithNul(Platform& os, int32_t count) const {

@@ -1,5 +1,6 @@
 // The fixed-buffer convention: a caller's buffer of N bytes of one fill for an
-// ANSI call, and the ways its answer is cut and converted.
+// "A" call, and the ways its answer is cut and converted (from the backend's
+// buffer text, Platform::FromBufferText).
 #pragma once
 
 #include <cstdint>
@@ -29,7 +30,7 @@ public:
   std::optional<std::string> TextBeforeNul(Platform& os) const;
   // The whole buffer converted and cut by CutAtNull: all of it without a NUL.
   std::string CutAtNullText(Platform& os) const;
-  // A returned length counts ANSI bytes, so the cut comes before the
+  // A returned length counts the buffer's bytes, so the cut comes before the
   // conversion: 0 is empty, more than the buffer takes the whole buffer.
   std::string TextOfLength(Platform& os, uint32_t length) const;
   // For calls that return the bytes written including the NUL; 0 or less

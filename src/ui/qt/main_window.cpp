@@ -43,6 +43,10 @@ MainWindow::MainWindow(Platform& os, DialogProvider& dialogs, MailOpener& mail)
   reportText_->move(margin.left, margin.top);
 
   BuildMenus();
+  // A close asked for while a big text went in, done once it is in.
+  closeLater_.setSingleShot(true);
+  connect(&closeLater_, &QTimer::timeout, this, &QWidget::close);
+  reportText_->setFocus();  // keys go to the report as soon as the window is active
 
   // The inner area is the central widget: the window less its menu bar.
   const PixelRect inner =
@@ -57,11 +61,12 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::BuildMenus() {
   for (const Menu& menu : MainMenus()) {
-    QMenu* drawn = menuBar()->addMenu(Q(menu.caption));
+    QMenu* drawn = menuBar()->addMenu(Q(MenuText(menu.caption, menu.accessKey)));
     drawn->setObjectName(Q(menu.name));
     for (const MenuItem& item : menu.items) {
-      QAction* action =
-          item.caption.empty() ? drawn->addSeparator() : drawn->addAction(Q(item.caption));
+      QAction* action = item.caption.empty()
+                            ? drawn->addSeparator()
+                            : drawn->addAction(Q(MenuText(item.caption, item.accessKey)));
       action->setObjectName(Q(item.name));
       if (item.command == Command::None) continue;
       const Command command = item.command;
@@ -169,7 +174,7 @@ void MainWindow::SetText(const std::string& text) {
   made->setParent(reportText_);                  // goes with the text box
   reportText_->setDocument(made.get());
   delete std::exchange(ownDocument_, made.release());
-  if (closeAsked_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+  if (closeAsked_) closeLater_.start(0);
 }
 
 void MainWindow::SetBusy(bool busy) {

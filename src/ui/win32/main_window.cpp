@@ -10,9 +10,9 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/win32/win32_text.h"
-#include "report/rules/ansi_buffer.h"
 #include "ui/win32/front_end.h"
 #include "ui/win32/ids.h"
 #include "ui/window_shell.h"
@@ -28,8 +28,8 @@ constexpr wchar_t kMainWindowClass[] = L"VeyrantMainWindow";
 // Room for the longest path Windows knows, so no default is ever cut.
 constexpr std::size_t kPathBuffer = 32768;
 // The record without the fields Windows 2000 added: every Windows reads it.
-constexpr DWORD kOpenFileNameSize = offsetof(OPENFILENAMEA, lpTemplateName) + sizeof(LPCSTR);
-static_assert(kOpenFileNameSize == 76);
+constexpr DWORD kOpenFileNameSize = offsetof(OPENFILENAMEW, lpTemplateName) + sizeof(LPCWSTR);
+static_assert(sizeof(void*) != 4 || kOpenFileNameSize == 76);
 // The text box's place before the first Resize gives it its size.
 constexpr TwipsRect kReportTextDesign{kTextMargin, kTextMargin, 4995, 4335};
 
@@ -65,10 +65,11 @@ HMENU MakeMenuBar() {
         AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
       } else {
         AppendMenuW(popup, MF_STRING, static_cast<UINT_PTR>(CommandId(item.command)),
-                    Widen(item.caption).c_str());
+                    Widen(MenuText(item.caption, item.accessKey)).c_str());
       }
     }
-    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), Widen(menu.caption).c_str());
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup),
+                Widen(MenuText(menu.caption, menu.accessKey)).c_str());
   }
   return bar;
 }
@@ -108,6 +109,7 @@ public:
       return 1;
     ShowWindow(window_, show);
     UpdateWindow(window_);
+    SetFocus(reportText_);  // keys go to the report at once
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
       TranslateMessage(&message);
@@ -169,6 +171,10 @@ private:
         case WM_SIZE:
           self->OnSize(wParam, LOWORD(lParam), HIWORD(lParam));
           return 0;
+        case WM_SETFOCUS:
+          // Back from a dialog or another program: the keys go to the report.
+          if (self->reportText_ != nullptr) SetFocus(self->reportText_);
+          return 0;
         case WM_COMMAND:
           self->OnCommand(LOWORD(wParam));
           return 0;
@@ -218,27 +224,29 @@ private:
     return true;
   }
 
+  // The wide dialogs: a name outside the code page is the name chosen, never
+  // its nearest ANSI cousin or "?".
   std::optional<std::string> AskPath(bool save, const std::string& defaultName) {
-    const std::string filter =
-        os_.ToAnsi(kFileFilterName) + '\0' + os_.ToAnsi(kFileFilterPattern) + '\0' + '\0';
-    AnsiBuffer file(kPathBuffer, '\0');
-    const std::string name = os_.ToAnsi(defaultName).substr(0, kPathBuffer - 1);
-    std::copy(name.begin(), name.end(), file.Data());
-    AnsiBuffer fileTitle(255, '\0');
-    OPENFILENAMEA record{};
+    const std::wstring filter =
+        Widen(kFileFilterName) + L'\0' + Widen(kFileFilterPattern) + L'\0' + L'\0';
+    std::vector<wchar_t> file(kPathBuffer, L'\0');
+    const std::wstring name = Widen(defaultName).substr(0, kPathBuffer - 1);
+    std::copy(name.begin(), name.end(), file.begin());
+    std::vector<wchar_t> fileTitle(255, L'\0');
+    OPENFILENAMEW record{};
     record.lStructSize = kOpenFileNameSize;
     record.hwndOwner = window_;
     record.hInstance = instance_;
     record.lpstrFilter = filter.c_str();
-    record.lpstrFile = file.Data();
-    record.nMaxFile = file.Size();
-    record.lpstrFileTitle = fileTitle.Data();
-    record.nMaxFileTitle = fileTitle.Size();
+    record.lpstrFile = file.data();
+    record.nMaxFile = static_cast<DWORD>(file.size());
+    record.lpstrFileTitle = fileTitle.data();
+    record.nMaxFileTitle = static_cast<DWORD>(fileTitle.size());
     record.Flags = save ? OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST
                         : OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-    const BOOL chosen = save ? GetSaveFileNameA(&record) : GetOpenFileNameA(&record);
+    const BOOL chosen = save ? GetSaveFileNameW(&record) : GetOpenFileNameW(&record);
     if (chosen == 0) return std::nullopt;
-    return file.TrimNullText(os_);
+    return Narrow(file.data());
   }
 
   HINSTANCE instance_;
