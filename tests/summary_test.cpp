@@ -131,6 +131,20 @@ TEST(Summary, TextAndJson) {
             "      {\"value\": \"dana\", \"count\": 2},\n"
             "      {\"value\": \"\\u001b]0;x\\u0007\", \"count\": 1, \"machines\": [\"b\"]}]}\n"
             "  ]\n}\n");
+  // A line that is its own key is there or not; a value line is empty or not.
+  SummaryBuilder lines;
+  lines.Add(ParseReport(Machine("a")), "a.txt");
+  lines.Add(ParseReport(Machine("a", "User Domain = ", "User Domain = CORP")), "b.txt");
+  lines.Add(ParseReport(Machine("a", "[Resources]\r\nError Get_FreeResources", "[Resources]")),
+            "c.txt");
+  EXPECT_EQ(SummaryText(lines.Finish(false)),
+            "3 reports, 2 lines differ\n"
+            "[Resources] Error Get_FreeResources\n"
+            "  2  (present)\n"
+            "  1  (no line)  [c.txt]\n"
+            "[Network] User Domain\n"
+            "  2  (empty)\n"
+            "  1  CORP  [b.txt]\n");
   SummaryBuilder same;
   same.Add(ParseReport(Machine("a")), "a.txt");
   EXPECT_EQ(SummaryText(same.Finish(false)), "1 reports, all agree\n");

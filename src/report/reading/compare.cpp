@@ -122,6 +122,21 @@ public:
     }
   }
 
+  bool ValuedAt(std::size_t i) const {
+    const ReportLine line = lines_[keyed_[i].line];
+    switch (line.kind) {
+      case LineKind::Value:
+        return true;
+      case LineKind::Error:
+        return !line.label.empty();
+      case LineKind::Bare:
+        return line.section == labels::kEnvironment || line.section == labels::kPorts ||
+               keyed_[i].ordinal > 0;
+      default:
+        return false;
+    }
+  }
+
   bool SelfChangingAt(std::size_t i) const {
     const ReportLine line = lines_[keyed_[i].line];
     return line.kind == LineKind::Value && SelfChanging(line.label);
@@ -222,7 +237,8 @@ std::vector<ComparedLine> ComparedLines(const ReportDocument& document) {
   std::vector<ComparedLine> lines;
   lines.reserve(keyed.size());
   for (std::size_t i = 0; i < keyed.size(); ++i)
-    lines.push_back({keyed.SectionAt(i), keyed.Key(i), keyed.Value(i), keyed.SelfChangingAt(i)});
+    lines.push_back({keyed.SectionAt(i), keyed.Key(i), keyed.Value(i), keyed.SelfChangingAt(i),
+                     keyed.ValuedAt(i)});
   return lines;
 }
 

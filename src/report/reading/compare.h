@@ -30,6 +30,7 @@ struct ComparedLine {
   std::string key;
   std::string value;
   bool selfChanging = false;
+  bool valued = false;  // false: the line is its own key (a header, an error, a bare line)
 };
 std::vector<ComparedLine> ComparedLines(const ReportDocument& document);
 

@@ -30,6 +30,7 @@ void SummaryBuilder::Add(const ReportDocument& document, std::string fileName) {
     }
     Key& k = keys_[id];
     k.selfChanging = k.selfChanging && line.selfChanging;
+    k.valued = k.valued || line.valued;
     if (k.key == computerKey) computerNames_.back() = line.value;
     auto [at, fresh] = k.valueAt.try_emplace(line.value, static_cast<uint32_t>(k.values.size()));
     if (fresh) k.values.emplace_back(std::move(line.value), std::vector<uint32_t>());
@@ -80,6 +81,7 @@ Summary SummaryBuilder::Finish(bool all) const {
     for (std::size_t i = majority ? 1 : 0; i < line.values.size(); ++i) line.values[i].named = true;
     line.section = k.section;
     line.key = k.key;
+    line.valued = k.valued;
     summary.differences.push_back(std::move(line));
   }
   return summary;
@@ -87,8 +89,9 @@ Summary SummaryBuilder::Finish(bool all) const {
 
 namespace {
 
-std::string Shown(const SummaryValue& v) {
+std::string Shown(const SummaryLine& line, const SummaryValue& v) {
   if (!v.value) return "(no line)";
+  if (!line.valued) return "(present)";
   return v.value->empty() ? "(empty)" : *v.value;
 }
 
@@ -107,7 +110,10 @@ std::string SummaryText(const Summary& summary) {
     out += '\n';
     for (const SummaryValue& v : line.values) {
       const std::string n = std::to_string(v.machines.size());
-      out.append(2 + width - n.size(), ' ').append(n).append("  ").append(Printable(Shown(v)));
+      out.append(2 + width - n.size(), ' ')
+          .append(n)
+          .append("  ")
+          .append(Printable(Shown(line, v)));
       if (v.named) {
         out += "  [";
         for (std::size_t i = 0; i < v.machines.size(); ++i) {

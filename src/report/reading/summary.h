@@ -24,6 +24,7 @@ struct SummaryValue {
 struct SummaryLine {
   std::string section;
   std::string key;                   // as --compare names the line
+  bool valued = true;                // false: the line is its own key, there or not
   std::vector<SummaryValue> values;  // the most common first
 };
 
@@ -46,6 +47,7 @@ private:
     std::string section;
     std::string key;
     bool selfChanging = true;
+    bool valued = false;
     uint32_t next = 0;  // the next key in report order; 0 ends the list
     std::vector<std::pair<std::string, std::vector<uint32_t>>> values;  // in order of first sight
     std::unordered_map<std::string, uint32_t> valueAt;
@@ -58,7 +60,8 @@ private:
 };
 
 // The summary for people: a count line, then each differing line with its
-// values, "(no line)" where a report lacks it; lines end in LF and hold
+// values, "(no line)" where a report lacks it and "(present)" where it has a
+// line that is its own key; lines end in LF and hold
 // nothing a terminal would obey.
 std::string SummaryText(const Summary& summary);
 
