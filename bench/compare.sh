@@ -52,7 +52,8 @@ display2=:$(head -1 "$scratch/x2.display")
 sh tests/linux/cups_server.sh start "$scratch/cups3" 3 >/dev/null 2>&1
 cups3=$(cat "$scratch/cups3/socket")
 
-base=(env -i PATH=/usr/bin:/bin HOME=$HOME)
+# hwinfo lives in /usr/sbin.
+base=(env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=$HOME)
 declare -A envs=(
   [c]="${base[*]} LC_ALL=C"
   [de_x]="${base[*]} LOCPATH=$scratch/locales LC_ALL=de_DE.UTF-8 DISPLAY=$display1"

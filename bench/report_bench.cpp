@@ -13,8 +13,11 @@
 #include "fake_platform.h"
 #include "platform/platform.h"
 #include "report/reading/compare.h"
+#include "report/reading/json.h"
 #include "report/reading/redact.h"
 #include "report/reading/report_document.h"
+#include "report/reading/saved_report.h"
+#include "report/reading/summary.h"
 #include "report/run/report.h"
 #include "report/run/sections.h"
 
@@ -84,6 +87,42 @@ BENCHMARK(Compare)
     ->Range(1 << 12, 1 << 18)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
+
+// The summary of n saved reports as --summary reads them: half of them
+// text, half JSON, every machine with its own name and address, one in ten
+// with other memory and one in a hundred with a printer of its own.
+void Summary(benchmark::State& state) {
+  auto os = veyrant::MakeHostPlatform();
+  ReportState report;
+  const std::string base = veyrant::BuildReport(*os, report);
+  const auto replaced = [](std::string text, const std::string& label, const std::string& value) {
+    const std::size_t at = text.find(label + " = ");
+    if (at == std::string::npos) return text;
+    const std::size_t from = at + label.size() + 3;
+    return text.replace(from, text.find('\r', from) - from, value);
+  };
+  std::vector<std::string> files;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    const std::string name = "ws" + std::to_string(i);
+    std::string text = replaced(base, "Computer Name", name);
+    text = replaced(text, "IP Host Name", name);
+    text = replaced(text, "IP Addres",
+                    "10.1." + std::to_string(i / 256) + "." + std::to_string(i % 256));
+    if (i % 10 == 0) text = replaced(text, "Physical Memory Total", "8 192 Mb");
+    if (i % 100 == 0)
+      text += "Printer(9) = Floor" + std::to_string(i) + "  (HP LaserJet 4)\r\n\r\n";
+    files.push_back(i % 2 == 0 ? text : veyrant::ReportJson(veyrant::ParseReport(text), false));
+  }
+  const veyrant::AnsiDecoder utf8 = [](std::string_view bytes) { return std::string(bytes); };
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
+    veyrant::SummaryBuilder builder;
+    for (std::size_t i = 0; i < files.size(); ++i)
+      builder.Add(*veyrant::ReadSavedReport(files[i], utf8), std::to_string(i) + ".json");
+    benchmark::DoNotOptimize(veyrant::SummaryText(builder.Finish(false)).size());
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(Summary)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void OnHost(benchmark::State& state, veyrant::CollectorFn collector) {
   auto os = veyrant::MakeHostPlatform();

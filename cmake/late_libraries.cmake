@@ -10,6 +10,7 @@ set(VEYRANT_LATE_LIBRARIES
   CUPS   libcups.so.2                    libcups2
   X11    libX11.so.6                     libx11-6
   XRANDR libXrandr.so.2                  libxrandr2
+  WAYLAND libwayland-client.so.0         libwayland-client0
   ALSA   libasound.so.2                  libasound2
   PCI    libpci.so.3                     libpci3
   ICU    libicuuc.so.${late_icu_major}   libicu${late_icu_major})

@@ -15,7 +15,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Everything static, so veyrant.exe needs no DLL beyond the system's own.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# Large-address-aware: on 64-bit Windows the process then has the 4 GiB a
+# 32-bit one can have there, and reports that; 32-bit Windows gives it 2 GiB
+# as before.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--large-address-aware")
 
-# Test programs run under Wine; the tests give it its prefix.
+# Test programs run under Wine, in a 32-bit and in a 64-bit prefix; the
+# tests give them.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)

@@ -3,10 +3,13 @@
 # Xvfb screen and the Linux tests' CUPS server with its queues, both kept in
 # the folder SERVICES (wine_run.sh hands them to each test), and a fresh Wine
 # prefix at $WINEPREFIX that sees both, whose server stays up from start to
-# stop so each test program starts quickly.
+# stop so each test program starts quickly. $WINEARCH (win32 or win64) is
+# the prefix's bitness: with 64-bit Wine installed Wine would make every new
+# prefix a 64-bit one.
 set -eu
 action=${1:-}
 services=${2:-}
+: "${WINEARCH:?wine_prefix.sh: WINEARCH must be win32 or win64}"
 if [ -z "$services" ] || { [ "$action" != start ] && [ "$action" != stop ]; }; then
   echo "usage: wine_prefix.sh start|stop SERVICES" >&2
   exit 2

@@ -44,6 +44,7 @@ public:
   int32_t SerialNumber() override { return os_.MaybeRaise(), os_.In().ConsumeIntegral<int32_t>(); }
   double TotalSize() override { return os_.MaybeRaise(), os_.AnyDouble(); }
   double FreeSpace() override { return os_.MaybeRaise(), os_.AnyDouble(); }
+  std::string VolumeIdentity() override { return os_.MaybeRaise(), os_.Text(); }
 
 private:
   FuzzedPlatform& os_;

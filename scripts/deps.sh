@@ -9,7 +9,7 @@ set -euo pipefail
 # What building and running Veyrant on Linux needs.
 build=(cmake ninja-build g++ pkg-config
        qt6-base-dev libcups2-dev libblkid-dev libicu-dev libasound2-dev
-       libx11-dev libxrandr-dev libpci-dev)
+       libx11-dev libxrandr-dev libpci-dev libwayland-dev)
 # What the tests add: GoogleTest and Google Benchmark, the real services
 # they talk to (a CUPS server with its sample drivers, Xvfb), and the
 # independent tools they check the report against.
@@ -17,20 +17,25 @@ test=(libgtest-dev libbenchmark-dev cups cups-client xvfb x11-utils
       locales util-linux iproute2 mount e2fsprogs dosfstools ntfs-3g pci.ids libxcb1-dev
       acl  # setfacl and getfacl for the tests of files with ACLs
       fuse3 libfuse3-dev  # a network file system of the tests' own that never answers
+      btrfs-progs squashfs-tools erofs-utils xorriso  # the volumes of desktops today
+      lvm2 cryptsetup-bin exfatprogs exfat-fuse
+      weston qt6-wayland x11-xserver-utils  # a Wayland compositor, the window on it, xrandr
       python3-jsonschema ansible-core  # the JSON schema check, the fleet playbook
+      openssh-server openssh-client  # the test fleet's hosts and the playbook's connections
       clang libclang-rt-14-dev  # the fuzzer, its sanitizers' runtimes
       clang-tidy clang-format)  # scripts/tidy.sh
 # What scripts/package.sh adds: the package tools and their checkers.
 package=(dpkg-dev lintian desktop-file-utils gzip)
 # What scripts/screenshots.sh adds: a window manager for the frames, clicks, and capture.
 shots=(xvfb openbox xdotool imagemagick)
-# The Windows build and its tests under Wine: the win32-threads compiler
-# that cmake/mingw-i686.cmake names, GoogleTest's sources to build for it,
-# 32-bit Wine (so the i386 architecture), libcups2:i386 for Wine's spooler
-# to see the CUPS queues, fonts-wine for MS Sans Serif, and the tests'
-# own CUPS server and Xvfb screen.
-win32=(cmake ninja-build g++-mingw-w64-i686-win32 googletest
-       wine wine32:i386 libcups2:i386 fonts-wine
+# The Windows builds and their tests under Wine: the win32-threads
+# compilers that cmake/mingw-i686.cmake and cmake/mingw-x86_64.cmake name,
+# GoogleTest's sources to build for them, 32-bit and 64-bit Wine (so the
+# i386 architecture), libcups2 of both for Wine's spooler to see the CUPS
+# queues, fonts-wine for MS Sans Serif, and the tests' own CUPS server and
+# Xvfb screen.
+win32=(cmake ninja-build g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 googletest
+       wine wine32:i386 wine64 libcups2:i386 libcups2 fonts-wine
        cups cups-client xvfb python3
        locales)  # the locales the second Wine prefix's tests run in
 # What bench/compare.sh times Veyrant against, and its timer.

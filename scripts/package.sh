@@ -16,6 +16,11 @@ test -f "$deb"
 # lintian's errors fail the check; its warnings and notes are shown.
 lintian --tag-display-limit 0 --fail-on error "$deb"
 desktop-file-validate data/veyrant.desktop
+# The window on a Wayland desktop needs Qt's Wayland plugin.
+dpkg-deb -f "$deb" Recommends | grep -qw qt6-wayland ||
+  { echo "package: it does not recommend qt6-wayland" >&2; exit 1; }
+dpkg-deb -f "$deb" Depends | grep -qw libwayland-client0 ||
+  { echo "package: it does not depend on libwayland-client0" >&2; exit 1; }
 
 if [ "${CI:-}" = true ]; then
   sudo=(); [ "$(id -u)" -eq 0 ] || sudo=(sudo)

@@ -35,7 +35,8 @@ export DISPLAY
 # The report lists the environment: the pictures show a plain one, not ours.
 plain=(env -i DISPLAY="$DISPLAY" HOME=/home/user USER=user LANG=C.UTF-8 PATH=/usr/bin:/bin)
 if [ "$system" = windows ]; then
-  plain+=(WINEPREFIX="$scratch/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+  # A 32-bit prefix, as the Windows XP look of the pictures needs.
+  plain+=(WINEPREFIX="$scratch/prefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
   "${plain[@]}" HOME="$scratch" wineboot -i >/dev/null 2>&1
   "${plain[@]}" HOME="$scratch" wine winecfg -v winxp >/dev/null 2>&1
 fi

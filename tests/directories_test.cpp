@@ -43,6 +43,28 @@ TEST(GetSysDirectory, PathsByTheirByteLengthAndTempWithoutItsLastBackslash) {
   }
 }
 
+TEST(GetSysDirectory, TempLosesTheSeparatorOfItsPlatform) {
+  struct Case {
+    char separator;
+    std::string temp, expected, why;
+  } cases[] = {
+      {'/', "/var/tmp/", "/var/tmp", "Linux: the slash goes"},
+      {'/', "/var/tmp//", "/var/tmp/", "Linux: one only"},
+      {'/', "/", "/", "Linux: the root stays"},
+      {'/', "/tmp/odd\\", "/tmp/odd\\", "Linux: a backslash is part of a name"},
+      {'\\', "C:\\Temp/", "C:\\Temp/", "Windows: the slash is not its separator here"},
+  };
+  for (const auto& test : cases) {
+    FakePlatform os;
+    os.separator = test.separator;
+    os.tempPath = WritesLength(test.temp);
+    ReportState state;
+    const std::string text = testing::RunCollector(os, state, Get_SysDirectory);
+    EXPECT_NE(text.find("\r\nTEMP Directory = " + test.expected + "\r\n"), std::string::npos)
+        << test.why << ": " << text;
+  }
+}
+
 TEST(GetSysDirectory, LengthCountsBytesOfTheCodePage) {
   FakePlatform os;
   os.fromAnsi = testing::FromDoubleByteAnsi;

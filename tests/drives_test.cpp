@@ -158,16 +158,53 @@ TEST(GetDriveInfo, FailuresDropEveryBlock) {
   }
 }
 
+TEST(GetDriveInfo, AVolumeThatSeveralDrivesShowCountsOnce) {
+  struct Case {
+    std::vector<std::string> volumes;  // one ready hard disk of 100 Mb, 40 free, each
+    std::string size, used, free, why;
+  } cases[] = {
+      {{"", ""}, "  200", "  120", "  80", "no identity: each a volume of its own"},
+      {{"uuid:1", "uuid:1"}, "  100", "  60", "  40", "two subvolumes of one volume"},
+      {{"uuid:1", "uuid:2", "uuid:1"}, "  200", "  120", "  80", "the third shows the first"},
+      {{"uuid:1", "", "uuid:1", ""}, "  300", "  180", "  120", "unknown ones still count"},
+  };
+  for (const Case& c : cases) {
+    FakePlatform os;
+    os.drives.clear();
+    for (const std::string& volume : c.volumes) {
+      os.drives.push_back(Drive("/", 2, true, 100 * kMb, 40 * kMb));
+      os.drives.back().volume = volume;
+    }
+    ReportState state;
+    const std::string text = testing::RunCollector(os, state, Get_DriveInfo);
+    EXPECT_TRUE(text.ends_with(Totals(c.size, c.used, c.free))) << c.why << ":\n" << text;
+    // Every drive keeps its block all the same.
+    std::size_t blocks = 0;
+    for (auto at = text.find("Total Space =   100 Mb"); at != std::string::npos;
+         at = text.find("Total Space =   100 Mb", at + 1))
+      ++blocks;
+    EXPECT_EQ(blocks, c.volumes.size()) << c.why;
+  }
+}
+
 TEST(GetDriveInfo, AsksEveryPropertyOnceInItsOrder) {
   FakePlatform os;
   os.drives = {FakeDriveData{}, Drive("A", 1, false)};
   ReportState state;
   testing::RunCollector(os, state, Get_DriveInfo);
   // Once each: the Total, Used and Free lines of a busy disk must agree.
-  const std::vector<std::string> expected = {
-      "Drives",           "Drive.DriveType",    "Drive.IsReady",    "Drive.DriveLetter",
-      "Drive.FileSystem", "Drive.SerialNumber", "Drive.TotalSize",  "Drive.FreeSpace",
-      "Drive.DriveType",  "Drive.IsReady",      "Drive.DriveLetter"};
+  const std::vector<std::string> expected = {"Drives",
+                                             "Drive.DriveType",
+                                             "Drive.IsReady",
+                                             "Drive.DriveLetter",
+                                             "Drive.FileSystem",
+                                             "Drive.SerialNumber",
+                                             "Drive.TotalSize",
+                                             "Drive.FreeSpace",
+                                             "Drive.VolumeIdentity",
+                                             "Drive.DriveType",
+                                             "Drive.IsReady",
+                                             "Drive.DriveLetter"};
   EXPECT_EQ(os.calls, expected);
 }
 

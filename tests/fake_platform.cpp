@@ -18,7 +18,7 @@ public:
   int32_t SerialNumber() override { return Ask("SerialNumber"), data_.serial; }
   double TotalSize() override { return Ask("TotalSize"), data_.totalSize; }
   double FreeSpace() override { return Ask("FreeSpace"), data_.freeSpace; }
-  std::string VolumeName() override { return data_.volume; }
+  std::string VolumeIdentity() override { return Ask("VolumeIdentity"), data_.volume; }
 
 private:
   void Ask(const std::string& property) {

@@ -69,8 +69,8 @@ struct FakeDriveData {
   int32_t serial = 0x1234ABCD;
   double totalSize = 42949672960.0;
   double freeSpace = 5368709120.0;
+  std::string volume;           // VolumeIdentity; empty: a volume of its own
   std::string failingProperty;  // e.g. "SerialNumber": that property raises
-  std::string volume;           // VolumeName(), not logged: the same for a second letter
 };
 
 struct FakePrinterData {
@@ -95,13 +95,13 @@ public:
   }
 
   // Conversion: identity (UTF-8) unless a test scripts a code page.
+  bool savesUnicode = true;  // as Windows does
   std::function<std::string(std::string_view)> fromAnsi = [](std::string_view b) {
     return std::string(b);
   };
   std::function<std::string(std::string_view)> toAnsi = [](std::string_view t) {
     return std::string(t);
   };
-  bool utf8BeyondTheCodePage = false;  // as Linux; the Windows backend says true
 
   BufferCall computerName = Writes("WS01");
   BufferCall userName = Writes("Administrator");
@@ -122,6 +122,7 @@ public:
   BufferCall windowsDirectory = WritesLength("C:\\WINDOWS");
   BufferCall systemDirectory = WritesLength("C:\\WINDOWS\\system32");
   BufferCall tempPath = WritesLength("C:\\DOCUME~1\\ADMINI~1\\LOCALS~1\\Temp\\");
+  char separator = '\\';
   // Folder id to path; a missing id is a folder the shell cannot locate.
   std::map<int32_t, std::string> specialFolders = {
       {38, "C:\\Program Files"},
@@ -197,7 +198,7 @@ public:
   // ---- the seam ----
   std::string FromAnsi(std::string_view bytes) override { return fromAnsi(bytes); }
   std::string ToAnsi(std::string_view text) override { return toAnsi(text); }
-  bool SavesUtf8BeyondTheCodePage() override { return utf8BeyondTheCodePage; }
+  bool SavesUnicodeBeyondTheCodePage() override { return savesUnicode; }
 
   int32_t GetComputerNameA(std::span<char> b, uint32_t&) override {
     return Log("GetComputerNameA"), computerName(b);
@@ -248,6 +249,7 @@ public:
     if (pathFromIdList) return (*pathFromIdList)(b);
     return Writes(*static_cast<const std::string*>(list.get()))(b);
   }
+  char PathSeparator() override { return separator; }
 
   std::string GetEnvironmentString(int32_t index) override {
     Log("GetEnvironmentString");

@@ -144,7 +144,6 @@ TEST_F(Shell, OpenTakesOnlyBytesThatConvertBackToThemselves) {
 TEST_F(Shell, SaveKeepsTextTheCodePageCannotHold) {
   os.fromAnsi = testing::FromDoubleByteAnsi;
   os.toAnsi = testing::ToDoubleByteAnsi;
-  os.utf8BeyondTheCodePage = true;
   struct Case {
     std::string text;
     std::string bytes;
@@ -165,12 +164,11 @@ TEST_F(Shell, SaveKeepsTextTheCodePageCannotHold) {
   }
   EXPECT_TRUE(host.errors.empty());
 
-  // A backend that keeps to its code page (Linux: a C locale means ASCII)
-  // writes the code page's bytes whatever they lose.
-  os.utf8BeyondTheCodePage = false;
+  // A POSIX locale's readers take no byte order mark: the code page's bytes.
+  os.savesUnicode = false;
   host.text = "A\xC3\x84 \xD0\x96";
   window.WriteReport("/r/a.txt");
-  EXPECT_EQ(os.files["/r/a.txt"], "A\x81\x41 \xD0\x96\r\n");
+  EXPECT_EQ(os.files["/r/a.txt"], "A\x81\x41 \xD0\x96\r\n") << "the code page's converter decides";
 }
 
 // The dialog asks before replacing the name the user typed; the window

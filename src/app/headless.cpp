@@ -11,6 +11,7 @@
 #include "report/reading/redact.h"
 #include "report/reading/report_document.h"
 #include "report/reading/saved_report.h"
+#include "report/reading/summary.h"
 #include "report/rules/application.h"
 #include "report/run/report.h"
 #include "ui/report_file.h"
@@ -22,14 +23,17 @@ namespace {
 constexpr const char* kHelp =
     "Usage: veyrant [--report [FILE] [--format text|json] [--redact]]\n"
     "       veyrant --compare OLD NEW [--all]\n"
+    "       veyrant --summary FILE... [--all] [--format text|json]\n"
     "Gathers facts about this machine into one plain-text report.\n"
     "\n"
     "  (no option)         open the window with the report\n"
     "  --report [FILE]     write the report to standard output, or to FILE as Save writes it\n"
-    "  --format text|json  with --report: the plain text (the default) or one JSON document\n"
+    "  --format text|json  with --report and --summary: plain text (the default) or JSON\n"
     "  --redact            with --report: names, addresses and serials become placeholders\n"
     "  --compare OLD NEW   list what differs between two saved reports\n"
-    "  --all               with --compare: also values that change by themselves\n"
+    "  --summary FILE...   list the lines whose values differ between many saved reports,\n"
+    "                      with their counts and the machines of the rarer values\n"
+    "  --all               with --compare and --summary: also values that change by themselves\n"
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n"
     "\n"
@@ -117,6 +121,47 @@ int RunCompare(const CommandLine& command, Platform& os, std::ostream& out, std:
   return differences.empty() ? kExitOk : kExitDiffers;
 }
 
+// The name a machine goes by when its report names none.
+std::string FileName(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int RunSummary(const CommandLine& command, Platform& os, std::ostream& out, std::ostream& err) {
+  SummaryBuilder builder;
+  bool unreadable = false;
+  // Every file is tried, so one run names all that cannot be read. Files
+  // are read as --compare reads them.
+  for (const std::string& path : command.summaryFiles) {
+    try {
+      std::optional<ReportDocument> report = ReadSavedReport(
+          os.ReadWholeFile(path),
+          [&](std::string_view bytes) { return CompareText(os, path, std::string(bytes)); });
+      if (!report) {
+        err << "veyrant: Cannot summarize \"" << path << "\": not a report\n";
+        unreadable = true;
+        continue;
+      }
+      builder.Add(*report, FileName(path));
+    } catch (const RuntimeError& e) {
+      err << "veyrant: " << e.what() << '\n';
+      unreadable = true;
+    } catch (const std::bad_alloc&) {
+      err << "veyrant: Cannot read \"" << path << "\": " << kNoMemoryReason << '\n';
+      unreadable = true;
+    }
+  }
+  if (unreadable) return kExitUnreadable;
+  const Summary summary = builder.Finish(command.compareAll);
+  if (command.format == CommandLine::Format::Json)
+    out << SummaryJson(summary);
+  else
+    out << os.ToAnsi(SummaryText(summary));
+  // As with --compare: a summary that did not get out is no answer.
+  if (Written(out, err, kExitUnreadable) != kExitOk) return kExitUnreadable;
+  return summary.differences.empty() ? kExitOk : kExitDiffers;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -137,7 +182,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       hasInlineValue = true;
     }
     const bool mode = arg == "--help" || arg == "-h" || arg == "--version" || arg == "--report" ||
-                      arg == "--compare";
+                      arg == "--compare" || arg == "--summary";
     if (mode && command.mode != CommandLine::Mode::Window)
       return usage("unexpected argument: " + args[i]);
     if (!given.insert(arg).second) return usage("repeated option: " + arg);
@@ -155,6 +200,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       command.mode = CommandLine::Mode::Compare;
       command.compareOld = args[++i];
       command.compareNew = args[++i];
+    } else if (arg == "--summary") {
+      command.mode = CommandLine::Mode::Summary;
     } else if (arg == "--format") {
       if (!hasInlineValue) {
         if (i + 1 >= args.size()) return usage("--format needs text or json");
@@ -171,6 +218,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       command.compareAll = true;
     } else if (IsOption(arg)) {
       return usage("unknown option: " + arg);
+    } else if (command.mode == CommandLine::Mode::Summary) {
+      command.summaryFiles.push_back(arg);  // its options may stand between the files
     } else {
       return usage("unexpected argument: " + arg);
     }
@@ -178,11 +227,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   const bool help =
       command.mode == CommandLine::Mode::Help || command.mode == CommandLine::Mode::Version;
   if (help && given.size() > 1) return usage("--help and --version stand alone");
-  for (const char* option : {"--format", "--redact"})
-    if (given.contains(option) && command.mode != CommandLine::Mode::Report)
-      return usage(std::string(option) + " goes with --report");
-  if (given.contains("--all") && command.mode != CommandLine::Mode::Compare)
-    return usage("--all goes with --compare");
+  if (command.mode == CommandLine::Mode::Summary && command.summaryFiles.empty())
+    return usage("--summary needs report files");
+  if (given.contains("--redact") && command.mode != CommandLine::Mode::Report)
+    return usage("--redact goes with --report");
+  if (given.contains("--format") && command.mode != CommandLine::Mode::Report &&
+      command.mode != CommandLine::Mode::Summary)
+    return usage("--format goes with --report or --summary");
+  if (given.contains("--all") && command.mode != CommandLine::Mode::Compare &&
+      command.mode != CommandLine::Mode::Summary)
+    return usage("--all goes with --compare or --summary");
   return command;
 }
 
@@ -202,6 +256,13 @@ int RunHeadless(const CommandLine& command, Platform& os, std::ostream& out, std
         return RunCompare(command, os, out, err);
       } catch (const std::bad_alloc&) {
         err << "veyrant: the reports cannot be compared: " << kNoMemoryReason << '\n';
+        return kExitUnreadable;
+      }
+    case CommandLine::Mode::Summary:
+      try {
+        return RunSummary(command, os, out, err);
+      } catch (const std::bad_alloc&) {
+        err << "veyrant: the reports cannot be summarized: " << kNoMemoryReason << '\n';
         return kExitUnreadable;
       }
     case CommandLine::Mode::Window:

@@ -1,5 +1,6 @@
 // The command line: --report [FILE] with --format and --redact, --compare
-// OLD NEW with --all, --help, --version.
+// OLD NEW with --all, --summary FILE... with --all and --format, --help,
+// --version.
 #pragma once
 
 #include <iosfwd>
@@ -13,19 +14,20 @@ class Platform;
 enum ExitCode {
   kExitOk = 0,
   kExitFileFailed = 1,  // --report: the file could not be written
-  kExitDiffers = 1,     // --compare: the reports differ
+  kExitDiffers = 1,     // --compare, --summary: the reports differ
   kExitUsage = 2,
-  kExitUnreadable = 2,  // --compare: a report could not be read
+  kExitUnreadable = 2,  // --compare, --summary: a report could not be read
 };
 
 struct CommandLine {
-  enum class Mode { Window, Report, Compare, Help, Version, Usage } mode = Mode::Window;
+  enum class Mode { Window, Report, Compare, Summary, Help, Version, Usage } mode = Mode::Window;
   enum class Format { Text, Json } format = Format::Text;
   std::string reportFile;  // empty: standard output
   bool redact = false;
   std::string compareOld;
   std::string compareNew;
-  bool compareAll = false;
+  bool compareAll = false;  // --all, of --compare and --summary
+  std::vector<std::string> summaryFiles;
   std::string usageError;
 };
 

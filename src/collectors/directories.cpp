@@ -50,7 +50,8 @@ void Get_SysDirectory(Collector& c) {
   c.Append(Line("WINDOWS Directory = ", DirectoryPath(c.os, &Platform::GetWindowsDirectoryA)));
   c.Append(Line("SYSTEM Directory = ", DirectoryPath(c.os, &Platform::GetSystemDirectoryA)));
   std::string temp = DirectoryPath(c.os, &Platform::GetTempPathA);
-  if (temp.ends_with('\\')) temp.pop_back();  // one only: "C:\" becomes "C:"
+  // One only: "C:\" becomes "C:"; a lone "/" is the root, not a separator.
+  if (temp.size() > 1 && temp.back() == c.os.PathSeparator()) temp.pop_back();
   c.Append(Line("TEMP Directory = ", temp));
 }
 

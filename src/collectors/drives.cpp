@@ -41,9 +41,10 @@ void AddTo(int32_t& total, double megabytes) {
   total = RoundToInt32(static_cast<double>(total) + megabytes);
 }
 
-// One volume behind several letters adds to the totals once.
-bool Uncounted(std::set<std::string>& counted, const std::string& volume) {
-  return volume.empty() || counted.insert(volume).second;
+// True the first time a volume is seen; a drive without an identity is a
+// volume of its own.
+bool Counted(std::set<std::string>& volumes, std::string identity) {
+  return identity.empty() || volumes.insert(std::move(identity)).second;
 }
 
 }  // namespace
@@ -54,7 +55,7 @@ void Get_DriveInfo(Collector& c) {
   int32_t sizeTotal = 0;
   int32_t usedTotal = 0;
   int32_t freeTotal = 0;
-  std::set<std::string> counted;  // volumes already in the totals
+  std::set<std::string> counted;
   for (const auto& drive : c.os.Drives()) {
     const int32_t driveType = drive->DriveType();
     const std::string_view type = DriveTypeText(driveType);
@@ -75,7 +76,9 @@ void Get_DriveInfo(Collector& c) {
     blocks += Line("\tTotal Space = ", SizeText(Megabytes(total)));
     blocks += Line("\tUsed Space = ", SizeText(used));
     blocks += Line("\tFree Space = ", SizeText(Megabytes(free)));
-    if (driveType == kDriveFixed && Uncounted(counted, drive->VolumeName())) {
+    // A volume that several drives show (subvolumes of one btrfs, two
+    // letters of one volume) holds its space once.
+    if (driveType == kDriveFixed && Counted(counted, drive->VolumeIdentity())) {
       AddTo(freeTotal, Megabytes(free));
       AddTo(sizeTotal, Megabytes(total));
       AddTo(usedTotal, used);

@@ -91,7 +91,8 @@ struct PortInfo2 {
 };
 
 struct WsaData {
-  std::array<std::byte, 400> bytes{};
+  // WSADATA: 400 bytes for a 32-bit program, 408 for a 64-bit one.
+  std::array<std::byte, 408> bytes{};
 };
 
 struct HostEnt {
@@ -117,10 +118,10 @@ public:
   virtual int32_t SerialNumber() = 0;
   virtual double TotalSize() = 0;  // bytes
   virtual double FreeSpace() = 0;  // bytes, all free bytes of the volume
-  // The volume the drive is a view of; drives with the same non-empty name
-  // are one volume under several letters (SUBST, a folder given a letter)
-  // and count once in the totals. Empty: a volume of its own.
-  virtual std::string VolumeName() { return {}; }
+  // What tells the volume apart from every other one, so that drives showing
+  // the same volume (btrfs subvolumes, two letters of one volume) count once
+  // in the totals. Empty: a volume of its own.
+  virtual std::string VolumeIdentity() { return {}; }
 };
 
 // One installed printer; the two descriptive texts the report shows.
@@ -154,11 +155,11 @@ public:
   // and standard output are in the code page.
   virtual std::string FromBufferText(std::string_view bytes) { return FromAnsi(bytes); }
   virtual std::string ToBufferText(std::string_view text) { return ToAnsi(text); }
-  // Whether a saved text that the code page cannot hold whole goes as UTF-8
-  // with a byte order mark, as Notepad writes it, instead of bent to "?".
-  // Windows users open such files in Notepad; a C locale on Linux asks for
-  // ASCII.
-  virtual bool SavesUtf8BeyondTheCodePage() { return false; }
+  // Whether a file whose text the code page cannot hold is written as UTF-8
+  // with a byte order mark, as Notepad reads it (Windows), rather than in the
+  // code page with '?' for what it lacks (POSIX locales, whose readers take
+  // no byte order mark).
+  virtual bool SavesUnicodeBeyondTheCodePage() { return false; }
 
   // General. Results are BOOLs; the buffer size is the span's.
   virtual int32_t GetComputerNameA(std::span<char> /*buffer*/, uint32_t& /*size*/) {
@@ -193,6 +194,8 @@ public:
   virtual int32_t SHGetPathFromIDListA(const ItemIdList& /*list*/, std::span<char> /*buffer*/) {
     NotOffered("SHGetPathFromIDListA");
   }
+  // The character between the folders of a path.
+  virtual char PathSeparator() { return '\\'; }
 
   // Environment and locale. Strings counted from 1; empty past the last.
   virtual std::string GetEnvironmentString(int32_t /*index*/) {

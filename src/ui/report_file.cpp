@@ -1,5 +1,6 @@
 #include "ui/report_file.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -109,12 +110,15 @@ std::string Utf8ToUtf16(std::string_view text, bool bigEndian) {
   out.reserve(text.size() * 2);
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = p + text.size();
+  // The bits a lead byte keeps, by the number of bytes that follow it.
+  static constexpr uint32_t kLeadBits[] = {0x7F, 0x1F, 0x0F, 0x07};
   while (p < end) {
     uint32_t c = *p;
-    int more = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-    if (end - p <= more) more = static_cast<int>(end - p - 1);
-    if (more > 0) c &= 0x3Fu >> more;
-    for (int i = 1; i <= more; ++i) c = (c << 6) | (p[i] & 0x3Fu);
+    std::size_t more = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+    // The program's text is UTF-8; a cut sequence at the end is taken as is.
+    more = std::min(more, static_cast<std::size_t>(end - p) - 1);
+    c &= kLeadBits[more];
+    for (std::size_t i = 1; i <= more; ++i) c = (c << 6) | (p[i] & 0x3Fu);
     p += more + 1;
     if (c >= 0x10000) {
       c -= 0x10000;
@@ -146,7 +150,7 @@ std::string ReportFileBytes(Platform& os, std::string_view text, FileEncoding en
   // order mark, as Notepad writes it: "?" for every letter the code page
   // lacks would be lost data.
   std::string bytes = os.ToAnsi(text);
-  if (os.SavesUtf8BeyondTheCodePage() && os.FromAnsi(bytes) != text)
+  if (os.SavesUnicodeBeyondTheCodePage() && os.FromAnsi(bytes) != text)
     return ReportFileBytes(os, text, FileEncoding::kUtf8Bom);
   return bytes.append(kCrLf);
 }

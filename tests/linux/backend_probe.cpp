@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
         continue;
       }
       s += " " + d->FileSystem() + " serial " + std::to_string(d->SerialNumber()) + " total " +
-           std::to_string(d->TotalSize()) + " free " + std::to_string(d->FreeSpace());
+           std::to_string(d->TotalSize()) + " free " + std::to_string(d->FreeSpace()) + " volume " +
+           d->VolumeIdentity();
     }
     return s;
   });

@@ -29,6 +29,26 @@ TEST(Cli, ReportNamesThisComputerAndUser) {
   EXPECT_NE(report.out.find("\r\nUser Name = " + user + "\r\n"), std::string::npos) << user;
 }
 
+TEST(Cli, TempDirectoryLosesOneClosingSeparatorAsOnWindows) {
+  struct Case {
+    const char* tmpdir;
+    const char* shown;
+    const char* why;
+  } cases[] = {
+      {"/var/tmp/", "/var/tmp", "the separator goes"},
+      {"/var/tmp", "/var/tmp", "none to lose"},
+      {"/var/tmp//", "/var/tmp/", "only the last goes"},
+      {"/", "/", "the root stays the root"},
+  };
+  for (const Case& c : cases) {
+    const Result report = Shell("TMPDIR='" + std::string(c.tmpdir) + "' " + kExe + " --report");
+    ASSERT_EQ(report.status, 0);
+    EXPECT_NE(report.out.find("\r\nTEMP Directory = " + std::string(c.shown) + "\r\n"),
+              std::string::npos)
+        << c.why;
+  }
+}
+
 TEST(Cli, ReportFileHasTheBytesOfStandardOutput) {
   const auto dir =
       std::filesystem::temp_directory_path() / ("veyrant-cli-" + std::to_string(getpid()));

@@ -51,6 +51,28 @@ TEST_F(DisplayServer, CurrentModeAsXdpyinfoShowsIt) {
   EXPECT_EQ(os.EnumDisplaySettingsA(nullptr, 0, registry), 0) << "only the current settings";
 }
 
+TEST_F(DisplayServer, TheScreenTheDisplayNamesOfSeveral) {
+  // The server's second screen, at the geometry the fixture gives it.
+  setenv("DISPLAY", (display_ + ".1").c_str(), 1);
+  LinuxPlatform os;
+  DevMode mode;
+  mode.dmSize = 124;
+  ASSERT_EQ(os.EnumDisplaySettingsA(nullptr, veyrant::kEnumCurrentSettings, mode), 1);
+  const std::string dimensions = Output(
+      "xdpyinfo | awk '/^screen #1:/ {s = 1} s && /dimensions:/ "
+      "{print $2; exit}'");
+  EXPECT_EQ(std::to_string(mode.dmPelsWidth) + "x" + std::to_string(mode.dmPelsHeight), dimensions);
+  EXPECT_EQ(dimensions, "800x600");
+  EXPECT_EQ(mode.dmBitsPerPel, 24u);
+  // The first screen's output made the primary one: still its size.
+  setenv("DISPLAY", (display_ + ".0").c_str(), 1);
+  ASSERT_EQ(Shell("xrandr --output screen --primary").status, 0);
+  ASSERT_EQ(Output("xrandr | awk '/ primary / {print $1}'"), "screen");
+  ASSERT_EQ(os.EnumDisplaySettingsA(nullptr, veyrant::kEnumCurrentSettings, mode), 1);
+  EXPECT_EQ(mode.dmPelsWidth, kWidth);
+  EXPECT_EQ(mode.dmPelsHeight, kHeight);
+}
+
 TEST_F(DisplayServer, AnAdapterOnlyWhereOneIsKnown) {
   LinuxPlatform os;
   DisplayDevice device;
@@ -78,6 +100,19 @@ TEST(DisplayNone, NoDisplayLeavesTheRecordAsItWas) {
     EXPECT_EQ(mode.dmPelsWidth, 0u);
     EXPECT_EQ(mode.dmBitsPerPel, 0u);
   }
+}
+
+TEST(DisplayNone, ACompositorThatIsNotThereLeavesTheRecordAsItWas) {
+  unsetenv("DISPLAY");
+  setenv("XDG_RUNTIME_DIR", ::testing::TempDir().c_str(), 1);
+  setenv("WAYLAND_DISPLAY", "veyrant-no-such-compositor", 1);
+  LinuxPlatform os;
+  DevMode mode;
+  mode.dmSize = 124;
+  EXPECT_EQ(os.EnumDisplaySettingsA(nullptr, veyrant::kEnumCurrentSettings, mode), 0);
+  EXPECT_EQ(mode.dmPelsWidth, 0u);
+  EXPECT_EQ(mode.dmBitsPerPel, 0u);
+  unsetenv("WAYLAND_DISPLAY");
 }
 
 TEST(DisplayNone, AReportWithoutDisplayLoadsNoGuiLibrary) {

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "run_program.h"
 #include "shell.h"
@@ -33,7 +34,7 @@ struct stat StatOf(const fs::path& p, bool follow = false) {
   return info;
 }
 
-void Write(const fs::path& p, const std::string& bytes) {
+void Write(const fs::path& p, std::string_view bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
 
@@ -79,7 +80,7 @@ protected:
   bool devMounted_ = false;
 };
 
-const std::string kOld = "[General]\r\nApplication = the report of yesterday\r\n\r\n";
+constexpr std::string_view kOld = "[General]\r\nApplication = the report of yesterday\r\n\r\n";
 
 bool IsReport(const std::string& bytes) {
   return bytes.starts_with("[General]\r\nApplication = Veyrant") && bytes.ends_with("\r\n\r\n");
@@ -216,6 +217,15 @@ TEST_F(FileTargets, ReplacementKeepsWhatTheOldFileHad) {
       {"shared.txt", 0666, 0, 0, nullptr, 0666, AsNobody,
        "nobody writes root's file: the owner cannot be kept by a new file, so in place"},
   };
+  // A copy nobody may run: the build folder may lie under a home nobody can
+  // enter (a clone in /root).
+  const fs::path bin =
+      fs::temp_directory_path() / ("veyrant-targets-bin-" + std::to_string(getpid()));
+  fs::create_directories(bin);
+  fs::permissions(bin, fs::perms(0755));
+  const fs::path exe = bin / "veyrant";
+  fs::copy_file(VEYRANT_EXE, exe, fs::copy_options::overwrite_existing);
+  fs::permissions(exe, fs::perms(0755));
   for (const auto& test : cases) {
     const fs::path file = dir_ / test.name;
     Write(file, kOld);
@@ -229,7 +239,7 @@ TEST_F(FileTargets, ReplacementKeepsWhatTheOldFileHad) {
     const ino_t inode = StatOf(file).st_ino;
     ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);  // nobody may make files here too
 
-    const Outcome r = RunProgram({VEYRANT_EXE, "--report", file}, test.prepare);
+    const Outcome r = RunProgram({exe, "--report", file}, test.prepare);
     EXPECT_EQ(r.status, 0) << test.why << ": " << r.err;
     EXPECT_TRUE(IsReport(ReadFile(file))) << test.why;
     const struct stat after = StatOf(file);
@@ -247,6 +257,7 @@ TEST_F(FileTargets, ReplacementKeepsWhatTheOldFileHad) {
       EXPECT_FALSE(entry.path().filename().string().starts_with(".veyrant-"))
           << "no temporary file left: " << test.why;
   }
+  fs::remove_all(bin);
 }
 
 TEST_F(FileTargets, HardLinksAllSeeTheNewReportAndAFailureKeepsTheOld) {
@@ -271,7 +282,10 @@ TEST_F(FileTargets, HardLinksAllSeeTheNewReportAndAFailureKeepsTheOld) {
     while (filler << block && filler.flush()) {
     }
   }
-  r = RunProgram({VEYRANT_EXE, "--report", full / "a.txt"});
+  // A report longer than the page that the old text held, so that it needs
+  // space the disk does not have.
+  r = RunProgram({VEYRANT_EXE, "--report", full / "a.txt"},
+                 [] { setenv("VEYRANT_FILLER", std::string(8192, 'x').c_str(), 1); });
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "veyrant: Cannot write \"" + (full / "a.txt").string() +
                        "\": No space left on device\n");

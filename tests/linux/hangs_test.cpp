@@ -1,8 +1,9 @@
 // Sources that never answer: a network file system whose statfs never
 // returns (a FUSE mount of the test's own in a private mount namespace), a
 // CUPS server that accepts and stays silent or trickles a byte every 0.8 s
-// (a socket of the test's own), and an X display that never sends its
-// setup reply (a listener in a private network namespace). The report ends
+// (a socket of the test's own), an X display that never sends its setup
+// reply (a listener in a private network namespace) and a Wayland
+// compositor that never answers (a socket of the test's own). The report ends
 // within 3 s, its standard output closes (so `$(veyrant --report)` returns)
 // and the section says what it could not read.
 #include <fcntl.h>
@@ -208,6 +209,30 @@ TEST(Hangs, AnXDisplayThatNeverSendsItsSetupReply) {
   ExpectOnTime(run);
   const std::string screen = Section(run.outcome.out, "[Screen]");
   EXPECT_NE(screen.find("Error Get_Screen\r\n"), std::string::npos) << screen;
+}
+
+TEST(Hangs, AWaylandCompositorThatNeverAnswers) {
+  const fs::path dir = TempFolder("silent-compositor");
+  const std::string socketPath = (dir / "wayland-silent").string();
+  const Timed run = TimedReport([&] {
+    // A listener that never accepts: the client connects into its backlog
+    // and waits for the registry's answer.
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    Check(listener, "socket");
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    Check(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), "bind");
+    Check(listen(listener, 16), "listen");
+    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    setenv("WAYLAND_DISPLAY", "wayland-silent", 1);
+    unsetenv("DISPLAY");
+    unsetenv("CUPS_SERVER");
+  });
+  ExpectOnTime(run);
+  const std::string screen = Section(run.outcome.out, "[Screen]");
+  EXPECT_NE(screen.find("Error Get_Screen\r\n"), std::string::npos) << screen;
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -130,15 +130,16 @@ TEST(Machine, SystemFolders) {
       Output("awk '$6 ~ /\\/libc[.-][^/]*so/ {print $6; exit}' /proc/self/maps");
   const uint32_t n = os.GetSystemDirectoryA(buffer);
   EXPECT_EQ(std::string(buffer.data(), n), Output("dirname \"$(readlink -f " + libc + ")\""));
-  {
-    const ScopedEnv tmp("TMPDIR", "/var/tmp");
-    EXPECT_EQ(os.GetTempPathA(buffer), 8u);
-    EXPECT_EQ(Text(buffer), "/var/tmp");
+  // With its closing separator, as GetTempPathA answers on Windows.
+  for (const char* tmpdir : {"/var/tmp", "/var/tmp/"}) {
+    const ScopedEnv tmp("TMPDIR", tmpdir);
+    EXPECT_EQ(os.GetTempPathA(buffer), 9u) << tmpdir;
+    EXPECT_EQ(Text(buffer), "/var/tmp/") << tmpdir;
   }
   {
     const ScopedEnv tmp("TMPDIR", nullptr);
     os.GetTempPathA(buffer);
-    EXPECT_EQ(Text(buffer), "/tmp");
+    EXPECT_EQ(Text(buffer), "/tmp/");
   }
   std::vector<char> tiny(3, ' ');
   EXPECT_EQ(os.GetWindowsDirectoryA(tiny), 5u) << "the size it needs, with its NUL";

@@ -31,8 +31,16 @@ void PrivateMounts() {
 
 TEST(MissingSources, ErrorLinesInsteadOfMadeUpValues) {
   if (geteuid() != 0) GTEST_SKIP() << "mounts and other users need root";
+    // The sanitizers' runtime reads /proc itself: without it, it reports
+    // errors of its own.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr bool kProcNeeded = true;
+#else
+  constexpr bool kProcNeeded = false;
+#endif
   struct Case {
     std::function<void()> prepare;
+    bool emptiesProc;
     const char* section;
     const char* expected;
     const char* why;
@@ -42,24 +50,25 @@ TEST(MissingSources, ErrorLinesInsteadOfMadeUpValues) {
          PrivateMounts();
          Check(mount("/dev/null", "/proc/meminfo", nullptr, MS_BIND, nullptr), "bind meminfo");
        },
-       "Memory", "Error Get_TotalMemory\r\n", "an empty meminfo is no answer, not 0 Mb"},
+       false, "Memory", "Error Get_TotalMemory\r\n", "an empty meminfo is no answer, not 0 Mb"},
       {[] {
          PrivateMounts();
          Check(mount("tmpfs", "/proc", "tmpfs", 0, "size=4k"), "empty proc");
        },
-       "Drives", "Error Get_DriveInfo\r\n", "no mount table is no answer, not no drives"},
+       true, "Drives", "Error Get_DriveInfo\r\n", "no mount table is no answer, not no drives"},
       {[] {
          PrivateMounts();
          Check(mount("tmpfs", "/proc", "tmpfs", 0, "size=4k"), "empty proc");
        },
-       "Memory", "Error Get_TotalMemory\r\n", "no meminfo at all"},
+       true, "Memory", "Error Get_TotalMemory\r\n", "no meminfo at all"},
       {[] {
          Check(setgid(43210), "setgid");
          Check(setuid(43210), "setuid");
        },
-       "General", nullptr, "a user id without a name: its number"},
+       false, "General", nullptr, "a user id without a name: its number"},
   };
   for (const auto& test : cases) {
+    if (test.emptiesProc && kProcNeeded) continue;
     const Outcome r = RunProgram({VEYRANT_EXE, "--report"}, test.prepare);
     ASSERT_TRUE(r.finished) << test.why;
     ASSERT_EQ(r.status, 0) << test.why << ": " << r.err;

@@ -113,11 +113,21 @@ TEST(Memory, AddressSpaceUpToThePowerOfTwoAboveTheStack) {
 
 // ---- [Directories] ----
 
-TEST(TempDirectory, TmpdirWhenAbsolute) {
-  EXPECT_EQ(TempDirectory(nullptr), "/tmp");
-  EXPECT_EQ(TempDirectory(""), "/tmp");
-  EXPECT_EQ(TempDirectory("relative/dir"), "/tmp");
-  EXPECT_EQ(TempDirectory("/var/tmp/user"), "/var/tmp/user");
+TEST(TempDirectory, TmpdirWhenAbsoluteWithItsClosingSeparator) {
+  struct Case {
+    const char* tmpdir;
+    const char* path;
+    const char* why;
+  } cases[] = {
+      {nullptr, "/tmp/", "unset"},
+      {"", "/tmp/", "empty"},
+      {"relative/dir", "/tmp/", "not absolute"},
+      {"/var/tmp/user", "/var/tmp/user/", "the separator added"},
+      {"/var/tmp/", "/var/tmp/", "already there: not doubled"},
+      {"/var/tmp//", "/var/tmp//", "two: left as they are"},
+      {"/", "/", "the root"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TempDirectory(c.tmpdir), c.path) << c.why;
 }
 
 // ---- [Region Locale] ----
@@ -173,6 +183,80 @@ TEST(Drives, MountInfoFieldsAndEscapes) {
   EXPECT_EQ(mounts[0].fsType, "vfat");
   EXPECT_EQ(mounts[0].source, "/dev/sdb1");
   EXPECT_EQ(mounts[1].root, "/@home");
+  EXPECT_EQ(mounts[0].superOptions, "rw");
+}
+
+TEST(Drives, ATreeIsAVolumesRootOrABtrfsSubvolume) {
+  struct Case {
+    const char* line;
+    bool tree;
+    const char* why;
+  } cases[] = {
+      {"1 0 8:1 / /data rw - ext4 /dev/sda1 rw", true, "a volume's root"},
+      {"1 0 8:1 /photos /srv/photos rw - ext4 /dev/sda1 rw", false, "a folder bound elsewhere"},
+      {"1 0 0:31 /@home /home rw - btrfs /dev/sda2 rw,subvolid=257,subvol=/@home", true,
+       "a subvolume"},
+      {"1 0 0:31 /@home/alice /srv/alice rw - btrfs /dev/sda2 rw,subvolid=257,subvol=/@home", false,
+       "a folder of a subvolume"},
+      {"1 0 0:31 /@home /home rw - btrfs /dev/sda2 rw,subvol=/@home,ssd", true,
+       "subvol= among other options"},
+      {"1 0 8:1 /@home /home rw - ext4 /dev/sda1 rw,subvol=/@home", false,
+       "only btrfs has subvolumes"},
+  };
+  for (const Case& c : cases) {
+    const auto mounts = ParseMountInfo(c.line);
+    ASSERT_EQ(mounts.size(), 1u) << c.why;
+    EXPECT_EQ(IsTreeRoot(mounts[0]), c.tree) << c.why;
+  }
+}
+
+TEST(Drives, AVolumeOfABtrfsLaptopOncePerTree) {
+  struct Expected {
+    const char* name;
+    const char* fsType;
+    int32_t type;
+    const char* volume;
+  } expected[] = {
+      {"/", "btrfs", kDriveFixed, "btrfs:5e1fd1c6-4d0b-4f8e-9a3a-7b2c1d0e9f8a"},
+      {"/home", "btrfs", kDriveFixed, "btrfs:5e1fd1c6-4d0b-4f8e-9a3a-7b2c1d0e9f8a"},
+      {"/boot", "ext4", kDriveFixed, "dev:259:2"},  // its own partition, its own volume
+      {"/boot/efi", "vfat", kDriveFixed, "dev:259:1"},
+      {"/var/lib/data", "ext4", kDriveFixed, "dev:253:0"},  // LVM on the laptop's disk
+      {"/mnt/nas", "nfs4", kDriveNetwork, "net:nas.local:/export"},
+      {"/media/alice/Secret", "ext4", kDriveRemovable, "dev:253:1"},  // LUKS on a stick
+      {"/.snapshots", "btrfs", kDriveFixed, "btrfs:5e1fd1c6-4d0b-4f8e-9a3a-7b2c1d0e9f8a"},
+  };
+  // Left out: the snap (squashfs) and the erofs image, a folder of /home
+  // bound at /srv/photos, /home mounted again, a container's overlay, the
+  // same export over NFS 3, and a folder of /boot bound at /mnt/grub.
+  const std::string root = Fixture("drives-btrfs-laptop-with-lvm-luks-stick-binds-and-snaps");
+  const auto drives = ListDrives(root);
+  ASSERT_EQ(drives.size(), std::size(expected));
+  for (std::size_t i = 0; i < drives.size(); ++i) {
+    EXPECT_EQ(drives[i].name, expected[i].name) << i;
+    EXPECT_EQ(drives[i].type, expected[i].type) << expected[i].name;
+    EXPECT_EQ(drives[i].fsType, expected[i].fsType) << expected[i].name;
+    EXPECT_EQ(drives[i].volume, expected[i].volume) << expected[i].name;
+    EXPECT_TRUE(drives[i].mounted) << expected[i].name;
+  }
+  // A mapped device lies on the disk below it.
+  EXPECT_EQ(drives[4].diskFolder, root + "/sys/block/nvme0n1");
+  EXPECT_EQ(drives[6].diskFolder, root + "/sys/block/sdb");
+}
+
+TEST(Drives, AContainerShowsFoldersOfAHostVolumeAsOneVolume) {
+  // Only folders of the host's volume are bound in: each one is listed
+  // (nothing else shows the volume) and all name the same volume.
+  const auto drives = ListDrives(Fixture("drives-container-sees-only-folders-of-host-volumes"));
+  ASSERT_EQ(drives.size(), 2u);
+  EXPECT_EQ(drives[0].name, "/var/lib/mysql");
+  // Not /src-again, the same folder, nor the files bound over /etc/hostname
+  // and /etc/resolv.conf.
+  EXPECT_EQ(drives[1].name, "/src");
+  for (const auto& drive : drives) {
+    EXPECT_EQ(drive.type, kDriveFixed) << drive.name;
+    EXPECT_EQ(drive.volume, "dev:259:2") << drive.name;
+  }
 }
 
 TEST(Drives, WhatAUserCallsDrivesInMountOrder) {
@@ -286,6 +370,46 @@ TEST(Screen, TheDrmCardsPciDevice) {
   EXPECT_EQ(virtio->pci.vendor, 0x1af4);
   EXPECT_EQ(virtio->pci.device, 0x1050);
   EXPECT_FALSE(FirstDrmPciDevice(Fixture("no-such-tree")));
+}
+
+TEST(Screen, TheWaylandOutputWindowsWouldCallPrimary) {
+  auto Output = [](int32_t x, int32_t y, int32_t w, int32_t h, int32_t transform = 0) {
+    WaylandOutput o;
+    o.x = x;
+    o.y = y;
+    o.modeWidth = w;
+    o.modeHeight = h;
+    o.transform = transform;
+    return o;
+  };
+  WaylandOutput logicalOnly;
+  logicalOnly.logicalWidth = 1440;
+  logicalOnly.logicalHeight = 900;
+  struct Case {
+    std::vector<WaylandOutput> outputs;
+    const char* size;
+    const char* why;
+  } cases[] = {
+      {{Output(0, 0, 1920, 1080)}, "1920x1080", "one output"},
+      {{Output(1920, 0, 2560, 1440), Output(0, 0, 1920, 1080)},
+       "1920x1080",
+       "the one at the desktop's origin, not the first announced"},
+      {{Output(100, 0, 2560, 1440), Output(2660, 0, 1920, 1080)},
+       "2560x1440",
+       "none at the origin: the first"},
+      {{Output(0, 0, 1920, 1080, 1)}, "1080x1920", "turned 90 degrees"},
+      {{Output(0, 0, 1920, 1080, 2)}, "1920x1080", "turned 180 degrees"},
+      {{Output(0, 0, 1920, 1080, 7)}, "1080x1920", "mirrored and turned 270 degrees"},
+      {{logicalOnly}, "1440x900", "no current mode: its size on the desktop"},
+      {{WaylandOutput{}}, "none", "nothing told"},
+      {{}, "none", "no outputs"},
+  };
+  for (const Case& c : cases) {
+    const auto size = PrimaryOutputSize(c.outputs);
+    EXPECT_EQ(size ? std::to_string(size->width) + "x" + std::to_string(size->height) : "none",
+              c.size)
+        << c.why;
+  }
 }
 
 TEST(Sound, CardsAreControlDevices) {

@@ -159,6 +159,9 @@ TEST_F(ScriptsCli, CompareTakesOnlyReports) {
   for (const char ch : report) utf16 += {ch, '\0'};
   Write("utf16.txt", utf16);
   Write("utf16-no-bom.txt", utf16.substr(2));
+  std::string json16 = "\xFF\xFE";
+  for (const char ch : ReadFile(Path("a.json"))) json16 += {ch, '\0'};
+  Write("json-utf16.json", json16);
   ASSERT_EQ(Shell("cp /etc/passwd '" + Path("passwd") + "' && cp /etc/passwd '" + Path("passwd2") +
                   "' && head -c 4096 '" + Exe() + "' > '" + Path("binary") + "'")
                 .status,
@@ -178,6 +181,7 @@ TEST_F(ScriptsCli, CompareTakesOnlyReports) {
       {"JSON against text", "a.json", "a.txt", 0},
       {"UTF-16 with its byte order mark, as Notepad saves it", "a.txt", "utf16.txt", 0},
       {"UTF-16 without a byte order mark", "a.txt", "utf16-no-bom.txt", 2},
+      {"the JSON form saved again in UTF-16", "a.json", "json-utf16.json", 0},
       {"a passwd file", "a.txt", "passwd", 2},
       {"two copies of a passwd file", "passwd", "passwd2", 2},
       {"a program", "binary", "a.txt", 2},

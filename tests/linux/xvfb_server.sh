@@ -1,7 +1,8 @@
 #!/bin/sh
 # An X server of the tests' own at a known geometry and depth, on a display
 # number it picks itself (other X servers may run on this machine).
-#   xvfb_server.sh start FOLDER WIDTHxHEIGHTxDEPTH [AUDIT]   FOLDER/display names it;
+#   xvfb_server.sh start FOLDER WIDTHxHEIGHTxDEPTH[,WxHxD...] [AUDIT]   FOLDER/display names it;
+#     each geometry a screen of its own (:N.0, :N.1 ...);
 #     AUDIT 4 logs each client's connection to FOLDER/xvfb.log
 #   xvfb_server.sh stop FOLDER
 set -eu
@@ -30,9 +31,16 @@ esac
 stop
 mkdir -p "$dir"
 rm -f "$dir/display.new"
+screens=""
+n=0
+for geometry in $(echo "${3:-1152x864x16}" | tr ',' ' '); do
+  screens="$screens -screen $n $geometry"
+  n=$((n + 1))
+done
 # -noreset: the server would otherwise start over after each client, which
 # takes tens of milliseconds.
-Xvfb -displayfd 3 -screen 0 "${3:-1152x864x16}" -nolisten tcp -noreset -audit "${4:-0}" \
+# shellcheck disable=SC2086 # each screen's words apart
+Xvfb -displayfd 3 $screens -nolisten tcp -noreset -audit "${4:-0}" \
   3>"$dir/display.new" </dev/null >"$dir/xvfb.log" 2>&1 &
 echo $! >"$pidfile"
 i=0

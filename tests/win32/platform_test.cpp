@@ -188,8 +188,8 @@ TEST_F(Win32PlatformTest, SpecialFoldersThroughTheShell) {
   };
   const std::string profile = wine::Environment(L"USERPROFILE");
   const Case cases[] = {
-      {38, wine::Environment(L"ProgramFiles")},        // CSIDL_PROGRAM_FILES
-      {43, wine::Environment(L"CommonProgramFiles")},  // CSIDL_PROGRAM_FILES_COMMON
+      {38, wine::MachineProgramFiles()},               // CSIDL_PROGRAM_FILES
+      {43, wine::MachineCommonFiles()},                // CSIDL_PROGRAM_FILES_COMMON
       {20, wine::Environment(L"windir") + "\\Fonts"},  // CSIDL_FONTS
       {40, profile},                                   // CSIDL_PROFILE
       {26, wine::Environment(L"APPDATA")},             // CSIDL_APPDATA
@@ -202,6 +202,15 @@ TEST_F(Win32PlatformTest, SpecialFoldersThroughTheShell) {
     AnsiBuffer path(260);
     os.SHGetPathFromIDListA(list, path.Span());
     EXPECT_EQ(path.TextBeforeNul(os), c.path) << c.csidl;
+  }
+  // The machine's own program folders, also for a 32-bit program under
+  // WOW64, and folders of the prefix.
+  for (const std::string& folder : {wine::MachineProgramFiles(), wine::MachineCommonFiles()}) {
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.find("(x86)"), std::string::npos) << folder;
+    const DWORD attributes = GetFileAttributesW(win32::Widen(folder).c_str());
+    EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        << folder;
   }
   ItemIdList none;
   EXPECT_NE(os.SHGetSpecialFolderLocation(0x7F, none), 0) << "no such folder";
@@ -227,6 +236,31 @@ TEST_F(Win32PlatformTest, EnvironmentInUtf8WithoutDriveFolders) {
   EXPECT_EQ(os.GetEnvironmentValue("VEYRANT_PROBE"), probe.substr(14));
   EXPECT_EQ(os.GetEnvironmentValue("VEYRANT_NOT_SET"), "");
   SetEnvironmentVariableW(L"VEYRANT_PROBE", nullptr);
+}
+
+TEST_F(Win32PlatformTest, EnvironmentAsTheMachineGivesIt) {
+  // A 32-bit program under WOW64 is given x86 and the "(x86)" folders; the
+  // report shows what a program of the machine's own bitness is given.
+  std::vector<std::string> strings;
+  for (int32_t i = 1;; ++i) {
+    std::string s = os.GetEnvironmentString(i);
+    if (s.empty()) break;
+    strings.push_back(std::move(s));
+  }
+  auto has = [&](const std::string& s) {
+    return std::find(strings.begin(), strings.end(), s) != strings.end();
+  };
+  const bool machine64 = wine::PrefixIs64Bit();
+  EXPECT_TRUE(has(std::string("PROCESSOR_ARCHITECTURE=") + (machine64 ? "AMD64" : "x86")));
+  EXPECT_TRUE(has("ProgramFiles=" + wine::MachineProgramFiles()));
+  EXPECT_TRUE(has("CommonProgramFiles=" + wine::MachineCommonFiles()));
+  EXPECT_TRUE(std::none_of(strings.begin(), strings.end(), [](const std::string& s) {
+    return s.starts_with("PROCESSOR_ARCHITEW6432=");
+  })) << "only WOW64 sets it";
+  if (machine64) {
+    EXPECT_TRUE(has("ProgramFiles(x86)=" + wine::Environment(L"ProgramFiles(x86)")))
+        << "the 32-bit folders keep their own names";
+  }
 }
 
 // One copy of the environment block per report run.
@@ -279,7 +313,13 @@ TEST_F(Win32PlatformTest, NoResourceMeterOnNtWindows) {
 TEST_F(Win32PlatformTest, ProcessorsAndMemoryOfTheHost) {
   SystemInfo info;
   os.GetSystemInfo(info);
-  EXPECT_EQ(info.dwProcessorType, 586) << "PROCESSOR_INTEL_PENTIUM, for every x86";
+  const bool machine64 = wine::PrefixIs64Bit();
+  // PROCESSOR_AMD_X8664 on 64-bit Windows whatever this program's bitness,
+  // else PROCESSOR_INTEL_PENTIUM, for every x86.
+  EXPECT_EQ(info.dwProcessorType, machine64 ? 8664 : 586);
+  if (machine64) {
+    EXPECT_EQ(wine::HostMachine(), "x86_64") << "a 64-bit prefix needs a 64-bit host";
+  }
   EXPECT_EQ(std::to_string(info.dwNumberOfProcessors), wine::Environment(L"NUMBER_OF_PROCESSORS"));
 
   MemoryStatus memory;
@@ -289,7 +329,14 @@ TEST_F(Win32PlatformTest, ProcessorsAndMemoryOfTheHost) {
   EXPECT_LE(std::max(memory.ullTotalPhys, host) - std::min(memory.ullTotalPhys, host), 64u << 10)
       << memory.ullTotalPhys << " vs " << host;
   EXPECT_LE(memory.ullAvailPhys, memory.ullTotalPhys);
-  EXPECT_LE(memory.ullTotalVirtual, 4ull << 30) << "a 32-bit process";
+  if constexpr (sizeof(void*) == 8) {
+    EXPECT_GE(memory.ullTotalVirtual, 8ull << 40) << "a 64-bit process: terabytes";
+  } else {
+    EXPECT_LE(memory.ullTotalVirtual, 4ull << 30) << "a 32-bit process";
+    if (machine64) {
+      EXPECT_GT(memory.ullTotalVirtual, 3ull << 30) << "large-address-aware under WOW64: 4 GiB";
+    }
+  }
   EXPECT_LE(memory.ullAvailVirtual, memory.ullTotalVirtual);
   EXPECT_GE(memory.ullTotalPageFile, memory.ullAvailPageFile);
 }

@@ -137,12 +137,15 @@ TEST(VeyrantExe, ReportIsTrueForWhatWinePresents) {
       "Last boot state = Started in normal mode",
       "WINDOWS Directory = " + wine::Environment(L"windir"),
       "TEMP Directory = " + wine::Environment(L"TEMP"),
-      "PROGRAM FILES Directory = " + wine::Environment(L"ProgramFiles"),
+      // The machine's own folders, also from the 32-bit program under WOW64.
+      "PROGRAM FILES Directory = " + wine::MachineProgramFiles(),
+      "COMMON FILES Directory = " + wine::MachineCommonFiles(),
       "User APPLICATION DATA Directory = " + wine::Environment(L"APPDATA"),
       "Language ID = " + Decimal(LANGIDFROMLCID(std::wcstoul(locale.c_str(), nullptr, 16))),
       "Date Format = " + Narrow(*wine::RegistryText(
                              HKEY_CURRENT_USER, L"Control Panel\\International", L"sShortDate")),
-      "Processor type = 586",
+      // The machine's processor, whichever bitness the program is.
+      std::string("Processor type = ") + (wine::PrefixIs64Bit() ? "8664" : "586"),
       "Number of procesors = " + wine::Environment(L"NUMBER_OF_PROCESSORS"),
       "Resolution = " + std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "x" +
           std::to_string(GetSystemMetrics(SM_CYSCREEN)),
@@ -342,30 +345,37 @@ TEST(VeyrantExe, VersionIconCursorAndManifestResources) {
 }
 
 // What the loader resolves before the first line runs: none of it may be
-// newer than Windows XP, or the program would not start there.
+// newer than Windows XP (the 64-bit build: XP x64, Windows 5.2), or the
+// program would not start there. The tests are built as the program is, so
+// the headers are of the program's bitness.
 TEST(VeyrantExe, StartsOnWindowsXp) {
   HMODULE image = LoadLibraryExW(wine::VeyrantExe().c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
   ASSERT_NE(image, nullptr);
   const auto* base = reinterpret_cast<const BYTE*>(image);
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  constexpr bool is64 = sizeof(void*) == 8;
+  EXPECT_EQ(nt->FileHeader.Machine, is64 ? IMAGE_FILE_MACHINE_AMD64 : IMAGE_FILE_MACHINE_I386);
+  EXPECT_NE(nt->FileHeader.Characteristics & IMAGE_FILE_LARGE_ADDRESS_AWARE, 0)
+      << "the 32-bit program has 4 GiB on 64-bit Windows";
   EXPECT_EQ(nt->OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
+  const int floor = is64 ? 502 : 501;
   EXPECT_LE(
       nt->OptionalHeader.MajorSubsystemVersion * 100 + nt->OptionalHeader.MinorSubsystemVersion,
-      501);
+      floor);
   EXPECT_LE(nt->OptionalHeader.MajorOperatingSystemVersion * 100 +
                 nt->OptionalHeader.MinorOperatingSystemVersion,
-            501);
+            floor);
 
   std::set<std::string> imported;
   const auto& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
   for (auto* module =
            reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
        module->Name != 0; ++module) {
-    const auto* thunk = reinterpret_cast<const IMAGE_THUNK_DATA32*>(
+    const auto* thunk = reinterpret_cast<const IMAGE_THUNK_DATA*>(
         base + (module->OriginalFirstThunk != 0 ? module->OriginalFirstThunk : module->FirstThunk));
     for (; thunk->u1.AddressOfData != 0; ++thunk) {
-      if ((thunk->u1.Ordinal & IMAGE_ORDINAL_FLAG32) != 0) continue;
+      if ((thunk->u1.Ordinal & IMAGE_ORDINAL_FLAG) != 0) continue;
       imported.insert(
           reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + thunk->u1.AddressOfData)->Name);
     }
@@ -378,8 +388,9 @@ TEST(VeyrantExe, StartsOnWindowsXp) {
         "InitializeConditionVariable", "SleepConditionVariableCS", "InitOnceExecuteOnce",
         "AcquireSRWLockExclusive", "FlsAlloc", "InitializeCriticalSectionEx", "CreateEventExW",
         "GetSystemTimePreciseAsFileTime", "GetErrorMode", "CompareStringEx", "LCMapStringEx",
-        "GetLocaleInfoEx", "GetFinalPathNameByHandleW", "CreateSymbolicLinkW",
-        "SetProcessDPIAware"})
+        "GetLocaleInfoEx", "GetFinalPathNameByHandleW", "CreateSymbolicLinkW", "SetProcessDPIAware",
+        // XP's and XP SP2's, which 2000 and XP before SP2 lack.
+        "GetNativeSystemInfo", "IsWow64Process", "ILCreateFromPathW"})
     EXPECT_FALSE(imported.contains(newer)) << newer;
 }
 

@@ -145,6 +145,28 @@ std::string Environment(const wchar_t* name) {
   return n == 0 || n >= 32768 ? std::string() : win32::Narrow(std::wstring_view(value, n));
 }
 
+bool PrefixIs64Bit() {
+  return Environment(L"PROCESSOR_ARCHITEW6432") == "AMD64" ||
+         Environment(L"PROCESSOR_ARCHITECTURE") == "AMD64";
+}
+
+std::string MachineProgramFiles() {
+  return PrefixIs64Bit() ? Environment(L"ProgramW6432") : Environment(L"ProgramFiles");
+}
+
+std::string MachineCommonFiles() {
+  return PrefixIs64Bit() ? Environment(L"CommonProgramW6432") : Environment(L"CommonProgramFiles");
+}
+
+std::string HostMachine() {
+  std::string arch = FileBytes(HostPath("/proc/sys/kernel/arch"));
+  if (!arch.empty() && arch.back() == '\n') arch.pop_back();
+  if (!arch.empty()) return arch;
+  // Older kernels: a processor with long mode runs an x86_64 kernel here.
+  const std::string cpu = FileBytes(HostPath("/proc/cpuinfo"));
+  return cpu.find(" lm ") != std::string::npos ? "x86_64" : "i686";
+}
+
 std::vector<std::string> CupsQueues() {
   const std::string socket = Environment(L"CUPS_SERVER");
   std::istringstream lines(FileBytes(HostPath(socket.substr(0, socket.rfind('/')) + "/queues")));

@@ -40,6 +40,17 @@ std::vector<std::wstring> RegistryValueNames(HKEY root, const wchar_t* key);
 // A variable of this process's environment, in UTF-8.
 std::string Environment(const wchar_t* name);
 
+// Whether the prefix is a 64-bit Windows, as Wine tells this process: a
+// 32-bit program there runs under WOW64 and is given
+// PROCESSOR_ARCHITEW6432, a 64-bit one PROCESSOR_ARCHITECTURE AMD64.
+bool PrefixIs64Bit();
+// The machine's own program folders: those of 64-bit programs in a 64-bit
+// prefix (ProgramW6432, CommonProgramW6432), else the only ones there are.
+std::string MachineProgramFiles();
+std::string MachineCommonFiles();
+// The Linux host's machine, as uname -m names it.
+std::string HostMachine();
+
 // The queues of the fixture's CUPS server, as lpstat lists them.
 std::vector<std::string> CupsQueues();
 

@@ -35,8 +35,11 @@ struct FolderItem {
 }  // namespace
 
 std::string TempDirectory(const char* tmpdir) {
-  if (tmpdir != nullptr && tmpdir[0] == '/') return tmpdir;
-  return "/tmp";
+  std::string path = tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir : "/tmp";
+  // Ends in its separator, as GetTempPathA's answer does on Windows; the
+  // collector takes one off, the same on both.
+  if (!path.ends_with('/')) path += '/';
+  return path;
 }
 
 std::string SystemLibraryDirectory() {
@@ -67,6 +70,8 @@ uint32_t LinuxPlatform::GetSystemDirectoryA(std::span<char> buffer) {
 uint32_t LinuxPlatform::GetTempPathA(std::span<char> buffer) {
   return lx::PathToBuffer(lx::TempDirectory(std::getenv("TMPDIR")), buffer);
 }
+
+char LinuxPlatform::PathSeparator() { return '/'; }
 
 int32_t LinuxPlatform::SHGetSpecialFolderLocation(int32_t csidl, ItemIdList& list) {
   constexpr int32_t kFail = static_cast<int32_t>(0x80004005u);  // E_FAIL

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <system_error>
-#include <tuple>
+#include <utility>
 
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/readers.h"
@@ -92,10 +92,41 @@ bool IsBlockBacked(const MountEntry& m) {
   return m.major != 0 || m.fsType == "btrfs" || m.fsType == "bcachefs" || m.fsType == "zfs";
 }
 
+// Compressed read-only images: what snaps, AppImages and live systems ship
+// software in, not places to keep files.
+bool IsPackageImage(std::string_view type) {
+  return type == "squashfs" || type == "erofs" || type == "cramfs";
+}
+
+// One option's value of a comma-separated list ("subvol=/@home").
+std::optional<std::string> OptionValue(std::string_view options, std::string_view name) {
+  for (std::size_t start = 0; start <= options.size();) {
+    const std::size_t end = std::min(options.find(',', start), options.size());
+    const std::string_view option = options.substr(start, end - start);
+    if (option.size() > name.size() && option.starts_with(name) && option[name.size()] == '=')
+      return std::string(option.substr(name.size() + 1));
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
 std::string Canonical(const std::string& path) {
   std::error_code error;
   const fs::path resolved = fs::canonical(path, error);
   return error ? std::string() : resolved.string();
+}
+
+// The UUID of the btrfs volume on a device, which all its subvolumes share
+// (the device numbers their files show and their f_fsid differ): sys names
+// each mounted volume's devices under its UUID, for any user to read.
+std::optional<std::string> BtrfsUuid(const std::string& root, const std::string& device) {
+  std::string name = fs::path(Canonical(root + device)).filename().string();
+  if (name.empty()) name = fs::path(device).filename().string();
+  if (name.empty()) return std::nullopt;
+  const std::string volumes = root + "/sys/fs/btrfs";
+  for (const std::string& uuid : FolderEntries(volumes))
+    if (fs::exists(fs::path(volumes) / uuid / "devices" / name)) return uuid;
+  return std::nullopt;
 }
 
 // The disk (not the partition) a mounted device lies on, as a folder of sys.
@@ -107,6 +138,14 @@ std::string DiskFolderOf(const std::string& root, const MountEntry& m) {
   if (folder.empty() && m.source.starts_with("/dev/"))
     folder = Canonical(root + "/sys/class/block/" + fs::path(m.source).filename().string());
   if (folder.empty()) return {};
+  // A mapped device (LVM, LUKS) lies on the disk below it.
+  for (int depth = 0; depth < 8; ++depth) {
+    const std::vector<std::string> below = FolderEntries(folder + "/slaves");
+    if (below.empty()) break;
+    const std::string next = Canonical(folder + "/slaves/" + below.front());
+    if (next.empty()) break;
+    folder = next;
+  }
   if (fs::exists(folder + "/partition")) folder = fs::path(folder).parent_path().string();
   return folder;
 }
@@ -167,9 +206,16 @@ public:
 
   double TotalSize() override { return Required().total; }
   double FreeSpace() override { return Required().free; }
+  std::string VolumeIdentity() override { return entry_.volume; }
 
 private:
+  // One statvfs for the run's readiness, size and free lines, so they agree.
   std::optional<VolumeSpace> Space() {
+    if (!space_) space_ = AskSpace();
+    return *space_;
+  }
+
+  std::optional<VolumeSpace> AskSpace() {
     if (!entry_.mounted) return std::nullopt;
     // Asked once for the run, in a helper that may hang in the kernel.
     if (entry_.type == kDriveNetwork) return sources_->NetworkSpace(entry_.name);
@@ -187,9 +233,23 @@ private:
   DriveEntry entry_;
   std::string letter_;
   std::shared_ptr<ReportSources> sources_;
+  std::optional<std::optional<VolumeSpace>> space_;
 };
 
 }  // namespace
+
+std::string VolumeOf(const std::string& root, const MountEntry& m) {
+  if (IsNetworkFileSystem(m.fsType)) return "net:" + m.source;  // the export
+  if (m.fsType == "btrfs")
+    if (const auto uuid = BtrfsUuid(root, m.source)) return "btrfs:" + *uuid;
+  // The mount table's number is the volume's, the same for every subvolume.
+  return "dev:" + std::to_string(m.major) + ":" + std::to_string(m.minor);
+}
+
+bool IsTreeRoot(const MountEntry& m) {
+  if (m.root == "/") return true;
+  return m.fsType == "btrfs" && OptionValue(m.superOptions, "subvol") == m.root;
+}
 
 std::vector<MountEntry> ParseMountInfo(std::string_view text) {
   std::vector<MountEntry> mounts;
@@ -211,6 +271,7 @@ std::vector<MountEntry> ParseMountInfo(std::string_view text) {
     m.mountPoint = Unescape(fields[4]);
     m.fsType = Unescape(dash[1]);
     m.source = Unescape(dash[2]);
+    if (fields.end() - dash > 3) m.superOptions = Unescape(dash[3]);
     mounts.push_back(std::move(m));
   }
   return mounts;
@@ -224,36 +285,50 @@ std::vector<DriveEntry> ListDrives(const std::string& root, std::string_view mou
   // Every system has a root mount: no list at all is no answer, not no drives.
   if (mountInfo.empty()) throw RuntimeError("the mount table cannot be read");
   const std::vector<MountEntry> mounts = ParseMountInfo(mountInfo);
-  std::vector<DriveEntry> drives;
-  std::set<std::tuple<uint32_t, uint32_t, std::string>> volumes;
-  std::set<std::string> disks;
+  struct Candidate {
+    const MountEntry* mount;
+    DriveEntry drive;
+    bool treeRoot;
+  };
+  std::vector<Candidate> candidates;
+  std::set<std::string> volumesWithTree;
   for (std::size_t i = 0; i < mounts.size(); ++i) {
     const MountEntry& m = mounts[i];
     // A later mount on the same point hides this one.
     if (std::any_of(mounts.begin() + static_cast<std::ptrdiff_t>(i) + 1, mounts.end(),
                     [&](const MountEntry& later) { return later.mountPoint == m.mountPoint; }))
       continue;
-    DriveEntry drive{m.mountPoint, {}, m.fsType, {}, kDriveFixed, true};
+    DriveEntry drive{m.mountPoint, {}, m.fsType, {}, kDriveFixed, true, {}};
     if (IsNetworkFileSystem(m.fsType)) {
       drive.type = kDriveNetwork;
     } else if (IsRamFileSystem(m.fsType)) {
-      if (IsSystemTree(m.mountPoint)) continue;
+      if (IsSystemTree(m.mountPoint) || !IsFolder(root + m.mountPoint)) continue;
       drive.type = kDriveRamDisk;
     } else {
-      if (!IsBlockBacked(m)) continue;
-      if (m.fsType == "squashfs" && m.mountPoint.starts_with("/snap/")) continue;  // packages
-      if (!volumes.insert({m.major, m.minor, m.root}).second) continue;  // the same volume again
-      if (!IsFolder(root + m.mountPoint)) continue;                      // a file bound over a file
+      if (!IsBlockBacked(m) || IsPackageImage(m.fsType)) continue;
+      if (!IsFolder(root + m.mountPoint)) continue;  // a file bound over a file
       drive.device = m.source;
       drive.diskFolder = DiskFolderOf(root, m);
-      if (!drive.diskFolder.empty()) {
-        drive.type = TypeOfDisk(drive.diskFolder);
-        disks.insert(drive.diskFolder);
-      }
+      if (!drive.diskFolder.empty()) drive.type = TypeOfDisk(drive.diskFolder);
       // A disc image is a CD, whatever device it is mounted from.
       if (m.fsType == "iso9660" || m.fsType == "udf") drive.type = kDriveCdRom;
     }
-    drives.push_back(std::move(drive));
+    drive.volume = VolumeOf(root, m);
+    const bool treeRoot = IsTreeRoot(m);
+    if (treeRoot) volumesWithTree.insert(drive.volume);
+    candidates.push_back({&m, std::move(drive), treeRoot});
+  }
+  // Each tree of a volume once: its root, or each btrfs subvolume, where it
+  // is first mounted. A folder bound elsewhere shows nothing new, unless no
+  // tree of its volume is mounted here (a container's volume).
+  std::vector<DriveEntry> drives;
+  std::set<std::pair<std::string, std::string>> trees;
+  std::set<std::string> disks;
+  for (Candidate& c : candidates) {
+    if (!c.treeRoot && volumesWithTree.contains(c.drive.volume)) continue;
+    if (!trees.insert({c.drive.volume, c.mount->root}).second) continue;
+    if (!c.drive.diskFolder.empty()) disks.insert(c.drive.diskFolder);
+    drives.push_back(std::move(c.drive));
   }
   // Drives without a medium have nothing mounted but are drives all the same.
   for (const std::string& name : FolderEntries(root + "/sys/block")) {
@@ -261,7 +336,7 @@ std::vector<DriveEntry> ListDrives(const std::string& root, std::string_view mou
     if (folder.empty() || disks.contains(folder)) continue;
     const int32_t type = TypeOfDisk(folder);
     if (type == kDriveCdRom || (type == kDriveRemovable && !MediumPresent(folder)))
-      drives.push_back({"/dev/" + name, "/dev/" + name, {}, folder, type, false});
+      drives.push_back({"/dev/" + name, "/dev/" + name, {}, folder, type, false, {}});
   }
   return drives;
 }

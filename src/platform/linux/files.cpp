@@ -75,7 +75,11 @@ std::string FinalName(const std::string& path, const std::string& shown) {
     const ssize_t n = ::readlink(name.c_str(), target.data(), target.size());
     if (n < 0) Fail("Cannot write", shown, errno);
     const std::string to(target.data(), static_cast<std::size_t>(n));
-    name = to.starts_with('/') ? to : FolderOf(name) + "/" + to;
+    if (to.starts_with('/')) {
+      name = to;
+    } else {
+      name = FolderOf(name).append("/").append(to);
+    }
   }
 }
 

@@ -46,6 +46,7 @@ public:
   uint32_t GetTempPathA(std::span<char> buffer) override;
   int32_t SHGetSpecialFolderLocation(int32_t csidl, ItemIdList& list) override;
   int32_t SHGetPathFromIDListA(const ItemIdList& list, std::span<char> buffer) override;
+  char PathSeparator() override;
 
   std::string GetEnvironmentString(int32_t index) override;
   std::string GetEnvironmentValue(std::string_view name) override;

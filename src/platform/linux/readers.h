@@ -21,6 +21,7 @@
 #include "platform/posix/cups.h"
 #include "platform/posix/machine_files.h"
 #include "platform/posix/os_release.h"
+#include "platform/posix/wayland_display.h"
 #include "platform/posix/x11_display.h"
 #include "platform/posix/xdg_folders.h"
 
@@ -73,7 +74,8 @@ AddressSpace UserAddressSpace(uint64_t stackAddress, uint64_t mappedBytes, uint6
 
 // ---- [Directories] ----
 
-// TMPDIR when it names an absolute folder, else /tmp.
+// TMPDIR when it names an absolute folder, else /tmp; with a closing
+// separator, as Windows gives its temporary folder.
 std::string TempDirectory(const char* tmpdir);
 // The folder the C library is loaded from: the system's own libraries.
 std::string SystemLibraryDirectory();
@@ -96,8 +98,17 @@ struct MountEntry {
   std::string mountPoint;
   std::string fsType;
   std::string source;
+  std::string superOptions;
 };
 std::vector<MountEntry> ParseMountInfo(std::string_view text);
+
+// What tells the mounted volume apart from others: the export of a network
+// file system, the UUID of a btrfs volume (shared by its subvolumes), else
+// the device number of the mount table. `root` is the file system root.
+std::string VolumeOf(const std::string& root, const MountEntry& m);
+// True when the mount shows a whole tree of its volume (its root or a btrfs
+// subvolume), not a folder of it bound elsewhere.
+bool IsTreeRoot(const MountEntry& m);
 
 struct DriveEntry {
   std::string name;    // the mount point, or the device of an empty drive
@@ -106,9 +117,12 @@ struct DriveEntry {
   std::string diskFolder;  // the disk in sys, for the medium check
   int32_t type = 0;
   bool mounted = false;
+  std::string volume;  // VolumeOf
 };
 // The mounted file systems a user would call drives, in mount order, then
-// the optical and removable drives that hold no mounted medium.
+// the optical and removable drives that hold no mounted medium. A volume
+// mounted several times is listed once per tree (its root, each btrfs
+// subvolume) at the first mount point showing it.
 std::vector<DriveEntry> ListDrives(const std::string& root);
 // The same from a mount table already read.
 std::vector<DriveEntry> ListDrives(const std::string& root, std::string_view mountInfo);

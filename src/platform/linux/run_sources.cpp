@@ -173,9 +173,19 @@ void ReportSources::StartDisplay() {
   displayStarted_ = true;
   const char* name = std::getenv("DISPLAY");
   // A display on another host is not contacted at all.
-  if (name == nullptr || !DisplayIsLocal(name)) return;
+  const bool x = name != nullptr && DisplayIsLocal(name);
+  const bool wayland = posix::WaylandSessionNamed();
+  if (!x && !wayland) return;
   displayHelper_ = std::make_unique<posix::HelperProcess>(
-      [](int fd) { posix::WriteAll(fd, EncodeDisplay(ReadDisplay())); }, deadline_);
+      [x, wayland](int fd) {
+        DisplayFacts facts = x ? ReadDisplay() : DisplayFacts{};
+        // In a Wayland session the compositor knows the screens; an X server
+        // beside it (Xwayland) may show them scaled.
+        if (wayland)
+          if (auto mode = posix::CompositorScreenMode()) facts.mode = mode;
+        posix::WriteAll(fd, EncodeDisplay(facts));
+      },
+      deadline_);
 }
 
 const std::optional<DisplayFacts>& ReportSources::Display() {

@@ -36,8 +36,13 @@ void ReapStrays() {
   int keep = fd;
   if (keep <= 2 || keep == null) keep = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
   if (keep < 3) ::_exit(3);
-  if (keep > 3) ::close_range(3, static_cast<unsigned>(keep) - 1, 0);
-  ::close_range(static_cast<unsigned>(keep) + 1, UINT_MAX, 0);
+  const bool closed = (keep == 3 || ::close_range(3, static_cast<unsigned>(keep) - 1, 0) == 0) &&
+                      ::close_range(static_cast<unsigned>(keep) + 1, UINT_MAX, 0) == 0;
+  if (!closed) {  // kernels before 5.9
+    const long limit = std::min(::sysconf(_SC_OPEN_MAX), 65536L);
+    for (int other = 3; other < limit; ++other)
+      if (other != keep) ::close(other);
+  }
   ::signal(SIGPIPE, SIG_DFL);
   try {
     probe(keep);

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/win32_internal.h"
@@ -16,6 +19,20 @@
 namespace veyrant {
 
 namespace {
+
+// The machine's program folders where a 32-bit process is shown the
+// "(x86)" ones; null where the shell's own answer stands.
+ItemIdList MachineFolderItems(int32_t csidl) {
+  const std::optional<std::wstring> path = win32::MachineProgramFolder(csidl);
+  if (!path) return nullptr;
+  // Exported by name from XP on, which every WOW64 Windows is.
+  using CreateFromPath = LPITEMIDLIST WINAPI(LPCWSTR);
+  static CreateFromPath* const createFromPath =
+      win32::FindEntry<CreateFromPath>(L"shell32.dll", "ILCreateFromPathW");
+  LPITEMIDLIST items = createFromPath == nullptr ? nullptr : createFromPath(path->c_str());
+  if (items == nullptr) return nullptr;
+  return ItemIdList(items, [](void* p) { CoTaskMemFree(p); });
+}
 
 // A directory as the "A" calls give it: its length without the NUL, 0 on
 // failure, or the bytes needed with the NUL when it does not fit.
@@ -47,6 +64,10 @@ uint32_t Win32Platform::GetTempPathA(std::span<char> buffer) {
 }
 
 int32_t Win32Platform::SHGetSpecialFolderLocation(int32_t csidl, ItemIdList& list) {
+  if (ItemIdList machine = MachineFolderItems(csidl)) {
+    list = std::move(machine);
+    return S_OK;
+  }
   LPITEMIDLIST items = nullptr;
   const HRESULT result = ::SHGetSpecialFolderLocation(nullptr, csidl, &items);
   if (result == S_OK && items != nullptr) {

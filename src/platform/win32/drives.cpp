@@ -196,7 +196,7 @@ public:
   double FreeSpace() override { return Space().free; }
 
   // Not the serial: Wine makes one up for each letter.
-  std::string VolumeName() override {
+  std::string VolumeIdentity() override {
     NoDrivePrompt quiet;
     if (const auto folder = SubstitutedFolder(root_)) return win32::Narrow(VolumeOfPath(*folder));
     if (const auto outer = EnclosingWineDrive(root_)) return win32::Narrow(VolumeOfPath(*outer));

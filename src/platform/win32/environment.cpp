@@ -21,8 +21,10 @@ std::vector<std::string> EnvironmentStrings() {
   std::vector<std::string> strings;
   wchar_t* block = GetEnvironmentStringsW();
   if (block == nullptr) return strings;
-  for (const wchar_t* s = block; *s != L'\0'; s += std::wcslen(s) + 1)
-    if (*s != L'=') strings.push_back(win32::Narrow(s));
+  for (const wchar_t* s = block; *s != L'\0'; s += std::wcslen(s) + 1) {
+    if (*s == L'=' || win32::HiddenFromMachineEnvironment(s)) continue;
+    strings.push_back(win32::Narrow(win32::MachineEnvironmentString(s)));
+  }
   FreeEnvironmentStringsW(block);
   return strings;
 }

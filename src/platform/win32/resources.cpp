@@ -26,7 +26,7 @@ int32_t Win32Platform::MyGetFreeSystemResources32(int32_t selector) {
 
 void Win32Platform::GetSystemInfo(SystemInfo& info) {
   SYSTEM_INFO record{};
-  ::GetSystemInfo(&record);
+  win32::MachineSystemInfo(record);
   info.dwNumberOfProcessors = win32::Signed(record.dwNumberOfProcessors);
   info.dwProcessorType = win32::Signed(record.dwProcessorType);
 }

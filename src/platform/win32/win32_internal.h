@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,5 +60,20 @@ std::string Utf8Of(const wchar_t* wide, std::size_t n = std::wstring_view::npos)
 
 // "<what> "<path>": <the system's message for error>" as RuntimeError.
 [[noreturn]] void FailOnFile(const char* what, const std::string& path, DWORD error);
+
+// The machine as a 64-bit program sees it, also from a 32-bit one under
+// WOW64 (machine.cpp).
+// GetNativeSystemInfo where present, else GetSystemInfo.
+void MachineSystemInfo(SYSTEM_INFO& record);
+// Under WOW64 the machine's own folder for CSIDL_PROGRAM_FILES and
+// CSIDL_PROGRAM_FILES_COMMON (the 64-bit programs'); nothing otherwise,
+// and the shell's answer stands.
+std::optional<std::wstring> MachineProgramFolder(int csidl);
+// An environment string as a 64-bit program is given it: WOW64's values of
+// PROCESSOR_ARCHITECTURE, ProgramFiles and CommonProgramFiles give way to
+// the machine's, and PROCESSOR_ARCHITEW6432, which only WOW64 sets, is
+// hidden.
+std::wstring MachineEnvironmentString(std::wstring_view s);
+bool HiddenFromMachineEnvironment(std::wstring_view s);
 
 }  // namespace veyrant::win32

@@ -17,9 +17,9 @@ public:
 
   std::string FromAnsi(std::string_view bytes) override;
   std::string ToAnsi(std::string_view text) override;
+  bool SavesUnicodeBeyondTheCodePage() override { return true; }
   std::string FromBufferText(std::string_view bytes) override;
   std::string ToBufferText(std::string_view text) override;
-  bool SavesUtf8BeyondTheCodePage() override { return true; }
 
   int32_t GetComputerNameA(std::span<char> buffer, uint32_t& size) override;
   int32_t GetUserNameA(std::span<char> buffer, uint32_t& size) override;

@@ -79,6 +79,8 @@ public:
 
   std::size_t size() const { return keyed_.size(); }
 
+  std::string_view SectionAt(std::size_t i) const { return lines_[keyed_[i].line].section; }
+
   // The entry of this report with the same key as entry i of other.
   std::size_t Find(const KeyedReport& other, std::size_t i) const {
     const Keyed& wanted = other.keyed_[i];
@@ -117,6 +119,21 @@ public:
         return {};
       default:
         return {};
+    }
+  }
+
+  bool ValuedAt(std::size_t i) const {
+    const ReportLine line = lines_[keyed_[i].line];
+    switch (line.kind) {
+      case LineKind::Value:
+        return true;
+      case LineKind::Error:
+        return !line.label.empty();
+      case LineKind::Bare:
+        return line.section == labels::kEnvironment || line.section == labels::kPorts ||
+               keyed_[i].ordinal > 0;
+      default:
+        return false;
     }
   }
 
@@ -213,6 +230,16 @@ std::string Printable(std::string_view text) {
     i += length;
   }
   return out;
+}
+
+std::vector<ComparedLine> ComparedLines(const ReportDocument& document) {
+  const KeyedReport keyed(document);
+  std::vector<ComparedLine> lines;
+  lines.reserve(keyed.size());
+  for (std::size_t i = 0; i < keyed.size(); ++i)
+    lines.push_back({keyed.SectionAt(i), keyed.Key(i), keyed.Value(i), keyed.SelfChangingAt(i),
+                     keyed.ValuedAt(i)});
+  return lines;
 }
 
 std::vector<std::string> CompareReports(const ReportDocument& before, const ReportDocument& after,

@@ -54,11 +54,13 @@ bool FreeSide(std::string_view text, std::size_t at, bool before, const Redactio
 }
 
 // The length of the scheme that starts at text[at] and ends in "://", or 0.
+// Schemes are short; looking no further keeps the scan linear.
 std::size_t SchemeLength(std::string_view text, std::size_t at) {
+  constexpr std::size_t kLongestScheme = 32;
   const auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
   if (!isAlpha(text[at])) return 0;
   std::size_t end = at + 1;
-  while (end < text.size() &&
+  while (end < text.size() && end - at <= kLongestScheme &&
          (IsAlnum(text[end]) || text[end] == '+' || text[end] == '-' || text[end] == '.'))
     ++end;
   return text.substr(end).starts_with("://") ? end - at : 0;
@@ -226,6 +228,8 @@ bool IsPlainAddress(std::string_view ip) {
   return ip.starts_with("127.") || ip.starts_with("0.") || ip.starts_with("255.");
 }
 
+constexpr std::size_t kLongestValue = 256;
+
 std::string LowerCase(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) c = Lower(c);
@@ -244,6 +248,9 @@ public:
     if (first == value.npos) return {};
     value = value.substr(first, value.find_last_not_of(' ') - first + 1);
     if (value.size() < 2) return {};  // one letter identifies nothing and is everywhere
+    // No name is that long (host names end at 255, user and queue names
+    // before); the limit bounds the work at each place of the text.
+    if (value.size() > kLongestValue) return {};
     for (const std::string_view common : kCommonValues)
       if (SameLetters(value, common)) return {};
     if (!known_.insert(LowerCase(value)).second) return {};
@@ -256,7 +263,8 @@ public:
   }
   // Another spelling of a value already added, under its placeholder.
   void Alias(std::string_view value, const std::string& placeholder) {
-    if (!placeholder.empty() && known_.insert(LowerCase(value)).second)
+    if (!placeholder.empty() && value.size() <= kLongestValue &&
+        known_.insert(LowerCase(value)).second)
       list_.push_back({std::string(value), placeholder});
   }
   // A user's name and the short names derived from it.
@@ -266,7 +274,8 @@ public:
   }
   // Text that describes software, left alone wherever it stands.
   void Keep(std::string_view text) {
-    if (std::none_of(text.begin(), text.end(), IsAlnum) || !kept_.insert(LowerCase(text)).second)
+    if (text.size() > kLongestValue || std::none_of(text.begin(), text.end(), IsAlnum) ||
+        !kept_.insert(LowerCase(text)).second)
       return;
     keeps_.push_back({std::string(text), {}, MatchRule::Keep});
   }

@@ -324,6 +324,13 @@ std::optional<ReportDocument> ReadSavedReport(std::string bytes, const AnsiDecod
     text = std::move(*fromJson);
   } else {
     text = utf8 ? std::move(bytes) : fromAnsi(bytes);
+    // The JSON form that an editor saved again in UTF-16.
+    const std::size_t brace = text.find_first_not_of(" \t\r\n");
+    if (!utf8 && brace != text.npos && text[brace] == '{') {
+      std::optional<std::string> fromJson = ReportTextFromJson(text);
+      if (!fromJson) return std::nullopt;
+      text = std::move(*fromJson);
+    }
   }
   ReportDocument document = ParseReport(std::move(text));
   if (!IsReport(document)) return std::nullopt;

@@ -17,7 +17,8 @@ using AnsiDecoder = std::function<std::string(std::string_view)>;
 
 // The document in the file's bytes, or nothing when they hold no report.
 // Text with a UTF-8 byte order mark is read as UTF-8, other text through
-// fromAnsi; a document that starts with "{" is read as the JSON form.
+// fromAnsi; a document that starts with "{", as it is or once decoded, is
+// read as the JSON form.
 std::optional<ReportDocument> ReadSavedReport(std::string bytes, const AnsiDecoder& fromAnsi);
 
 // The report text that a --format json document was made from (CR LF line

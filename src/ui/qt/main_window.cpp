@@ -43,6 +43,9 @@ MainWindow::MainWindow(Platform& os, DialogProvider& dialogs, MailOpener& mail)
   reportText_->move(margin.left, margin.top);
 
   BuildMenus();
+  // A close asked for while a big text went in, done once it is in.
+  closeLater_.setSingleShot(true);
+  connect(&closeLater_, &QTimer::timeout, this, &QWidget::close);
   reportText_->setFocus();  // keys go to the report as soon as the window is active
 
   // The inner area is the central widget: the window less its menu bar.
@@ -171,7 +174,7 @@ void MainWindow::SetText(const std::string& text) {
   made->setParent(reportText_);                  // goes with the text box
   reportText_->setDocument(made.get());
   delete std::exchange(ownDocument_, made.release());
-  if (closeAsked_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+  if (closeAsked_) closeLater_.start(0);
 }
 
 void MainWindow::SetBusy(bool busy) {

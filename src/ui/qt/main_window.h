@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QTimer>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +63,7 @@ private:
   QTextDocument* ownDocument_ = nullptr;
   bool loading_ = false;
   bool closeAsked_ = false;
+  QTimer closeLater_;
   WindowShell shell_;
 };
 
