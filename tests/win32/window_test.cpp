@@ -154,13 +154,16 @@ TEST_F(MainWindowTest, KeysGoToTheReportAndTheMenusHaveAccessKeys) {
     // down, then, once the menu is open, the item's letter.
     // Asked again while the window is still coming back from the last
     // dialog; without an access key no menu ever opens.
+    // Each try waits long enough for a busy machine: a second Alt+F sent
+    // while the first menu is still opening would close it again.
     HWND popup = nullptr;
-    for (int attempt = 0; attempt < 10 && popup == nullptr; ++attempt) {
+    for (int attempt = 0; attempt < 5 && popup == nullptr; ++attempt) {
       PostMessageW(reportText_, WM_SYSCHAR, c.menu, 1 << 29);
-      for (int i = 0; i < 20 && popup == nullptr; ++i) {
+      for (int i = 0; i < 100 && popup == nullptr; ++i) {
         Sleep(50);
-        popup = wine::FindWindowOf(process_.dwProcessId,
-                                   [](HWND w) { return ClassOf(w) == L"#32768"; });
+        popup = wine::FindWindowOf(process_.dwProcessId, [](HWND w) {
+          return ClassOf(w) == L"#32768" && IsWindowVisible(w) != 0;
+        });
       }
     }
     ASSERT_NE(popup, nullptr) << c.why << ": no menu opened";
