@@ -57,7 +57,7 @@ ssh-keygen -q -t ed25519 -N '' -C fleet -f "$state/id"
 cp "$state/id.pub" "$state/authorized_keys"
 # The hosts' users have a home of their own, so no start-up file of this
 # machine's users runs in their sessions.
-mkdir -p "$state/bin" "$state/home"
+mkdir -p "$state/bin" "$state/home" "$state/without-veyrant"
 ln -s "$exe" "$state/bin/veyrant"
 
 address() { echo "198.18.1.$1"; }
@@ -152,7 +152,8 @@ for n in $(seq "$total"); do
     "$hung_printer")
       silent_listener "$name" "$(address "$n")" 631
       start_sshd "$n" "$name" "$with_veyrant" "CUPS_SERVER=$(address "$n"):631" ;;
-    "$no_veyrant") start_sshd "$n" "$name" /usr/bin:/bin ;;
+    # Not /usr/bin either: a machine may have the package installed.
+    "$no_veyrant") start_sshd "$n" "$name" "$state/without-veyrant" ;;
     *) start_sshd "$n" "$name" "$with_veyrant" ;;
   esac
 done
