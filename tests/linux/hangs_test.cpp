@@ -35,21 +35,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kPromised = std::chrono::seconds(3);
 
-fs::path TempFolder(const std::string& name) {
-  fs::path dir = fs::temp_directory_path() / ("veyrant-" + name + "-" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-// The lines of one section, without the header and the empty line after it.
-std::string Section(const std::string& report, const std::string& header) {
-  const auto start = report.find(header + "\r\n");
-  if (start == std::string::npos) return {};
-  const auto body = start + header.size() + 2;
-  return report.substr(body, report.find("\r\n\r\n", body) + 2 - body);
-}
-
 struct Timed {
   Outcome outcome;
   Clock::duration took;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -40,6 +41,23 @@ inline std::string ReadFile(const std::filesystem::path& p) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+// A new empty folder of this test process's own.
+inline std::filesystem::path TempFolder(const std::string& name) {
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("veyrant-" + name + "-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// The lines of one section, without the header and the empty line after it.
+inline std::string Section(const std::string& report, const std::string& header) {
+  const auto start = report.find(header + "\r\n");
+  if (start == std::string::npos) return {};
+  const auto body = start + header.size() + 2;
+  return report.substr(body, report.find("\r\n\r\n", body) + 2 - body);
 }
 
 }  // namespace veyrant::testing

@@ -23,20 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path TempFolder(const std::string& name) {
-  fs::path dir = fs::temp_directory_path() / ("veyrant-" + name + "-" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string Section(const std::string& report, const std::string& header) {
-  const auto start = report.find(header + "\r\n");
-  if (start == std::string::npos) return {};
-  const auto body = start + header.size() + 2;
-  return report.substr(body, report.find("\r\n\r\n", body) + 2 - body);
-}
-
 std::size_t Count(const std::string& text, const std::string& what) {
   std::size_t n = 0;
   for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
