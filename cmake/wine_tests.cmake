@@ -82,11 +82,13 @@ set(VEYRANT_EDGE_ENV
 add_test(NAME wine_edges_start
          COMMAND ${VEYRANT_WINE_RUN} sh ${PROJECT_SOURCE_DIR}/cmake/wine_edges.sh start)
 add_test(NAME wine_edges_stop COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/wine_edges.sh stop)
+# The prefix is made in a UTF-8 locale of its own, whatever the caller's:
+# without one Wine cannot name the user's profile folder in Cyrillic.
 set_tests_properties(wine_edges_start PROPERTIES FIXTURES_SETUP wine_edges
                                                  FIXTURES_REQUIRED wine_${VEYRANT_WINE_HOME_ARCH}
-                                                 ENVIRONMENT "${VEYRANT_EDGE_ENV}")
+                                                 ENVIRONMENT "${VEYRANT_EDGE_ENV};LC_ALL=C.UTF-8")
 set_tests_properties(wine_edges_stop PROPERTIES FIXTURES_CLEANUP wine_edges
-                                                ENVIRONMENT "${VEYRANT_EDGE_ENV}")
+                                                ENVIRONMENT "${VEYRANT_EDGE_ENV};LC_ALL=C.UTF-8")
 
 # Runs a GoogleTest program in the second prefix, once per code page.
 function(veyrant_add_edge_gtests target)
