@@ -20,12 +20,16 @@ expected = dict(arg.split("=", 1) for arg in sys.argv[5:])
 reports = os.path.join(work, "reports")
 problems = []
 
-run = json.load(open(os.path.join(work, "run.json")))
-tasks = [t for play in run["plays"] for t in play["tasks"]]
+try:
+    tasks = json.load(open(os.path.join(work, "run.json")))["tasks"]
+except (OSError, ValueError) as e:
+    sys.exit(f"fleet: no record of the run ({e}); the playbook said:\n"
+             + open(os.path.join(work, "run.err")).read()[-4000:]
+             + open(os.path.join(work, "run.out")).read()[-4000:])
 
 
 def task_results(name):
-    return [t["hosts"] for t in tasks if t["task"]["name"] == name]
+    return [t["hosts"] for t in tasks if t["name"] == name]
 
 
 gathered = task_results("Gather them with the reason")

@@ -173,11 +173,13 @@ EOF
 # short path.
 export ANSIBLE_CONFIG="$config" ANSIBLE_HOME="$state/ansible" ANSIBLE_LOCAL_TEMP="$state/tmp"
 export ANSIBLE_SSH_CONTROL_PATH_DIR=/run/cp ANSIBLE_NOCOLOR=1
-export ANSIBLE_STDOUT_CALLBACK=json
+# Each result goes to a record of our own: ansible-core has no JSON output.
+export ANSIBLE_CALLBACK_PLUGINS="$(dirname "$check")/callback_plugins"
+export ANSIBLE_CALLBACKS_ENABLED=fleet_record FLEET_RECORD="$work/run.json"
 mkdir -p /run/cp
 start=$(date +%s.%N)
 set +e
-ansible-playbook -i "$inventory" -e "reports_dir=$work/reports" "$playbook" >"$work/run.json" \
+ansible-playbook -i "$inventory" -e "reports_dir=$work/reports" "$playbook" >"$work/run.out" \
   2>"$work/run.err"
 status=$?
 set -e

@@ -217,15 +217,7 @@ TEST_F(FileTargets, ReplacementKeepsWhatTheOldFileHad) {
       {"shared.txt", 0666, 0, 0, nullptr, 0666, AsNobody,
        "nobody writes root's file: the owner cannot be kept by a new file, so in place"},
   };
-  // A copy nobody may run: the build folder may lie under a home nobody can
-  // enter (a clone in /root).
-  const fs::path bin =
-      fs::temp_directory_path() / ("veyrant-targets-bin-" + std::to_string(getpid()));
-  fs::create_directories(bin);
-  fs::permissions(bin, fs::perms(0755));
-  const fs::path exe = bin / "veyrant";
-  fs::copy_file(VEYRANT_EXE, exe, fs::copy_options::overwrite_existing);
-  fs::permissions(exe, fs::perms(0755));
+  const std::string& exe = ProgramAnyUserMayRun();
   for (const auto& test : cases) {
     const fs::path file = dir_ / test.name;
     Write(file, kOld);
@@ -257,7 +249,6 @@ TEST_F(FileTargets, ReplacementKeepsWhatTheOldFileHad) {
       EXPECT_FALSE(entry.path().filename().string().starts_with(".veyrant-"))
           << "no temporary file left: " << test.why;
   }
-  fs::remove_all(bin);
 }
 
 TEST_F(FileTargets, HardLinksAllSeeTheNewReportAndAFailureKeepsTheOld) {

@@ -4,6 +4,7 @@
 // case runs the program in a mount namespace of its own.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <grp.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -62,6 +63,7 @@ TEST(MissingSources, ErrorLinesInsteadOfMadeUpValues) {
        },
        true, "Memory", "Error Get_TotalMemory\r\n", "no meminfo at all"},
       {[] {
+         Check(setgroups(0, nullptr), "setgroups");
          Check(setgid(43210), "setgid");
          Check(setuid(43210), "setuid");
        },
@@ -69,7 +71,7 @@ TEST(MissingSources, ErrorLinesInsteadOfMadeUpValues) {
   };
   for (const auto& test : cases) {
     if (test.emptiesProc && kProcNeeded) continue;
-    const Outcome r = RunProgram({VEYRANT_EXE, "--report"}, test.prepare);
+    const Outcome r = RunProgram({ProgramAnyUserMayRun(), "--report"}, test.prepare);
     ASSERT_TRUE(r.finished) << test.why;
     ASSERT_EQ(r.status, 0) << test.why << ": " << r.err;
     const std::string section = SectionOf(r.out, test.section);

@@ -7,13 +7,34 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <system_error>
 
 namespace veyrant::testing {
 
 void Check(int result, const char* what) {
   if (result == -1) throw std::system_error(errno, std::generic_category(), what);
+}
+
+const std::string& ProgramAnyUserMayRun() {
+  namespace fs = std::filesystem;
+  static const fs::path dir =
+      fs::temp_directory_path() / ("veyrant-bin-" + std::to_string(getpid()));
+  static const std::string exe = [] {
+    fs::create_directories(dir);
+    fs::permissions(dir, fs::perms(0755));
+    const fs::path copy = dir / "veyrant";
+    fs::copy_file(VEYRANT_EXE, copy, fs::copy_options::overwrite_existing);
+    fs::permissions(copy, fs::perms(0755));
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(dir, ignored);
+    });
+    return copy.string();
+  }();
+  return exe;
 }
 
 Outcome RunProgram(const std::vector<std::string>& argv, const std::function<void()>& prepare,

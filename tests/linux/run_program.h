@@ -21,6 +21,11 @@ struct Outcome {
 Outcome RunProgram(const std::vector<std::string>& argv, const std::function<void()>& prepare = {},
                    std::chrono::seconds deadline = std::chrono::seconds(20));
 
+// A copy of the program that any user may run, made once per test process:
+// the build folder may lie under a home other users cannot enter (a clone in
+// /root).
+const std::string& ProgramAnyUserMayRun();
+
 // Throws std::system_error naming `what` when a system call returned -1.
 void Check(int result, const char* what);
 
