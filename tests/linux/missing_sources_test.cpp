@@ -2,9 +2,9 @@
 // (a container's /proc, a bind mount over meminfo) or the user has no name:
 // the section's error line or the plain fact, never a made-up value. Each
 // case runs the program in a mount namespace of its own.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
-#include <grp.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
