@@ -231,7 +231,7 @@ void WriteInPlace(const std::string& name, const std::string& shown, int fd, con
   if (error != 0) {
     // The old blocks are still the file's, so the old bytes fit again.
     static_cast<void>(WriteAll(fd, before, 0));
-    static_cast<void>(::ftruncate(fd, static_cast<off_t>(before.size())));
+    [[maybe_unused]] const int restored = ::ftruncate(fd, static_cast<off_t>(before.size()));
     static_cast<void>(::fsync(fd));
     Fail("Cannot write", shown, error);
   }
