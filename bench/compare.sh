@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Times `veyrant --report` beside other system-information tools from Debian
 # and beside a floor (a C++ program of its own that prints one line, built
-# here with the release build's options), in four environments:
+# here with the release build's options, that first loads the libraries
+# veyrant loads in that environment), in four environments:
 #   C locale, no display, no CUPS server;
 #   German locale and an X display with one other client, as desktops have;
 #   an X display with veyrant its only client (the server resets after it);
 #   a local CUPS server with three queues;
-# then the scaling series (CUPS queues, mounted tmpfs, environment size)
-# and each environment's peak memory. Prints medians; asserts nothing.
+# then the scaling series (CUPS queues, mounted tmpfs, environment size),
+# each beside the floor, and each environment's peak memory. Prints medians;
+# asserts nothing.
 # Usage: bench/compare.sh [path/to/veyrant] [--no-peers]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,6 +39,19 @@ c++ -std=c++20 -O3 -fno-plt bench/floor.cpp -o "$scratch/floor" \
   -static-libstdc++ -static-libgcc -Wl,-O1,--as-needed $(pkg-config --cflags --libs blkid) -ldl
 floor=$scratch/floor
 
+# late_libraries ENV: the libraries veyrant opens at run time there (its
+# helpers' too), less those the floor links; the floor is given them to load.
+late_libraries() {
+  $1 strace -f -qq -e trace=openat -e status=successful -o "$scratch/opened" \
+    "$veyrant" --report >/dev/null 2>&1
+  local linked
+  linked=$(ldd "$floor" | grep -oE '/[^ ]+' | xargs -r realpath)
+  grep -oE '"[^"]+\.so(\.[0-9]+)*"' "$scratch/opened" | tr -d '"' | sort -u |
+    while read -r lib; do
+      grep -qxF "$(realpath "$lib")" <<<"$linked" || echo "$lib"
+    done | tr '\n' ' '
+}
+
 sh tests/linux/make_locales.sh "$scratch/locales" >/dev/null 2>&1
 # A display with one other client holding its connection, like any desktop.
 sh tests/linux/xvfb_server.sh start "$scratch/x1" 1920x1080x24
@@ -61,6 +76,8 @@ declare -A envs=(
   [cups3]="${base[*]} LC_ALL=C CUPS_SERVER=$cups3"
 )
 names=(c de_x bare_x cups3)
+declare -A loads=()
+for name in "${names[@]}"; do loads[$name]=$(late_libraries "${envs[$name]}"); done
 declare -A titles=(
   [c]="C locale, no display, no CUPS"
   [de_x]="German locale, X display with one other client"
@@ -99,7 +116,7 @@ for name in "${names[@]}"; do
   pause=()
   [ "$name" = bare_x ] && pause=(--prepare "sleep 0.3")
   hyperfine -N --warmup 20 --runs 200 "${pause[@]}" --export-json "$scratch/$name.json" \
-    -n veyrant "$e $veyrant --report" -n floor "$e $floor" >/dev/null 2>&1
+    -n veyrant "$e $veyrant --report" -n floor "$e $floor ${loads[$name]}" >/dev/null 2>&1
   v=$(median_ms "$scratch/$name.json" veyrant)
   f=$(median_ms "$scratch/$name.json" floor)
   kb=$($e /usr/bin/time -f %M "$veyrant" --report 2>&1 >/dev/null | tail -1)
@@ -117,37 +134,48 @@ for name in "${names[@]}"; do
   echo
 done
 
+echo "The floor loads what veyrant loads beyond the libraries both link:"
+for name in "${names[@]}"; do
+  libs=$(for lib in ${loads[$name]}; do basename "$lib"; done | tr '\n' ' ')
+  printf '  %-46s %s\n' "${titles[$name]}:" "${libs:-nothing}"
+done
+
 e=${envs[bare_x]}
 hyperfine -N --warmup 5 --runs 50 --export-json "$scratch/back.json" \
   -n veyrant "$e $veyrant --report" >/dev/null 2>&1
 echo "X display, veyrant its only client, reports back to back: $(median_ms "$scratch/back.json" veyrant) ms"
 
-# series NAME ITEM COUNT... : one hyperfine per count, the command from
-# series_command COUNT; prints each median and the cost per item.
+# series NAME ITEM COUNT... : one hyperfine per count, veyrant and the floor
+# from series_command COUNT; prints each median (veyrant/floor) and
+# veyrant's cost per item, and the floor's.
 series() {
   local title=$1 item=$2
   shift 2
-  local first="" firstCount="" last="" lastCount=""
-  printf '%-28s' "$title"
+  local first="" firstFloor="" firstCount="" last="" lastFloor="" lastCount=""
+  printf '%-22s' "$title"
   for n in "$@"; do
     series_command "$n" >/dev/null 2>&1
-    local m
+    local m f
     m=$(median_ms "$scratch/series.json" veyrant)
-    printf ' %8s=%-8s' "$n" "$m"
-    [ -z "$first" ] && { first=$m; firstCount=$n; }
+    f=$(median_ms "$scratch/series.json" floor)
+    printf ' %6s=%-13s' "$n" "$m/$f"
+    [ -z "$first" ] && { first=$m; firstFloor=$f; firstCount=$n; }
     last=$m
+    lastFloor=$f
     lastCount=$n
   done
-  printf '  %.4f ms per %s\n' "$(echo "($last - $first) / ($lastCount - $firstCount)" | bc -l)" "$item"
+  printf '  %.4f ms per %s (floor %.4f)\n' "$(echo "($last - $first) / ($lastCount - $firstCount)" | bc -l)" \
+    "$item" "$(echo "($lastFloor - $firstFloor) / ($lastCount - $firstCount)" | bc -l)"
 }
 
 echo
-echo "## scaling series (medians, ms, C locale, no display)"
+echo "## scaling series (medians, ms, veyrant/floor, C locale, no display)"
 series_command() {
   local dir=$scratch/cups-q$1
   sh tests/linux/cups_server.sh start "$dir" "$1" >/dev/null 2>&1
-  hyperfine -N --warmup 10 --runs 100 --export-json "$scratch/series.json" -n veyrant \
-    "${base[*]} LC_ALL=C CUPS_SERVER=$(cat "$dir/socket") $veyrant --report"
+  local e="${base[*]} LC_ALL=C CUPS_SERVER=$(cat "$dir/socket")"
+  hyperfine -N --warmup 10 --runs 100 --export-json "$scratch/series.json" \
+    -n veyrant "$e $veyrant --report" -n floor "$e $floor ${loads[cups3]}"
   sh tests/linux/cups_server.sh stop "$dir"
 }
 series "CUPS queues" queue 0 50 200
@@ -160,8 +188,9 @@ if [ "$(id -u)" -eq 0 ]; then
       while [ $i -lt "$1" ]; do
         mkdir -p "$2/m/$i" && mount -t tmpfs -o size=1m tmpfs "$2/m/$i"; i=$((i + 1))
       done
-      hyperfine -N --warmup 10 --runs 100 --export-json "$2/series.json" -n veyrant \
-        "$3 LC_ALL=C $4 --report"' sh "$1" "$scratch" "${base[*]}" "$veyrant"
+      hyperfine -N --warmup 10 --runs 100 --export-json "$2/series.json" \
+        -n veyrant "$3 LC_ALL=C $4 --report" -n floor "$3 LC_ALL=C $5"' \
+      sh "$1" "$scratch" "${base[*]}" "$veyrant" "$floor"
   }
   series "tmpfs mounts" mount 0 50 200
 fi
@@ -170,7 +199,7 @@ series_command() {
   local vars=()
   for ((i = 0; i < $1; i++)); do vars+=("VEYRANT_BENCH_$i=value $i"); done
   env -i PATH=/usr/bin:/bin LC_ALL=C "${vars[@]}" \
-    hyperfine -N --warmup 5 --runs 50 --export-json "$scratch/series.json" -n veyrant \
-    "$veyrant --report"
+    hyperfine -N --warmup 5 --runs 50 --export-json "$scratch/series.json" \
+    -n veyrant "$veyrant --report" -n floor "$floor"
 }
 series "environment strings" string 10 1000 10000 40000

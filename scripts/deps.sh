@@ -38,8 +38,9 @@ win32=(cmake ninja-build g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 goo
        wine wine32:i386 wine64 libcups2:i386 libcups2 fonts-wine
        cups cups-client xvfb python3
        locales)  # the locales the second Wine prefix's tests run in
-# What bench/compare.sh times Veyrant against, and its timer.
-bench=(hyperfine neofetch inxi hardinfo lshw hwinfo time)
+# What bench/compare.sh times Veyrant against, its timer, and strace, which
+# names the libraries veyrant loads in each environment for the floor.
+bench=(hyperfine neofetch inxi hardinfo lshw hwinfo time strace)
 
 want=()
 for group in "${@:-build}"; do

@@ -35,6 +35,8 @@ TEST(Secrets, NamesThatHideTheWholeValue) {
       "VAULT_TOKEN",                     // *TOKEN*
       "BORG_PASSPHRASE",                 // *PASSPHRASE*
       "Pgpassword",                      // any letter case, as on Windows
+      // longer than a name raised to upper case on the stack
+      "deploy_pipeline_of_the_billing_service_in_the_european_region_Token",
   };
   for (const char* name : names) EXPECT_TRUE(IsSecretName(name)) << name;
 }

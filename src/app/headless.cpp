@@ -4,6 +4,7 @@
 #include <optional>
 #include <ostream>
 #include <set>
+#include <utility>
 
 #include "platform/platform.h"
 #include "report/reading/compare.h"
@@ -74,7 +75,8 @@ int Deliver(const std::string& file, const std::string& bytes, Platform& os, std
 
 int RunReport(const CommandLine& command, Platform& os, std::ostream& out, std::ostream& err) {
   ReportState state;
-  std::string text = BuildReport(os, state);
+  BuildReport(os, state);
+  std::string text = std::move(state.ReportText);  // a big environment makes it megabytes
   if (command.redact) text = RedactReport(text);
   const std::string bytes = command.format == CommandLine::Format::Json
                                 ? ReportJson(ParseReport(text), command.redact)

@@ -22,6 +22,9 @@ std::string Shown(const std::string& entry) {
   const std::string_view value = std::string_view(entry).substr(equals + 1);
   if (IsSecretName(std::string_view(entry).substr(0, equals)))
     return entry.substr(0, equals + 1) + std::string(kHidden);
+  // Only a URL or a "key=value" pair can hold a secret inside a value.
+  if (value.find("://") == std::string_view::npos && value.find('=') == std::string_view::npos)
+    return entry;
   return entry.substr(0, equals + 1) + WithoutSecrets(value);
 }
 

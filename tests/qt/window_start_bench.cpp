@@ -95,10 +95,13 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s VEYRANT [RUNS]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s VEYRANT [RUNS [YARDSTICK]]\n", argv[0]);
     return 2;
   }
   const int runs = argc > 2 ? std::atoi(argv[2]) : 21;
+  // The programs take turns, so a busy moment of the machine falls on both.
+  std::vector<const char*> programs{argv[1]};
+  if (argc > 3) programs.push_back(argv[3]);
   int screenNumber = 0;
   xcb_connection_t* x = xcb_connect(nullptr, &screenNumber);
   if (xcb_connection_has_error(x) != 0) {
@@ -106,22 +109,30 @@ int main(int argc, char** argv) {
     return 1;
   }
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
-  std::vector<double> mapped, shown;
+  std::vector<std::vector<double>> mapped(programs.size()), shown(programs.size());
   for (int i = 0; i < runs + 1; ++i) {
-    Sample s{};
-    if (!RunOnce(x, root, argv[1], s)) {
-      std::fprintf(stderr, "run %d failed\n", i);
-      return 1;
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+      Sample s{};
+      if (!RunOnce(x, root, programs[p], s)) {
+        std::fprintf(stderr, "run %d of %s failed\n", i, programs[p]);
+        return 1;
+      }
+      if (i == 0) continue;  // warms the page cache
+      mapped[p].push_back(s.mapped);
+      shown[p].push_back(s.shown);
     }
-    if (i == 0) continue;  // warms the page cache
-    mapped.push_back(s.mapped);
-    shown.push_back(s.shown);
   }
-  std::printf(
-      "veyrant window start, %d runs: median %.1f ms to the window, %.1f ms to the report shown"
-      " (fastest %.1f, slowest %.1f)\n",
-      runs, Median(mapped), Median(shown), *std::min_element(shown.begin(), shown.end()),
-      *std::max_element(shown.begin(), shown.end()));
+  const char* names[] = {"veyrant", "trivial Qt text box"};
+  for (std::size_t p = 0; p < programs.size(); ++p)
+    std::printf(
+        "%s window start, %d runs: median %.1f ms to the window, %.1f ms to the text shown"
+        " (fastest %.1f, slowest %.1f)\n",
+        names[p], runs, Median(mapped[p]), Median(shown[p]),
+        *std::min_element(shown[p].begin(), shown[p].end()),
+        *std::max_element(shown[p].begin(), shown[p].end()));
+  if (programs.size() > 1)
+    std::printf("veyrant shows its report %.1f%% later than the trivial text box\n",
+                (Median(shown[0]) / Median(shown[1]) - 1) * 100);
   xcb_disconnect(x);
   return 0;
 }

@@ -75,7 +75,7 @@ char LinuxPlatform::PathSeparator() { return '/'; }
 
 int32_t LinuxPlatform::SHGetSpecialFolderLocation(int32_t csidl, ItemIdList& list) {
   constexpr int32_t kFail = static_cast<int32_t>(0x80004005u);  // E_FAIL
-  const auto path = lx::SpecialFolder(csidl, lx::FolderEnvironmentOfProcess());
+  const auto path = lx::SpecialFolder(csidl, Sources()->Folders());
   if (!path) return kFail;
   list = std::make_shared<lx::FolderItem>(lx::FolderItem{*path});
   return 0;

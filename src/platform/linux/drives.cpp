@@ -282,9 +282,13 @@ std::vector<DriveEntry> ListDrives(const std::string& root) {
 }
 
 std::vector<DriveEntry> ListDrives(const std::string& root, std::string_view mountInfo) {
+  return ListDrives(root, mountInfo, ParseMountInfo(mountInfo));
+}
+
+std::vector<DriveEntry> ListDrives(const std::string& root, std::string_view mountInfo,
+                                   const std::vector<MountEntry>& mounts) {
   // Every system has a root mount: no list at all is no answer, not no drives.
   if (mountInfo.empty()) throw RuntimeError("the mount table cannot be read");
-  const std::vector<MountEntry> mounts = ParseMountInfo(mountInfo);
   struct Candidate {
     const MountEntry* mount;
     DriveEntry drive;
@@ -393,7 +397,7 @@ VolumeSpace SpaceOf(const struct statvfs& info) {
 std::vector<std::unique_ptr<Drive>> LinuxPlatform::Drives() {
   const std::shared_ptr<lx::ReportSources> sources = Sources();
   std::vector<std::unique_ptr<Drive>> drives;
-  for (lx::DriveEntry& entry : lx::ListDrives("", sources->MountInfo())) {
+  for (lx::DriveEntry& entry : lx::ListDrives("", sources->MountInfo(), sources->Mounts())) {
     std::string letter = FromAnsi(entry.name);
     drives.push_back(
         std::make_unique<lx::LinuxDrive>(std::move(entry), std::move(letter), sources));

@@ -292,7 +292,7 @@ int32_t LinuxPlatform::GetLocaleInfoA(uint32_t /*locale*/, int32_t lctype, std::
 std::string LinuxPlatform::GetEnvironmentString(int32_t index) {
   // One snapshot per run: asking by index stays linear in the list's size.
   const auto sources = Sources();
-  const std::vector<std::string>& strings = sources->Environment();
+  const std::vector<std::string_view>& strings = sources->Environment();
   if (index < 1 || static_cast<std::size_t>(index) > strings.size()) return {};
   return FromAnsi(strings[static_cast<std::size_t>(index) - 1]);
 }

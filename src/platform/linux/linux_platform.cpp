@@ -69,10 +69,11 @@ std::string Convert(iconv_t& cd, std::string_view in, const std::string& to,
   return out;
 }
 
+// Without an early return the loop is vectorised: the whole report passes.
 bool IsAscii(std::string_view text) {
-  for (const char c : text)
-    if ((static_cast<unsigned char>(c) & 0x80) != 0) return false;
-  return true;
+  unsigned char bits = 0;
+  for (const char c : text) bits |= static_cast<unsigned char>(c);
+  return (bits & 0x80) == 0;
 }
 
 }  // namespace

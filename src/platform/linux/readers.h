@@ -126,6 +126,9 @@ struct DriveEntry {
 std::vector<DriveEntry> ListDrives(const std::string& root);
 // The same from a mount table already read.
 std::vector<DriveEntry> ListDrives(const std::string& root, std::string_view mountInfo);
+// The same from the table parsed already (mountInfo its text).
+std::vector<DriveEntry> ListDrives(const std::string& root, std::string_view mountInfo,
+                                   const std::vector<MountEntry>& mounts);
 // File systems whose answers come over the network, which may never come.
 bool IsNetworkFileSystem(std::string_view type);
 

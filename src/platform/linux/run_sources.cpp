@@ -119,13 +119,15 @@ std::optional<DisplayFacts> DecodeDisplay(std::string_view wire) {
 
 ReportSources::ReportSources(bool eager, std::chrono::milliseconds deadline) : deadline_(deadline) {
   if (!eager) return;
-  Environment();
-  StartQueues();
+  // The helpers first, the display's (the first a report waits for) ahead,
+  // so they run while this process copies the environment.
   StartDisplay();
+  StartQueues();
   StartNetworkSpace();
+  Environment();
 }
 
-const std::vector<std::string>& ReportSources::Environment() {
+const std::vector<std::string_view>& ReportSources::Environment() {
   if (!environment_) {
     // Linux allows an empty string amid the others; it is no variable, and
     // the list goes on behind it.
@@ -139,6 +141,16 @@ const std::vector<std::string>& ReportSources::Environment() {
 const std::string& ReportSources::MountInfo() {
   if (!mountInfo_) mountInfo_ = ReadSmallFile("/proc/self/mountinfo").value_or("");
   return *mountInfo_;
+}
+
+const std::vector<MountEntry>& ReportSources::Mounts() {
+  if (!mounts_) mounts_ = ParseMountInfo(MountInfo());
+  return *mounts_;
+}
+
+const posix::FolderEnvironment& ReportSources::Folders() {
+  if (!folders_) folders_ = posix::FolderEnvironmentOfProcess();
+  return *folders_;
 }
 
 const std::vector<PortRecord>& ReportSources::LocalPorts() {
@@ -205,7 +217,7 @@ const std::optional<DisplayFacts>& ReportSources::Display() {
 void ReportSources::StartNetworkSpace() {
   if (spaceStarted_) return;
   spaceStarted_ = true;
-  for (const MountEntry& m : ParseMountInfo(MountInfo()))
+  for (const MountEntry& m : Mounts())
     if (IsNetworkFileSystem(m.fsType)) networkMounts_.push_back(m.mountPoint);
   if (networkMounts_.empty()) return;
   spaceHelper_ = std::make_unique<posix::HelperProcess>(

@@ -10,10 +10,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/linux/readers.h"
 #include "platform/posix/helper_process.h"
+#include "platform/posix/xdg_folders.h"
 
 namespace veyrant::lx {
 
@@ -27,9 +29,14 @@ public:
   explicit ReportSources(bool eager, std::chrono::milliseconds deadline = kSourceDeadline);
 
   // The strings of the process environment as taken at the start, empty
-  // strings left out.
-  const std::vector<std::string>& Environment();
+  // strings left out. They point into environ's strings, which stay: those
+  // of the start for the process's life, and glibc's setenv frees none it made.
+  const std::vector<std::string_view>& Environment();
   const std::string& MountInfo();
+  // The mount table parsed, for the drives and the network mounts alike.
+  const std::vector<MountEntry>& Mounts();
+  // HOME and the XDG folders of the environment, for every shell folder.
+  const posix::FolderEnvironment& Folders();
   // The local printer and serial ports, read once for both spooler calls.
   const std::vector<PortRecord>& LocalPorts();
   // Nothing when the server did not answer in time; an empty list when
@@ -46,8 +53,10 @@ private:
   void StartNetworkSpace();
 
   std::chrono::milliseconds deadline_;
-  std::optional<std::vector<std::string>> environment_;
+  std::optional<std::vector<std::string_view>> environment_;
   std::optional<std::string> mountInfo_;
+  std::optional<std::vector<MountEntry>> mounts_;
+  std::optional<posix::FolderEnvironment> folders_;
   std::optional<std::vector<PortRecord>> localPorts_;
 
   bool queuesStarted_ = false;

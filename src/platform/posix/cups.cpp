@@ -1,6 +1,9 @@
 // The CUPS queues, asked of the server the user's configuration names with
-// one CUPS-Get-Printers request (no browsing for network printers), a short
-// connect timeout and a short answer timeout.
+// one CUPS-Get-Printers request (no browsing for network printers) and a
+// short connect timeout. The answer's time is bounded by the helper process
+// that asks (run_sources.cpp): it is ended at its deadline. No answer timeout
+// is set on the connection: with one, libcups takes four times as long to read
+// an answer (17 ms instead of 4 for 200 queues).
 #include "platform/posix/cups.h"
 
 #include <arpa/inet.h>
@@ -18,7 +21,6 @@ namespace veyrant::posix {
 namespace {
 
 constexpr int kConnectMilliseconds = 1000;
-constexpr double kAnswerSeconds = 2.0;
 
 struct Cups {
   DynamicLibrary lib{VEYRANT_SONAME_CUPS};
@@ -28,7 +30,6 @@ struct Cups {
   VEYRANT_BOUND(encryption, lib, cupsEncryption);
   VEYRANT_BOUND(user, lib, cupsUser);
   VEYRANT_BOUND(connect, lib, httpConnect2);
-  VEYRANT_BOUND(setTimeout, lib, httpSetTimeout);
   VEYRANT_BOUND(close, lib, httpClose);
   VEYRANT_BOUND(newRequest, lib, ippNewRequest);
   VEYRANT_BOUND(addString, lib, ippAddString);
@@ -47,9 +48,6 @@ const Cups& CupsLibrary() {
   static const Cups cups;
   return cups;
 }
-
-// A server that stops answering ends the request instead of the report.
-int GiveUp(http_t* /*http*/, void* /*data*/) { return 0; }
 
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
@@ -101,7 +99,6 @@ std::vector<CupsQueue> CupsQueues() {
   http_t* http = cups.connect(cups.server(), cups.port(), nullptr, AF_UNSPEC, cups.encryption(), 1,
                               kConnectMilliseconds, nullptr);
   if (http == nullptr) return queues;
-  cups.setTimeout(http, kAnswerSeconds, GiveUp, nullptr);
   static const char* const kWanted[] = {"printer-name", "printer-make-and-model", "device-uri"};
   ipp_t* request = cups.newRequest(IPP_OP_CUPS_GET_PRINTERS);
   cups.addString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <climits>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace veyrant::posix {
@@ -26,6 +25,11 @@ void ReapStrays() {
   const std::lock_guard guard(gStrayLock);
   std::erase_if(gStrays, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
 }
+
+// Follows a whole answer, written once the probe has returned: the run takes
+// the answer as soon as it has come, without waiting for the helper's exit
+// (unmapping libcups and its thirty libraries takes about a millisecond).
+constexpr std::string_view kAnswerEnds{"\0veyrant:answered\0", 19};
 
 // The child keeps only the write end: no copy of standard output, of a
 // caller's pipe or of a socket of ours stays open in it.
@@ -49,6 +53,8 @@ void ReapStrays() {
   } catch (...) {
     ::_exit(2);
   }
+  if (!WriteAll(keep, kAnswerEnds)) ::_exit(4);
+  ::close(keep);
   // No exit handlers, no flushing of buffers copied from the parent.
   ::_exit(0);
 }
@@ -118,20 +124,11 @@ void HelperProcess::Collect() {
   }
   ::close(fd_);
   fd_ = -1;
-  if (!ended) return;  // the destructor ends the helper
-  // The write end closes as the child exits: its status follows at once.
-  const auto exitBound = std::max(deadline_, Clock::now()) + std::chrono::milliseconds(200);
-  int status = 0;
-  for (;;) {
-    const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) {
-      pid_ = -1;
-      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) answer_ = received_;
-      return;
-    }
-    if (done < 0 || Clock::now() >= exitBound) return;
-    std::this_thread::sleep_for(std::chrono::microseconds(50));
-  }
+  if (!ended || !received_.ends_with(kAnswerEnds)) return;  // the destructor ends the helper
+  received_.resize(received_.size() - kAnswerEnds.size());
+  answer_ = received_;
+  // Reaped now if it is gone already, else by the destructor.
+  if (::waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
 }
 
 const std::optional<std::string>& HelperProcess::Answer() {

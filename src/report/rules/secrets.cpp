@@ -98,12 +98,34 @@ std::string WithoutSecretPairs(std::string_view text) {
 }  // namespace
 
 bool IsSecretName(std::string_view name) {
-  const std::string upper = UpperAscii(name);
+  // Asked for every variable of the environment: a short name is raised to
+  // upper case on the stack, not on the heap.
+  std::array<char, 64> stack{};
+  std::string heap;
+  std::string_view upper;
+  if (name.size() <= stack.size()) {
+    std::transform(name.begin(), name.end(), stack.begin(), Upper);
+    upper = std::string_view(stack.data(), name.size());
+  } else {
+    heap = UpperAscii(name);
+    upper = heap;
+  }
   if (std::find(kVisibleNames.begin(), kVisibleNames.end(), upper) != kVisibleNames.end())
     return false;
   if (std::find(kSecretNames.begin(), kSecretNames.end(), upper) != kSecretNames.end()) return true;
-  for (const std::string_view word : kSecretWords)
-    if (upper.find(word) != std::string::npos) return true;
+  // One pass over the name, a word tried only where its first letter stands.
+  static constexpr auto kFirstLetters = [] {
+    std::array<bool, 256> first{};
+    for (const std::string_view word : kSecretWords)
+      first[static_cast<unsigned char>(word[0])] = true;
+    return first;
+  }();
+  for (std::size_t at = 0; at < upper.size(); ++at) {
+    if (!kFirstLetters[static_cast<unsigned char>(upper[at])]) continue;
+    const std::string_view rest = upper.substr(at);
+    for (const std::string_view word : kSecretWords)
+      if (rest.starts_with(word)) return true;
+  }
   for (const std::string_view ending : kSecretEndings)
     if (upper.ends_with(ending)) return true;
   return false;

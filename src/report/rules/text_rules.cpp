@@ -95,8 +95,10 @@ std::string Line(std::string_view label, std::string_view value) {
   std::string line;
   line.reserve(label.size() + value.size() + kCrLf.size());
   line.append(label).append(value);
-  std::replace_if(
-      line.begin(), line.end(), [](char ch) { return ch == '\r' || ch == '\n'; }, ' ');
+  // Looked for first with memchr: most lines have none.
+  if (line.find('\r') != std::string::npos || line.find('\n') != std::string::npos)
+    std::replace_if(
+        line.begin(), line.end(), [](char ch) { return ch == '\r' || ch == '\n'; }, ' ');
   line.append(kCrLf);
   return line;
 }
