@@ -29,7 +29,7 @@ void ReapStrays() {
 // Follows a whole answer, written once the probe has returned: the run takes
 // the answer as soon as it has come, without waiting for the helper's exit
 // (unmapping libcups and its thirty libraries takes about a millisecond).
-constexpr std::string_view kAnswerEnds{"\0veyrant:answered\0", 19};
+constexpr std::string_view kAnswerEnds{"\0veyrant:answered\0", 18};
 
 // The child keeps only the write end: no copy of standard output, of a
 // caller's pipe or of a socket of ours stays open in it.
