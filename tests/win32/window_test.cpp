@@ -80,6 +80,8 @@ TEST_F(MainWindowTest, OpensCentredWithTheReportInItsTextBox) {
     EXPECT_NE(style & bit, 0) << "both scroll bars, many lines, no wrapping: " << bit;
   EXPECT_GT(static_cast<DWORD>(SendMessageW(reportText_, EM_GETLIMITTEXT, 0, 0)), 0xFFFFu)
       << "no 32K or 64K limit";
+  EXPECT_GE(static_cast<DWORD>(SendMessageW(reportText_, EM_GETLIMITTEXT, 0, 0)), kWholeFileLimit)
+      << "room for the biggest file Open takes, one character a byte";
 }
 
 TEST_F(MainWindowTest, SaveWritesTheTextBoxAndOpenBringsItBack) {
