@@ -36,7 +36,8 @@ static_assert(sizeof(void*) != 4 || kOpenFileNameSize == 76);
 // The text box's place before the first Resize gives it its size.
 constexpr TwipsRect kReportTextDesign{kTextMargin, kTextMargin, 4995, 4335};
 // A text of up to kFirstPiece characters goes into the text box at once
-// (under Wine in about a tenth of a second); a bigger one in kPieces pieces.
+// (under Wine in about a tenth of a second); a bigger one in at most
+// kPieces pieces.
 constexpr std::size_t kFirstPiece = std::size_t{1} << 17;
 constexpr std::size_t kPieces = 128;
 
@@ -151,14 +152,17 @@ public:
     HWND incoming = MakeReportText(0, false);
     if (incoming == nullptr) throw std::bad_alloc();
     LoadingSigns signs(*this);
-    const std::size_t piece = PieceSize(wide.size());
+    const std::size_t fewest = std::max(wide.size() / kPieces, kFirstPiece);
+    std::size_t piece = fewest;
     for (std::size_t at = 0; at < wide.size();) {
       const std::size_t end = PieceEnd(wide, at, piece);
+      const DWORD started = GetTickCount();
       const wchar_t after = wide[end];
       wide[end] = L'\0';  // the piece as a string of its own, without a copy
       SendMessageW(incoming, EM_SETSEL, at, static_cast<LPARAM>(at));
       SendMessageW(incoming, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wide.data() + at));
       wide[end] = after;
+      piece = NextPiece(end - at, GetTickCount() - started, fewest);
       at = end;
       signs.Show(
           static_cast<int>(100 * static_cast<double>(at) / static_cast<double>(wide.size())));
@@ -327,12 +331,14 @@ private:
     return end;
   }
 
-  // Wine's text box walks all it holds at each piece, so the pieces must
-  // not be many; each takes a hundredth of the text's time. At 128 MiB the
-  // window then answers within a second or two, and the whole takes about
-  // half as long again as in one piece.
-  static std::size_t PieceSize(std::size_t length) {
-    return std::max(length / kPieces, kFirstPiece);
+  // Wine's text box walks all it holds at each piece, the more slowly the
+  // more it holds, so the pieces must be few: each as big as the box takes
+  // in about a second, and never smaller than a 128th of the text.
+  static std::size_t NextPiece(std::size_t last, DWORD tookMs, std::size_t fewest) {
+    constexpr double kAimMs = 1000;
+    const double scaled = static_cast<double>(last) * kAimMs / std::max<double>(tookMs, 1);
+    return std::max(fewest,
+                    static_cast<std::size_t>(std::min(scaled, 2.0 * static_cast<double>(last))));
   }
 
   // The messages that came in meanwhile, handled as the message loop would.
