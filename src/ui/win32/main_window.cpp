@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,7 +36,7 @@ constexpr DWORD kOpenFileNameSize = offsetof(OPENFILENAMEW, lpTemplateName) + si
 static_assert(sizeof(void*) != 4 || kOpenFileNameSize == 76);
 // The text box's place before the first Resize gives it its size.
 constexpr TwipsRect kReportTextDesign{kTextMargin, kTextMargin, 4995, 4335};
-// A text of up to kFirstPiece characters goes into the text box at once
+// A text of up to kFirstPiece bytes goes into the text box at once
 // (under Wine in about a tenth of a second); a bigger one in at most
 // kPieces pieces.
 constexpr std::size_t kFirstPiece = std::size_t{1} << 17;
@@ -144,28 +145,28 @@ public:
   // between pieces. The old box stays on show, read-only, until the new one
   // holds the whole text; a close asked for meanwhile drops the new one.
   bool LoadText(const std::string& text) override {
-    std::wstring wide = Widen(text);
-    if (wide.size() <= kFirstPiece) {
+    if (text.size() <= kFirstPiece) {
       SetText(text);
       return true;
     }
     HWND incoming = MakeReportText(0, false);
     if (incoming == nullptr) throw std::bad_alloc();
     LoadingSigns signs(*this);
-    const std::size_t fewest = std::max(wide.size() / kPieces, kFirstPiece);
-    std::size_t piece = fewest;
-    for (std::size_t at = 0; at < wide.size();) {
-      const std::size_t end = PieceEnd(wide, at, piece);
+    const std::size_t fewest = std::max(text.size() / kPieces, kFirstPiece);
+    std::size_t piece = kFirstPiece;  // a small one first: the window answers soon
+    std::size_t length = 0;           // what the box holds, in characters
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = PieceEnd(text, at, piece);
       const DWORD started = GetTickCount();
-      const wchar_t after = wide[end];
-      wide[end] = L'\0';  // the piece as a string of its own, without a copy
-      SendMessageW(incoming, EM_SETSEL, at, static_cast<LPARAM>(at));
-      SendMessageW(incoming, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wide.data() + at));
-      wide[end] = after;
+      // Each piece made wide on its own: the whole text is not held twice.
+      const std::wstring wide = Widen(std::string_view(text).substr(at, end - at));
+      SendMessageW(incoming, EM_SETSEL, length, static_cast<LPARAM>(length));
+      SendMessageW(incoming, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wide.c_str()));
+      length += wide.size();
       piece = NextPiece(end - at, GetTickCount() - started, fewest);
       at = end;
       signs.Show(
-          static_cast<int>(100 * static_cast<double>(at) / static_cast<double>(wide.size())));
+          static_cast<int>(100 * static_cast<double>(at) / static_cast<double>(text.size())));
       HandleWaitingMessages();
       if (shell_.CloseAsked() || IsWindow(incoming) == 0) {
         DestroyWindow(incoming);
@@ -173,7 +174,7 @@ public:
       }
     }
     // A box that could not grow has said so (EN_ERRSPACE) and kept less.
-    if (static_cast<std::size_t>(GetWindowTextLengthW(incoming)) != wide.size()) {
+    if (static_cast<std::size_t>(GetWindowTextLengthW(incoming)) != length) {
       DestroyWindow(incoming);
       throw std::bad_alloc();
     }
@@ -320,14 +321,17 @@ private:
     int shown_ = -1;
   };
 
-  // Where a piece of about `piece` characters from `at` ends: after a line
-  // end, so no CR LF and no surrogate pair is cut in two.
-  static std::size_t PieceEnd(const std::wstring& text, std::size_t at, std::size_t piece) {
+  // Where a piece of about `piece` bytes of UTF-8 from `at` ends: after a
+  // line end, so no CR LF and no character is cut in two.
+  static std::size_t PieceEnd(std::string_view text, std::size_t at, std::size_t piece) {
     if (text.size() - at <= piece) return text.size();
-    const std::size_t lineEnd = text.rfind(L'\n', at + piece);
-    if (lineEnd != std::wstring::npos && lineEnd > at) return lineEnd + 1;
+    const std::size_t lineEnd = text.rfind('\n', at + piece);
+    if (lineEnd != std::string_view::npos && lineEnd > at) return lineEnd + 1;
     std::size_t end = at + piece;  // one long line: cut it, but between two characters
-    while (end > at + 1 && (IS_LOW_SURROGATE(text[end]) || text[end] == L'\n')) --end;
+    auto inside = [&](std::size_t i) {
+      return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80 || text[i] == '\n';
+    };
+    while (end > at + 1 && inside(end)) --end;
     return end;
   }
 
