@@ -121,6 +121,39 @@ TEST_F(Shell, FailedOpenKeepsTextAndCurrentFile) {
   EXPECT_FALSE(host.busyDuringError);
 }
 
+// While an opened file goes in, a command that would save half of it or
+// replace it is refused, not kept for later; Exit stops the load and
+// closes the window, and the file that never came in whole does not become
+// the current one.
+TEST_F(Shell, WhileAFileGoesInOnlyExitIsTaken) {
+  host.shell = &window;
+  os.files["/r/big.txt"] = "big\r\n";
+  os.files["/r/first.txt"] = "first\r\n";
+  window.ReadReport("/r/first.txt");
+  bool loadingSeen = false;
+  host.whileLoading = [&] {
+    loadingSeen = window.Loading();
+    for (const Command command : {Command::Save, Command::Open, Command::Report, Command::About})
+      window.Run(command);
+    EXPECT_EQ(host.closed, 0) << "no close while the file goes in";
+    window.Run(Command::Exit);
+    EXPECT_EQ(host.closed, 0) << "Exit waits for the load to stop";
+    EXPECT_FALSE(window.MayClose()) << "and so does the close button";
+  };
+  host.answers = {"/r/big.txt"};
+  window.Run(Command::Open);
+  EXPECT_TRUE(loadingSeen);
+  EXPECT_EQ(host.closed, 1) << "closed once the load stopped";
+  EXPECT_EQ(host.openAsked, 1) << "the Open asked for meanwhile was refused";
+  EXPECT_TRUE(host.offeredNames.empty()) << "and the Save";
+  EXPECT_EQ(host.aboutShown, 0);
+  EXPECT_EQ(host.text, "first\r\n") << "the text box as it was";
+  EXPECT_EQ(window.CurrentFile(), "/r/first.txt");
+  EXPECT_TRUE(host.errors.empty());
+  EXPECT_EQ(host.busyDepth, 0);
+  EXPECT_FALSE(window.Loading());
+}
+
 // What the next Save would write back must be the file's own bytes.
 TEST_F(Shell, OpenTakesOnlyBytesThatConvertBackToThemselves) {
   os.fromAnsi = testing::FromDoubleByteAnsi;

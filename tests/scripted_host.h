@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,17 @@ public:
     text = t;
     ++textsSet;
     busyDuringText = busyDuringText || busyDepth > 0;
+  }
+  // What the user does while an opened file goes in, as a front end that
+  // handles the window's messages meanwhile lets them; the load then stops
+  // if a close was asked for, the text as it was.
+  std::function<void()> whileLoading;
+  const WindowShell* shell = nullptr;
+  bool LoadText(const std::string& t) override {
+    if (whileLoading) whileLoading();
+    if (shell != nullptr && shell->CloseAsked()) return false;
+    SetText(t);
+    return true;
   }
   void SetBusy(bool busy) override { busyDepth += busy ? 1 : -1; }
   std::optional<std::string> AskSavePath(const std::string& defaultName) override {

@@ -1,6 +1,7 @@
 #include "ui/window_shell.h"
 
 #include <new>
+#include <string>
 
 #include "platform/platform.h"
 #include "ui/report_file.h"
@@ -69,7 +70,12 @@ std::string WithTxtExtension(std::string path) {
 
 WindowShell::WindowShell(Platform& os, UiHost& host) : os_(os), host_(host) {}
 
+std::string LoadingCaption(int percent) {
+  return std::string(kLoadingCaption) + " " + std::to_string(percent) + "%";
+}
+
 void WindowShell::Run(Command command) {
+  if (loading_ && command != Command::Exit) return;
   switch (command) {
     case Command::Report:
       BuildReport();
@@ -81,7 +87,7 @@ void WindowShell::Run(Command command) {
       SaveReportAs();
       break;
     case Command::Exit:
-      host_.Close();
+      if (MayClose()) host_.Close();
       break;
     case Command::About:
       host_.ShowAbout();
@@ -133,18 +139,33 @@ void WindowShell::OpenReport() {
   ReadReport(*chosen);
 }
 
+bool WindowShell::MayClose() {
+  if (!loading_) return true;
+  closeAsked_ = true;
+  return false;
+}
+
 void WindowShell::ReadReport(const std::string& path) {
   // The whole file first: a failed read leaves the text box as it was.
   FileEncoding encoding = FileEncoding::kAnsi;
+  bool whole = false;
   const auto error = Busily("Cannot open", path, [&] {
     FileText file = TextOfFileBytes(os_, path, os_.ReadWholeFile(path));
     encoding = file.encoding;
-    host_.SetText(file.text);
+    loading_ = true;
+    whole = host_.LoadText(file.text);
   });
+  loading_ = false;
+  if (closeAsked_) {
+    host_.Close();  // what the user asked for last; a message would only hold it up
+    return;
+  }
   if (error) {
     host_.ShowError(*error);
     return;
   }
+  // The file is the current one only once the text box holds all of it.
+  if (!whole) return;
   currentFile_ = path;
   encoding_ = encoding;
 }

@@ -23,6 +23,14 @@ public:
   virtual ~UiHost() = default;
   virtual std::string Text() = 0;  // what the report text box holds now, edits included
   virtual void SetText(const std::string& text) = 0;
+  // An opened file's text into the text box. A front end may take its time
+  // over a big one and keep the window answering meanwhile (the shell then
+  // takes no command but a close); it stops early once a close is asked for
+  // (WindowShell::CloseAsked) and returns false, the text box as it was.
+  virtual bool LoadText(const std::string& text) {
+    SetText(text);
+    return true;
+  }
   virtual void SetBusy(bool busy) = 0;  // the hourglass, or the default pointer
   // The file dialogs; nothing on Cancel. Save offers defaultName and asks
   // before overwriting; both insist on an existing folder, Open on an
@@ -60,6 +68,8 @@ const std::vector<Menu>& MainMenus();
 std::string MenuText(std::string_view caption, char accessKey);
 
 inline constexpr std::string_view kMainCaption = "Veyrant";
+// The caption while a big file goes into the text box, before how much of it is in.
+inline constexpr std::string_view kLoadingCaption = "Veyrant - loading";
 inline constexpr std::string_view kFileFilterName = "Text files (*.txt)";
 inline constexpr std::string_view kFileFilterPattern = "*.txt";
 
@@ -85,8 +95,18 @@ class WindowShell {
 public:
   WindowShell(Platform& os, UiHost& host);
 
-  // What a menu item does; None does nothing.
+  // What a menu item does; None does nothing. While a file goes into the
+  // text box only Exit is taken (see MayClose): the others would save half
+  // of it, or replace it, so they are refused, not kept for later.
   void Run(Command command);
+
+  // The window's own close (its close button, the system menu) and Exit ask
+  // here first: true when it may close now. While a file goes in, false:
+  // the load stops and the window closes right after it, no question asked,
+  // the file on disk untouched.
+  bool MayClose();
+  bool Loading() const { return loading_; }
+  bool CloseAsked() const { return closeAsked_; }
 
   void BuildReport();
   void SaveReportAs();
@@ -116,6 +136,11 @@ private:
   ReportState state_;
   std::string currentFile_;
   FileEncoding encoding_ = FileEncoding::kAnsi;
+  bool loading_ = false;
+  bool closeAsked_ = false;
 };
+
+// The caption while a file goes in: how much of it is in, in percent.
+std::string LoadingCaption(int percent);
 
 }  // namespace veyrant

@@ -311,6 +311,50 @@ TEST_F(RealWindow, FailedSavesKeepTheOldFileAndTheWindow) {
   }
 }
 
+// While a big file goes in, the window takes the mouse and keys, says it
+// is loading, greys and refuses the commands that would save or replace
+// the text, and Exit or the close button closes it once the load stops:
+// the file never came in whole, so it does not become the current one.
+TEST_F(RealWindow, ExitOrCloseDuringABigOpenClosesOnceTheLoadStops) {
+  std::string bytes;
+  const std::string line = "Physical Memory Total = 24 102 Mb\r\n";
+  while (bytes.size() < (std::size_t{24} << 20)) bytes += line;
+  WriteBytes(In("big.txt"), bytes);
+  for (const bool viaMenu : {true, false}) {
+    SCOPED_TRACE(viaMenu ? "File > Exit" : "the close button");
+    form.ShowCentered();
+    Trigger(form, "MnuFileVeyrant");
+    const QString report = ReportText(form).toPlainText();
+    QString caption;
+    bool saveGreyed = false;
+    bool readOnly = false;
+    QTimer::singleShot(0, &form, [&] {
+      caption = form.windowTitle();
+      saveGreyed = !form.findChild<QAction*>(QStringLiteral("MnuFileSave"))->isEnabled();
+      readOnly = ReportText(form).isReadOnly();
+      form.Shell().Run(Command::Save);  // refused, not kept for later
+      form.Shell().Run(Command::Report);
+      if (viaMenu)
+        Trigger(form, "MnuFileExit");
+      else
+        form.close();
+      EXPECT_TRUE(form.isVisible()) << "open until the load stops";
+    });
+    dialogs.answers = {In("big.txt")};
+    Trigger(form, "MnuFileOpen");
+    EXPECT_EQ(caption, Q(kLoadingCaption));
+    EXPECT_TRUE(saveGreyed);
+    EXPECT_TRUE(readOnly);
+    EXPECT_FALSE(form.isVisible()) << "closed once the load stopped";
+    EXPECT_EQ(dialogs.asked, 1) << "the Open dialog only";
+    EXPECT_EQ(ReportText(form).toPlainText(), report) << "the text box as it was";
+    EXPECT_EQ(form.Shell().CurrentFile(), "");
+    EXPECT_EQ(ReadBytes(In("big.txt")), bytes);
+    EXPECT_EQ(form.windowTitle(), Q(kMainCaption));
+    dialogs.asked = 0;
+  }
+}
+
 TEST_F(RealWindow, ExitAndTheCloseButtonEndWithoutAQuestion) {
   struct Case {
     const char* why;

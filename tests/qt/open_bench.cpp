@@ -36,11 +36,12 @@ int main(int argc, char** argv) {
   veyrant::qt::testing::ScriptedMail mail;
   veyrant::qt::MainWindow window(*os, dialogs, mail);
   const std::string line = "Physical Memory Total = 24 102 Mb\r\n";
-  for (const std::size_t megabytes : {10u, 50u, 100u}) {
+  for (const std::size_t megabytes : {10u, 50u, 128u}) {
     const fs::path file = folder / (std::to_string(megabytes) + ".txt");
     {
       std::ofstream out(file, std::ios::binary);
-      for (std::size_t n = 0; n < (megabytes << 20); n += line.size()) out << line;
+      // At most the size: 128 MiB is the most Open takes.
+      for (std::size_t n = line.size(); n <= (megabytes << 20); n += line.size()) out << line;
     }
     std::vector<double> ms;
     std::vector<double> readMs;

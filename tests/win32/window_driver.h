@@ -9,6 +9,9 @@
 // After platform.h: <windows.h> turns several names into macros.
 #include <windows.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -76,6 +79,86 @@ inline std::wstring OfferedName(HWND dialog) {
   return TextOf(field != nullptr ? field : GetDlgItem(dialog, 0x480));  // edt1 of the older one
 }
 
+// A big file of report-like lines, each as long as the next, so line i
+// tells what it must hold; returns the number of lines.
+inline std::string NumberedLine(std::size_t i) {
+  char line[64];
+  std::snprintf(line, sizeof line, "Line %08lu = Physical Memory Total 24 102 Mb\r\n",
+                static_cast<unsigned long>(i));
+  return line;
+}
+inline std::size_t WriteNumberedLines(const std::wstring& path, std::size_t bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  const std::size_t lines = bytes / NumberedLine(0).size();
+  std::string block;
+  for (std::size_t i = 0; i < lines; ++i) {
+    block += NumberedLine(i);
+    if (block.size() >= (1u << 20) || i + 1 == lines) {
+      DWORD written = 0;
+      WriteFile(file, block.data(), static_cast<DWORD>(block.size()), &written, nullptr);
+      block.clear();
+    }
+  }
+  CloseHandle(file);
+  return lines;
+}
+
+// How long the window takes to answer, asked again and again from a thread
+// of its own while the window works: a message the window handles only
+// when its thread takes messages.
+class AnswerWatch {
+public:
+  explicit AnswerWatch(HWND window) : window_(window) {
+    stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    thread_ = CreateThread(nullptr, 0, Watch, this, 0, nullptr);
+  }
+  AnswerWatch(const AnswerWatch&) = delete;
+  AnswerWatch& operator=(const AnswerWatch&) = delete;
+  ~AnswerWatch() { Stop(); }
+  void Stop() {
+    if (thread_ == nullptr) return;
+    SetEvent(stop_);
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+    CloseHandle(stop_);
+    thread_ = nullptr;
+  }
+  // The longest wait for an answer, in milliseconds; an unanswered one
+  // counts as long as it was waited for.
+  double LongestMs() const { return longestMs_; }
+  int Unanswered() const { return unanswered_; }
+
+private:
+  static DWORD WINAPI Watch(void* self) {
+    auto* watch = static_cast<AnswerWatch*>(self);
+    LARGE_INTEGER frequency, before, after;
+    QueryPerformanceFrequency(&frequency);
+    while (WaitForSingleObject(watch->stop_, 20) == WAIT_TIMEOUT) {
+      DWORD_PTR result = 0;
+      QueryPerformanceCounter(&before);
+      const LRESULT answered =
+          SendMessageTimeoutW(watch->window_, WM_NULL, 0, 0, SMTO_NORMAL, 120000, &result);
+      QueryPerformanceCounter(&after);
+      if (answered == 0) {
+        if (!IsWindow(watch->window_)) break;
+        ++watch->unanswered_;
+      }
+      const double ms = 1000.0 * static_cast<double>(after.QuadPart - before.QuadPart) /
+                        static_cast<double>(frequency.QuadPart);
+      watch->longestMs_ = std::max(watch->longestMs_, ms);
+    }
+    return 0;
+  }
+
+  HWND window_;
+  HANDLE stop_ = nullptr;
+  HANDLE thread_ = nullptr;
+  double longestMs_ = 0;
+  int unanswered_ = 0;
+};
+
 // veyrant.exe started with its window open; closing it at the end must end
 // the program with exit code 0.
 class MainWindowTest : public ::testing::Test {
@@ -128,6 +211,49 @@ protected:
   }
 
   static std::wstring OfferedName(HWND dialog) { return wine::OfferedName(dialog); }
+
+  // Open... with the file chosen in its dialog.
+  void OpenThroughDialog(const std::wstring& path) {
+    Choose(VEYRANT_IDM_OPEN);
+    HWND open = WaitForDialog([](HWND) { return true; });
+    ASSERT_NE(open, nullptr) << "the Open dialog";
+    AnswerFileDialog(open, path);
+    ASSERT_TRUE(WaitUntilGone(open));
+  }
+
+  // The report's text box now: a big file may come in a box of its own.
+  HWND ReportText() const { return GetDlgItem(mainWindow_, VEYRANT_IDC_REPORT_TEXT); }
+
+  // The text box's length in characters once the window answers; -1 when
+  // it did not within the time.
+  LRESULT ReportLength(UINT waitMs) const {
+    DWORD_PTR length = 0;
+    if (SendMessageTimeoutW(ReportText(), WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, waitMs, &length) ==
+        0)
+      return -1;
+    return static_cast<LRESULT>(length);
+  }
+
+  // Waits until the text box holds `length` characters; the milliseconds it
+  // took, or a negative number when it never did within a quarter hour.
+  double WaitForLength(LRESULT length) const {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 900000) {
+      if (ReportLength(900000) == length) return static_cast<double>(GetTickCount() - start);
+      Sleep(20);
+    }
+    return -1;
+  }
+
+  // Line i of the text box, as EM_GETLINE gives it.
+  std::wstring ReportLine(LRESULT i) const {
+    wchar_t line[256] = {};
+    *reinterpret_cast<WORD*>(line) = 255;
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(ReportText(), EM_GETLINE, static_cast<WPARAM>(i),
+                        reinterpret_cast<LPARAM>(line), SMTO_NORMAL, 60000, &length);
+    return std::wstring(line, length);
+  }
 
   PROCESS_INFORMATION process_{};
   HWND mainWindow_ = nullptr;

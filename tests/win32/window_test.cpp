@@ -7,9 +7,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/win32/win32_text.h"
 #include "report/rules/application.h"
@@ -77,6 +80,8 @@ TEST_F(MainWindowTest, OpensCentredWithTheReportInItsTextBox) {
     EXPECT_NE(style & bit, 0) << "both scroll bars, many lines, no wrapping: " << bit;
   EXPECT_GT(static_cast<DWORD>(SendMessageW(reportText_, EM_GETLIMITTEXT, 0, 0)), 0xFFFFu)
       << "no 32K or 64K limit";
+  EXPECT_GE(static_cast<DWORD>(SendMessageW(reportText_, EM_GETLIMITTEXT, 0, 0)), kWholeFileLimit)
+      << "room for the biggest file Open takes, one character a byte";
 }
 
 TEST_F(MainWindowTest, SaveWritesTheTextBoxAndOpenBringsItBack) {
@@ -222,6 +227,110 @@ TEST_F(MainWindowTest, AboutShowsItsTextsAndClosesWithEscAndEnter) {
     for (int i = 0; i < 100 && !IsWindowEnabled(mainWindow_); ++i) Sleep(50);
     EXPECT_TRUE(IsWindowEnabled(mainWindow_));
   }
+}
+
+// A file near the size limit takes long to go into the text box under Wine.
+// Meanwhile the window answers, its caption says what it does, and a
+// command that would write or replace the text is refused: no Save of half
+// a file. The text box then holds the whole file, and Save offers it.
+TEST_F(MainWindowTest, ABigOpenKeepsTheWindowAnsweringAndBringsTheWholeFile) {
+  wine::ScratchFolder folder;
+  const std::wstring big = folder / L"big.txt";
+  const std::size_t lines = wine::WriteNumberedLines(big, std::size_t{48} << 20);
+  ASSERT_GT(lines, 0u);
+  const auto length = static_cast<LRESULT>(lines * wine::NumberedLine(0).size());
+
+  wine::AnswerWatch watch(mainWindow_);
+  OpenThroughDialog(big);
+  const DWORD start = GetTickCount();
+  Choose(VEYRANT_IDM_SAVE);
+  Choose(VEYRANT_IDM_REPORT);
+  std::wstring caption;
+  LRESULT now = -1;
+  while (GetTickCount() - start < 900000) {
+    wchar_t text[256] = {};
+    GetWindowTextW(mainWindow_, text, 256);
+    if (std::wstring_view(text) != L"Veyrant") caption = text;
+    if ((now = ReportLength(900000)) == length) break;
+    Sleep(50);
+  }
+  const DWORD took = GetTickCount() - start;
+  watch.Stop();
+  ASSERT_EQ(now, length) << "the whole file in the text box";
+  std::printf("Open of %lu MiB: whole after %lu ms; the window answered within %.0f ms at most\n",
+              static_cast<unsigned long>(length >> 20), took, watch.LongestMs());
+  // How long it loads is the bench's business; that the window answers
+  // meanwhile is this test's: the old window did not for the whole load.
+  EXPECT_EQ(watch.Unanswered(), 0);
+  EXPECT_LT(watch.LongestMs(), 5000.0) << "the window answered while the file went in";
+  EXPECT_TRUE(caption.starts_with(win32::Widen(kLoadingCaption))) << Narrow(caption);
+  EXPECT_EQ(TextOf(mainWindow_), L"Veyrant") << "the caption back once the file is in";
+
+  DWORD_PTR count = 0;
+  SendMessageTimeoutW(ReportText(), EM_GETLINECOUNT, 0, 0, SMTO_NORMAL, 60000, &count);
+  EXPECT_EQ(count, lines + 1) << "every line, and the empty one after the last CR LF";
+  for (const std::size_t i : {std::size_t{0}, lines / 2, lines - 1}) {
+    std::string expected = wine::NumberedLine(i);
+    expected.resize(expected.size() - 2);
+    EXPECT_EQ(Narrow(ReportLine(static_cast<LRESULT>(i))), expected) << "line " << i;
+  }
+  EXPECT_FALSE(SendMessageW(ReportText(), EM_GETMODIFY, 0, 0)) << "nothing changed after Open";
+  EXPECT_EQ(GetWindowLongW(ReportText(), GWL_STYLE) & ES_READONLY, 0) << "editable again";
+
+  // The Save and the report asked for during the load were refused, not
+  // kept for later: no dialog comes, nothing is written, the file stays.
+  Sleep(1000);
+  EXPECT_EQ(wine::FindWindowOf(process_.dwProcessId,
+                               [&](HWND w) { return w != mainWindow_ && ClassOf(w) == L"#32770"; }),
+            nullptr);
+  EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"big.txt"});
+  EXPECT_EQ(ReportLength(60000), length);
+  Choose(VEYRANT_IDM_SAVE);
+  HWND save = WaitForDialog([](HWND) { return true; });
+  ASSERT_NE(save, nullptr);
+  EXPECT_EQ(OfferedName(save), L"big.txt") << "the opened file is the current one";
+  PostMessageW(save, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  ASSERT_TRUE(WaitUntilGone(save));
+}
+
+// Closing while a big file goes in ends the program at once and cleanly,
+// the file untouched, as any close does: nothing is asked, nothing saved.
+TEST_F(MainWindowTest, ExitOrCloseDuringABigOpenEndsTheProgramCleanly) {
+  wine::ScratchFolder folder;
+  const std::wstring big = folder / L"big.txt";
+  ASSERT_GT(wine::WriteNumberedLines(big, std::size_t{48} << 20), 0u);
+  const std::string bytes = wine::FileBytes(big);
+  struct Case {
+    UINT message;
+    WPARAM wParam;
+    const char* why;
+  };
+  const Case cases[] = {
+      {WM_COMMAND, MAKEWPARAM(VEYRANT_IDM_EXIT, 0), "File, Exit"},
+      {WM_CLOSE, 0, "the close button"},
+  };
+  for (const Case& c : cases) {
+    if (&c != cases) {  // a fresh window for each way of closing
+      TearDown();
+      SetUp();
+    }
+    OpenThroughDialog(big);
+    bool loading = false;
+    for (int i = 0; i < 200 && !loading; ++i) {
+      Sleep(50);
+      wchar_t text[256] = {};
+      GetWindowTextW(mainWindow_, text, 256);
+      loading = std::wstring_view(text).starts_with(win32::Widen(kLoadingCaption));
+    }
+    EXPECT_TRUE(loading) << c.why << ": the caption says the file is loading";
+    PostMessageW(mainWindow_, c.message, c.wParam, 0);
+    ASSERT_EQ(WaitForSingleObject(process_.hProcess, 20000), WAIT_OBJECT_0)
+        << c.why << ": the program ended while the file was going in";
+    DWORD code = 1;
+    GetExitCodeProcess(process_.hProcess, &code);
+    EXPECT_EQ(code, 0u) << c.why;
+  }
+  EXPECT_EQ(wine::FileBytes(big), bytes);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui/qt/main_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -43,9 +44,6 @@ MainWindow::MainWindow(Platform& os, DialogProvider& dialogs, MailOpener& mail)
   reportText_->move(margin.left, margin.top);
 
   BuildMenus();
-  // A close asked for while a big text went in, done once it is in.
-  closeLater_.setSingleShot(true);
-  connect(&closeLater_, &QTimer::timeout, this, &QWidget::close);
   reportText_->setFocus();  // keys go to the report as soon as the window is active
 
   // The inner area is the central widget: the window less its menu bar.
@@ -107,8 +105,7 @@ void MainWindow::ApplyResizeRule() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   // While a big text goes in, the window closes right after it.
-  if (loading_) {
-    closeAsked_ = true;
+  if (!shell_.MayClose()) {
     event->ignore();
     return;
   }
@@ -130,22 +127,30 @@ std::string MainWindow::Text() {
   return text;
 }
 
+// A big file's text goes in through LoadText.
+constexpr std::size_t kAtOnce = std::size_t{1} << 20;
+
 void MainWindow::SetText(const std::string& text) {
-  // A report goes in at once. A big file's blocks are made on a thread of
-  // their own, in a document of their own, while the window goes on drawing
-  // itself; input waits until the text is there.
-  constexpr std::size_t kAtOnce = std::size_t{1} << 20;
+  // A document keeps the room a big text took: a fresh one gives it back.
+  if (ownDocument_ != nullptr) {
+    auto* fresh = new QTextDocument(reportText_);
+    fresh->setDefaultFont(ownDocument_->defaultFont());
+    fresh->setDocumentLayout(new QPlainTextDocumentLayout(fresh));
+    reportText_->setDocument(fresh);
+    delete std::exchange(ownDocument_, fresh);
+  }
+  reportText_->setPlainText(Q(text));
+}
+
+// A big file's blocks are made on a thread of their own, in a document of
+// their own, while the window goes on drawing itself and taking the mouse
+// and keys; the shell takes no command but a close meanwhile. The old text
+// stays on show, read-only, until the new document replaces it; after a
+// close asked for meanwhile, the new one is dropped.
+bool MainWindow::LoadText(const std::string& text) {
   if (text.size() < kAtOnce) {
-    // A document keeps the room a big text took: a fresh one gives it back.
-    if (ownDocument_ != nullptr) {
-      auto* fresh = new QTextDocument(reportText_);
-      fresh->setDefaultFont(ownDocument_->defaultFont());
-      fresh->setDocumentLayout(new QPlainTextDocumentLayout(fresh));
-      reportText_->setDocument(fresh);
-      delete std::exchange(ownDocument_, fresh);
-    }
-    reportText_->setPlainText(Q(text));
-    return;
+    SetText(text);
+    return true;
   }
   const QFont font = reportText_->document()->defaultFont();
   QThread* gui = thread();
@@ -165,16 +170,28 @@ void MainWindow::SetText(const std::string& text) {
   }));
   QEventLoop wait;
   connect(worker.get(), &QThread::finished, &wait, &QEventLoop::quit);
-  loading_ = true;
+  ShowLoading(true);
   worker->start();
-  wait.exec(QEventLoop::ExcludeUserInputEvents);
+  wait.exec();
   worker->wait();
-  loading_ = false;
+  ShowLoading(false);
   if (failure) std::rethrow_exception(failure);  // the text box as it was
-  made->setParent(reportText_);                  // goes with the text box
+  if (shell_.CloseAsked()) return false;
+  made->setParent(reportText_);  // goes with the text box
   reportText_->setDocument(made.get());
   delete std::exchange(ownDocument_, made.release());
-  if (closeAsked_) closeLater_.start(0);
+  return true;
+}
+
+// What the user sees while a file goes in: the caption says so, the old
+// text cannot be edited, the commands but Exit are greyed.
+void MainWindow::ShowLoading(bool loading) {
+  setWindowTitle(Q(loading ? kLoadingCaption : kMainCaption));
+  reportText_->setReadOnly(loading);
+  for (const Menu& menu : MainMenus())
+    for (const MenuItem& item : menu.items)
+      if (item.command != Command::Exit && item.command != Command::None)
+        if (auto* action = findChild<QAction*>(Q(item.name))) action->setEnabled(!loading);
 }
 
 void MainWindow::SetBusy(bool busy) {

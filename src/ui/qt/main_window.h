@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QTimer>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +36,7 @@ public:
   // UiHost
   std::string Text() override;
   void SetText(const std::string& text) override;
+  bool LoadText(const std::string& text) override;
   void SetBusy(bool busy) override;
   std::optional<std::string> AskSavePath(const std::string& defaultName) override;
   std::optional<std::string> AskOpenPath() override;
@@ -52,6 +52,7 @@ protected:
 private:
   void BuildMenus();
   void ApplyResizeRule();
+  void ShowLoading(bool loading);
 
   Platform& os_;
   DialogProvider& dialogs_;
@@ -61,9 +62,6 @@ private:
   // The document of the last big text, a child of the text box; until one
   // came, the text box's own.
   QTextDocument* ownDocument_ = nullptr;
-  bool loading_ = false;
-  bool closeAsked_ = false;
-  QTimer closeLater_;
   WindowShell shell_;
 };
 

@@ -8,8 +8,12 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <new>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/win32_text.h"
@@ -32,6 +36,11 @@ constexpr DWORD kOpenFileNameSize = offsetof(OPENFILENAMEW, lpTemplateName) + si
 static_assert(sizeof(void*) != 4 || kOpenFileNameSize == 76);
 // The text box's place before the first Resize gives it its size.
 constexpr TwipsRect kReportTextDesign{kTextMargin, kTextMargin, 4995, 4335};
+// A text of up to kFirstPiece bytes goes into the text box at once
+// (under Wine in about a tenth of a second); a bigger one in at most
+// kPieces pieces.
+constexpr std::size_t kFirstPiece = std::size_t{1} << 17;
+constexpr std::size_t kPieces = 128;
 
 // The shell's commands and the ids their menu items send.
 constexpr struct {
@@ -130,9 +139,65 @@ public:
     SetWindowTextW(reportText_, Widen(text).c_str());
   }
 
+  // Wine's text box takes long over every line it is given, and takes a
+  // text whole before the window's next message: a big file goes into a
+  // text box of its own, a piece at a time, the window's messages handled
+  // between pieces. The old box stays on show, read-only, until the new one
+  // holds the whole text; a close asked for meanwhile drops the new one.
+  bool LoadText(const std::string& text) override {
+    if (text.size() <= kFirstPiece) {
+      SetText(text);
+      return true;
+    }
+    HWND incoming = MakeReportText(0, false);
+    if (incoming == nullptr) throw std::bad_alloc();
+    LoadingSigns signs(*this);
+    const std::size_t fewest = std::max(text.size() / kPieces, kFirstPiece);
+    std::size_t piece = kFirstPiece;  // a small one first: the window answers soon
+    std::size_t length = 0;           // what the box holds, in characters
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = PieceEnd(text, at, piece);
+      const DWORD started = GetTickCount();
+      // Each piece made wide on its own: the whole text is not held twice.
+      const std::wstring wide = Widen(std::string_view(text).substr(at, end - at));
+      SendMessageW(incoming, EM_SETSEL, length, static_cast<LPARAM>(length));
+      SendMessageW(incoming, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wide.c_str()));
+      length += wide.size();
+      piece = NextPiece(end - at, GetTickCount() - started, fewest);
+      at = end;
+      signs.Show(
+          static_cast<int>(100 * static_cast<double>(at) / static_cast<double>(text.size())));
+      HandleWaitingMessages();
+      if (shell_.CloseAsked() || IsWindow(incoming) == 0) {
+        DestroyWindow(incoming);
+        return false;
+      }
+    }
+    // A box that could not grow has said so (EN_ERRSPACE) and kept less.
+    if (static_cast<std::size_t>(GetWindowTextLengthW(incoming)) != length) {
+      DestroyWindow(incoming);
+      throw std::bad_alloc();
+    }
+    // As one piece would leave it: the caret and the view at the start.
+    SendMessageW(incoming, EM_SETSEL, 0, 0);
+    SendMessageW(incoming, EM_SCROLLCARET, 0, 0);
+    SendMessageW(incoming, EM_SETMODIFY, FALSE, 0);
+    RECT place;
+    GetWindowRect(reportText_, &place);
+    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&place), 2);
+    SetWindowLongPtrW(reportText_, GWLP_ID, 0);
+    SetWindowLongPtrW(incoming, GWLP_ID, VEYRANT_IDC_REPORT_TEXT);
+    SetWindowPos(incoming, HWND_TOP, place.left, place.top, place.right - place.left,
+                 place.bottom - place.top, SWP_SHOWWINDOW);
+    const bool focused = GetFocus() == reportText_;
+    DestroyWindow(std::exchange(reportText_, incoming));
+    if (focused) SetFocus(reportText_);
+    return true;
+  }
+
   void SetBusy(bool busy) override {
     busy_ = busy;
-    SetCursor(LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
+    SetCursor(LoadCursorW(nullptr, BusyPointer()));
   }
 
   std::optional<std::string> AskSavePath(const std::string& defaultName) override {
@@ -178,6 +243,10 @@ private:
         case WM_COMMAND:
           self->OnCommand(LOWORD(wParam));
           return 0;
+        case WM_CLOSE:
+          // While a file goes in, the window closes once the load has stopped.
+          if (!self->shell_.MayClose()) return 0;
+          break;
         case WM_SETCURSOR:
           if (self->OnSetCursor()) return TRUE;
           break;
@@ -192,20 +261,108 @@ private:
   }
 
   bool OnCreate() {
-    const Dpi dpi = ScreenDpi();
-    const PixelRect place = ToPixels(kReportTextDesign, dpi.x, dpi.y);
-    reportText_ = CreateWindowExW(
-        WS_EX_CLIENTEDGE, L"EDIT", L"",
-        WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | ES_MULTILINE | ES_AUTOHSCROLL |
-            ES_AUTOVSCROLL | ES_NOHIDESEL,
-        place.left, place.top, place.width, place.height, window_,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(VEYRANT_IDC_REPORT_TEXT)), instance_, nullptr);
+    reportText_ = MakeReportText(VEYRANT_IDC_REPORT_TEXT, true);
     if (reportText_ == nullptr) return false;
-    SendMessageW(reportText_, WM_SETFONT,
-                 reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
-    SendMessageW(reportText_, EM_SETLIMITTEXT, 0, 0);  // 0: as much as the system allows
     shell_.BuildReport();
     return true;
+  }
+
+  // The report's text box, at its design place until the next Resize.
+  HWND MakeReportText(int id, bool visible) {
+    const Dpi dpi = ScreenDpi();
+    const PixelRect place = ToPixels(kReportTextDesign, dpi.x, dpi.y);
+    HWND box =
+        CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                        WS_CHILD | (visible ? WS_VISIBLE : 0) | WS_HSCROLL | WS_VSCROLL |
+                            ES_MULTILINE | ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_NOHIDESEL,
+                        place.left, place.top, place.width, place.height, window_,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+    if (box == nullptr) return nullptr;
+    SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+    SendMessageW(box, EM_SETLIMITTEXT, 0, 0);  // 0: as much as the system allows
+    return box;
+  }
+
+  // What the user sees while a file goes in: the caption says how much is
+  // in, the old text cannot be edited, the commands that would replace or
+  // save the text are greyed, the pointer says the window still answers.
+  class LoadingSigns {
+  public:
+    explicit LoadingSigns(MainWindow& window) : window_(window) {
+      window_.loading_ = true;
+      SendMessageW(window_.reportText_, EM_SETREADONLY, TRUE, 0);
+      Grey(true);
+      Show(0);
+      SetCursor(LoadCursorW(nullptr, window_.BusyPointer()));
+    }
+    LoadingSigns(const LoadingSigns&) = delete;
+    LoadingSigns& operator=(const LoadingSigns&) = delete;
+    ~LoadingSigns() {
+      window_.loading_ = false;
+      SendMessageW(window_.reportText_, EM_SETREADONLY, FALSE, 0);
+      Grey(false);
+      SetWindowTextW(window_.window_, Widen(kMainCaption).c_str());
+    }
+    void Show(int percent) {
+      if (percent == shown_) return;
+      shown_ = percent;
+      SetWindowTextW(window_.window_, Widen(LoadingCaption(percent)).c_str());
+    }
+
+  private:
+    void Grey(bool grey) {
+      HMENU bar = GetMenu(window_.window_);
+      for (const auto& entry : kCommandIds)
+        if (entry.command != Command::Exit)
+          EnableMenuItem(bar, static_cast<UINT>(entry.id),
+                         static_cast<UINT>(MF_BYCOMMAND | (grey ? MF_GRAYED : MF_ENABLED)));
+    }
+    MainWindow& window_;
+    int shown_ = -1;
+  };
+
+  // Where a piece of about `piece` bytes of UTF-8 from `at` ends: after a
+  // line end, so no CR LF and no character is cut in two.
+  static std::size_t PieceEnd(std::string_view text, std::size_t at, std::size_t piece) {
+    if (text.size() - at <= piece) return text.size();
+    const std::size_t lineEnd = text.rfind('\n', at + piece);
+    if (lineEnd != std::string_view::npos && lineEnd > at) return lineEnd + 1;
+    std::size_t end = at + piece;  // one long line: cut it, but between two characters
+    auto inside = [&](std::size_t i) {
+      return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80 || text[i] == '\n';
+    };
+    while (end > at + 1 && inside(end)) --end;
+    return end;
+  }
+
+  // Wine's text box walks all it holds at each piece, the more slowly the
+  // more it holds, so the pieces must be few: each as big as the box takes
+  // in about a second, and never smaller than a 128th of the text.
+  static std::size_t NextPiece(std::size_t last, DWORD tookMs, std::size_t fewest) {
+    constexpr double kAimMs = 1000;
+    const double scaled = static_cast<double>(last) * kAimMs / std::max<double>(tookMs, 1);
+    return std::max(fewest,
+                    static_cast<std::size_t>(std::min(scaled, 2.0 * static_cast<double>(last))));
+  }
+
+  // The messages that came in meanwhile, handled as the message loop would.
+  static void HandleWaitingMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
+      if (message.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(message.wParam));  // for the message loop
+        return;
+      }
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+
+  // The hourglass while a command works; while a file goes in, the pointer
+  // that says the window still takes the mouse.
+  LPCWSTR BusyPointer() const {
+    if (loading_) return IDC_APPSTARTING;
+    return busy_ ? IDC_WAIT : IDC_ARROW;
   }
 
   void OnSize(WPARAM kind, int width, int height) {
@@ -219,8 +376,8 @@ private:
 
   // The hourglass stays while a command works, wherever the pointer goes.
   bool OnSetCursor() {
-    if (!busy_) return false;
-    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    if (!busy_ && !loading_) return false;
+    SetCursor(LoadCursorW(nullptr, BusyPointer()));
     return true;
   }
 
@@ -256,6 +413,7 @@ private:
   HWND reportText_ = nullptr;
   HICON icon_ = nullptr;
   bool busy_ = false;
+  bool loading_ = false;
 };
 
 }  // namespace
