@@ -117,6 +117,24 @@ TEST(OnceARun, OneCupsRequestServesPortsAndPrinters) {
   fs::remove_all(dir);
 }
 
+TEST(OnceARun, TheInterfacesAreListedOnceForTheNetworkAndTheHostAddress) {
+  const fs::path log = TempFolder("calls") / "log";
+  const Outcome r = RunProgram({VEYRANT_EXE, "--report"}, [&] {
+    setenv("LD_PRELOAD", VEYRANT_CALL_COUNTER, 1);
+    setenv("VEYRANT_CALL_LOG", log.c_str(), 1);
+    // The sanitizers' runtime would refuse a library loaded ahead of it.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string options =
+        (asan != nullptr ? std::string(asan) + ":" : std::string()) + "verify_asan_link_order=0";
+    setenv("ASAN_OPTIONS", options.c_str(), 1);
+  });
+  ASSERT_TRUE(r.finished);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Network present = Yes"), std::string::npos) << "a network, so both ask";
+  EXPECT_EQ(ReadFile(log), "getifaddrs\n");
+  fs::remove_all(log.parent_path());
+}
+
 TEST(OnceARun, OneXConnectionForTheScreen) {
   const fs::path dir = TempFolder("xvfb-once");
   ASSERT_EQ(Shell(std::string(VEYRANT_XVFB_SCRIPT) + " start " + dir.string() + " 800x600x24 4 >&2")

@@ -335,11 +335,15 @@ std::vector<DriveEntry> ListDrives(const std::string& root, std::string_view mou
     drives.push_back(std::move(c.drive));
   }
   // Drives without a medium have nothing mounted but are drives all the same.
+  // The type first, through the link: resolving every loop device's link
+  // cost more than the rest of the walk.
   for (const std::string& name : FolderEntries(root + "/sys/block")) {
-    const std::string folder = Canonical((root + "/sys/block/").append(name));
+    const std::string link = (root + "/sys/block/").append(name);
+    const int32_t type = TypeOfDisk(link);
+    if (type != kDriveCdRom && type != kDriveRemovable) continue;
+    const std::string folder = Canonical(link);
     if (folder.empty() || disks.contains(folder)) continue;
-    const int32_t type = TypeOfDisk(folder);
-    if (type == kDriveCdRom || (type == kDriveRemovable && !MediumPresent(folder)))
+    if (type == kDriveCdRom || !MediumPresent(folder))
       drives.push_back({"/dev/" + name, "/dev/" + name, {}, folder, type, false, {}});
   }
   return drives;

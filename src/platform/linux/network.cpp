@@ -121,7 +121,7 @@ const HostEnt* LinuxPlatform::gethostbyname(const char* name) {
     address = lx::HostsFileAddress(lx::ReadSmallFile("/etc/hosts").value_or(""), name);
     char local[256] = {};
     if (::gethostname(local, sizeof local - 1) == 0 && strcasecmp(local, name) == 0)
-      address = lx::LocalHostAddress(address, lx::InterfacesOfMachine());
+      address = lx::LocalHostAddress(address, Sources()->Interfaces());
   }
   if (!address) return nullptr;
   hostName_ = name;

@@ -158,6 +158,11 @@ const std::vector<PortRecord>& ReportSources::LocalPorts() {
   return *localPorts_;
 }
 
+const std::vector<InterfaceAddress>& ReportSources::Interfaces() {
+  if (!interfaces_) interfaces_ = InterfacesOfMachine();
+  return *interfaces_;
+}
+
 void ReportSources::StartQueues() {
   if (queuesStarted_) return;
   queuesStarted_ = true;

@@ -1,5 +1,6 @@
 // What one report run asks of the machine, asked once: the environment, the
-// mount table, the CUPS queues, the X display and the network file systems.
+// mount table, the interfaces, the CUPS queues, the X display and the network
+// file systems.
 // The slow ones (libcups's load and its request, the X connection, statfs
 // of a network mount) start in forked helpers when the run starts, so they
 // overlap the other sections, and each has one deadline for its whole
@@ -39,6 +40,8 @@ public:
   const posix::FolderEnvironment& Folders();
   // The local printer and serial ports, read once for both spooler calls.
   const std::vector<PortRecord>& LocalPorts();
+  // The network interfaces, for the network's presence and the host's address.
+  const std::vector<InterfaceAddress>& Interfaces();
   // Nothing when the server did not answer in time; an empty list when
   // there is no server.
   const std::optional<std::vector<CupsQueue>>& Queues();
@@ -58,6 +61,7 @@ private:
   std::optional<std::vector<MountEntry>> mounts_;
   std::optional<posix::FolderEnvironment> folders_;
   std::optional<std::vector<PortRecord>> localPorts_;
+  std::optional<std::vector<InterfaceAddress>> interfaces_;
 
   bool queuesStarted_ = false;
   std::unique_ptr<posix::HelperProcess> queuesHelper_;

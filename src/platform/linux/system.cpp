@@ -106,7 +106,7 @@ int32_t LinuxPlatform::GetSystemMetrics(int32_t index) {
     case veyrant::kSmCleanBoot:
       return lx::CleanBootMode("");
     case veyrant::kSmNetwork:
-      return lx::NetworkPresent(lx::InterfacesOfMachine()) ? 1 : 0;
+      return lx::NetworkPresent(Sources()->Interfaces()) ? 1 : 0;
     default:
       return 0;  // as Windows answers an index it does not know
   }
