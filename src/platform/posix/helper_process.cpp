@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,6 +60,24 @@ constexpr std::string_view kAnswerEnds{"\0veyrant:answered\0", 18};
   ::_exit(0);
 }
 
+// A new process starts on its parent's core; while the parent stays busy
+// there, Linux moves the child to an idle core only at a later balancing
+// tick, up to several milliseconds on. Sent elsewhere now, it starts at once.
+void AwayFromThisCore(pid_t child) {
+#if defined(__linux__)
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const int here = ::sched_getcpu();
+  if (here < 0 || ::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  const auto core = static_cast<std::size_t>(here);
+  if (CPU_COUNT(&allowed) < 2 || !CPU_ISSET(core, &allowed)) return;
+  CPU_CLR(core, &allowed);
+  ::sched_setaffinity(child, sizeof allowed, &allowed);  // a hint: failing costs only time
+#else
+  (void)child;
+#endif
+}
+
 }  // namespace
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -78,6 +97,7 @@ HelperProcess::HelperProcess(const std::function<void(int)>& probe, Clock::durat
   if (::pipe2(ends, O_CLOEXEC) != 0) return;
   const pid_t pid = ::fork();
   if (pid == 0) RunChild(ends[1], probe);
+  if (pid > 0) AwayFromThisCore(pid);
   ::close(ends[1]);
   // Room for a long answer while the run is busy elsewhere.
   ::fcntl(ends[0], F_SETPIPE_SZ, 1 << 20);
