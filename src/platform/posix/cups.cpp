@@ -4,6 +4,9 @@
 // that asks (run_sources.cpp): it is ended at its deadline. No answer timeout
 // is set on the connection: with one, libcups takes four times as long to read
 // an answer (17 ms instead of 4 for 200 queues).
+// The answer is read whole, in large pieces, and then parsed from memory:
+// parsed straight off the connection, as cupsDoRequest does, every field of
+// it is one recv (3,200 of them for 200 queues).
 #include "platform/posix/cups.h"
 
 #include <arpa/inet.h>
@@ -12,7 +15,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 #include "platform/posix/dynamic_library.h"
 
@@ -35,6 +41,13 @@ struct Cups {
   VEYRANT_BOUND(addString, lib, ippAddString);
   VEYRANT_BOUND(addStrings, lib, ippAddStrings);
   VEYRANT_BOUND(doRequest, lib, cupsDoRequest);
+  VEYRANT_BOUND(sendRequest, lib, cupsSendRequest);
+  VEYRANT_BOUND(update, lib, httpUpdate);
+  VEYRANT_BOUND(read, lib, httpRead2);
+  VEYRANT_BOUND(flush, lib, httpFlush);
+  VEYRANT_BOUND(length, lib, ippLength);
+  VEYRANT_BOUND(newMessage, lib, ippNew);
+  VEYRANT_BOUND(readIo, lib, ippReadIO);
   VEYRANT_BOUND(firstAttribute, lib, ippFirstAttribute);
   VEYRANT_BOUND(nextAttribute, lib, ippNextAttribute);
   VEYRANT_BOUND(name, lib, ippGetName);
@@ -88,6 +101,62 @@ std::string Text(const Cups& cups, ipp_attribute_t* attribute) {
   return value == nullptr ? std::string() : std::string(value);
 }
 
+// More than any server's list of queues: a server that goes on sending is
+// given up on.
+constexpr std::size_t kLargestAnswer = std::size_t{64} << 20;
+
+ipp_t* NewRequest(const Cups& cups) {
+  static const char* const kWanted[] = {"printer-name", "printer-make-and-model", "device-uri"};
+  ipp_t* request = cups.newRequest(IPP_OP_CUPS_GET_PRINTERS);
+  cups.addString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cups.user());
+  cups.addStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  static_cast<int>(std::size(kWanted)), nullptr, kWanted);
+  return request;
+}
+
+struct Unread {
+  std::string_view bytes;
+};
+
+ssize_t ReadFromMemory(void* context, ipp_uchar_t* buffer, size_t wanted) {
+  auto& unread = *static_cast<Unread*>(context);
+  const std::size_t n = std::min(wanted, unread.bytes.size());
+  std::memcpy(buffer, unread.bytes.data(), n);
+  unread.bytes.remove_prefix(n);
+  return static_cast<ssize_t>(n);
+}
+
+// The answer, read whole and parsed; nothing when it does not parse or
+// does not end. What a plain request cannot have, libcups's own request
+// handles: a login, an upgrade to encryption.
+ipp_t* Ask(const Cups& cups, http_t* http) {
+  ipp_t* request = NewRequest(cups);
+  http_status_t status = cups.sendRequest(http, request, "/", cups.length(request));
+  cups.remove(request);
+  while (status == HTTP_STATUS_CONTINUE) status = cups.update(http);
+  if (status != HTTP_STATUS_OK) {
+    cups.flush(http);
+    return cups.doRequest(http, NewRequest(cups), "/");
+  }
+  std::string body;
+  char piece[65536];
+  for (ssize_t n; (n = cups.read(http, piece, sizeof piece)) > 0;) {
+    body.append(piece, static_cast<std::size_t>(n));
+    if (body.size() > kLargestAnswer) return nullptr;
+  }
+  ipp_t* response = cups.newMessage();
+  Unread unread{body};
+  for (ipp_state_t state = IPP_STATE_IDLE; state != IPP_STATE_DATA;) {
+    state = cups.readIo(&unread, ReadFromMemory, 1, nullptr, response);
+    if (state == IPP_STATE_ERROR) {
+      cups.remove(response);
+      return nullptr;
+    }
+  }
+  return response;
+}
+
 }  // namespace
 
 std::vector<CupsQueue> CupsQueues() {
@@ -99,13 +168,7 @@ std::vector<CupsQueue> CupsQueues() {
   http_t* http = cups.connect(cups.server(), cups.port(), nullptr, AF_UNSPEC, cups.encryption(), 1,
                               kConnectMilliseconds, nullptr);
   if (http == nullptr) return queues;
-  static const char* const kWanted[] = {"printer-name", "printer-make-and-model", "device-uri"};
-  ipp_t* request = cups.newRequest(IPP_OP_CUPS_GET_PRINTERS);
-  cups.addString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 cups.user());
-  cups.addStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                  static_cast<int>(std::size(kWanted)), nullptr, kWanted);
-  ipp_t* response = cups.doRequest(http, request, "/");
+  ipp_t* response = Ask(cups, http);
   if (response != nullptr) {
     // The printers follow one another, each a group of printer attributes.
     CupsQueue queue;
