@@ -4,6 +4,10 @@
 
 namespace veyrant {
 
+void Collector::AppendLine(std::string_view label, std::string_view value) {
+  veyrant::AppendLine(state.ReportText, label, value);
+}
+
 void Collect(Collector& c, std::string_view name, const std::function<void()>& body) {
   try {
     body();

@@ -29,6 +29,8 @@ struct Collector {
   void (*trap)(Collector&, CollectorFn) = nullptr;
 
   void Append(std::string_view text) { state.ReportText.append(text); }
+  // Line(label, value) appended where it goes, for the long lists.
+  void AppendLine(std::string_view label, std::string_view value);
   // For a collector that runs others inside its own lines ([Network]): each
   // behind its own trap.
   void Run(CollectorFn collector) {

@@ -16,7 +16,7 @@ namespace {
 // The string as stored, its secrets hidden: the whole value of a variable
 // named like a secret, else the secrets inside the value. The name ends at
 // the first "=" after its first character: "=C:=C:\" is named "=C:".
-std::string Shown(const std::string& entry) {
+std::string Shown(std::string entry) {
   const auto equals = entry.find('=', 1);
   if (equals == std::string::npos) return entry;
   const std::string_view value = std::string_view(entry).substr(equals + 1);
@@ -54,8 +54,8 @@ void Get_Environment(Collector& c) {
   // The list ends with the first empty string, written as the blank line
   // above [Region Locale]. The index is as wide as the platform's.
   for (int32_t n = 1;; ++n) {
-    const std::string entry = c.os.GetEnvironmentString(n);
-    c.Append(Line(Shown(entry), ""));
+    const std::string entry = Shown(c.os.GetEnvironmentString(n));
+    c.AppendLine(entry, "");
     if (entry.empty()) break;
   }
 }

@@ -94,13 +94,19 @@ double Megabytes(double bytes) { return bytes / 1024.0 / 1024.0; }
 std::string Line(std::string_view label, std::string_view value) {
   std::string line;
   line.reserve(label.size() + value.size() + kCrLf.size());
-  line.append(label).append(value);
-  // Looked for first with memchr: most lines have none.
-  if (line.find('\r') != std::string::npos || line.find('\n') != std::string::npos)
-    std::replace_if(
-        line.begin(), line.end(), [](char ch) { return ch == '\r' || ch == '\n'; }, ' ');
-  line.append(kCrLf);
+  AppendLine(line, label, value);
   return line;
+}
+
+void AppendLine(std::string& out, std::string_view label, std::string_view value) {
+  const std::size_t start = out.size();
+  out.append(label).append(value);
+  // Looked for first with memchr: most lines have none.
+  const auto added = out.begin() + static_cast<std::ptrdiff_t>(start);
+  if (out.find('\r', start) != std::string::npos || out.find('\n', start) != std::string::npos)
+    std::replace_if(
+        added, out.end(), [](char ch) { return ch == '\r' || ch == '\n'; }, ' ');
+  out.append(kCrLf);
 }
 
 }  // namespace veyrant

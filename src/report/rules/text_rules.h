@@ -47,5 +47,7 @@ double Megabytes(double bytes);
 // name, path or exported shell function can hold one) would split the line
 // or forge another, a header even: each becomes a blank.
 std::string Line(std::string_view label, std::string_view value);
+// The same line appended to `out`, with no line of its own on the way.
+void AppendLine(std::string& out, std::string_view label, std::string_view value);
 
 }  // namespace veyrant
