@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/linux/linux_platform.h"
@@ -296,12 +298,12 @@ std::vector<DriveEntry> ListDrives(const std::string& root, std::string_view mou
   };
   std::vector<Candidate> candidates;
   std::set<std::string> volumesWithTree;
+  // A later mount on the same point hides this one.
+  std::unordered_map<std::string_view, std::size_t> lastOnPoint;
+  for (std::size_t i = 0; i < mounts.size(); ++i) lastOnPoint[mounts[i].mountPoint] = i;
   for (std::size_t i = 0; i < mounts.size(); ++i) {
     const MountEntry& m = mounts[i];
-    // A later mount on the same point hides this one.
-    if (std::any_of(mounts.begin() + static_cast<std::ptrdiff_t>(i) + 1, mounts.end(),
-                    [&](const MountEntry& later) { return later.mountPoint == m.mountPoint; }))
-      continue;
+    if (lastOnPoint[m.mountPoint] != i) continue;
     DriveEntry drive{m.mountPoint, {}, m.fsType, {}, kDriveFixed, true, {}};
     if (IsNetworkFileSystem(m.fsType)) {
       drive.type = kDriveNetwork;
