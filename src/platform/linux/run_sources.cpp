@@ -195,7 +195,7 @@ void ReportSources::StartDisplay() {
   if (!x && !wayland) return;
   displayHelper_ = std::make_unique<posix::HelperProcess>(
       [x, wayland](int fd) {
-        DisplayFacts facts = x ? ReadDisplay() : DisplayFacts{};
+        DisplayFacts facts = x ? ReadDisplay(/*leaveOpen=*/true) : DisplayFacts{};
         // In a Wayland session the compositor knows the screens; an X server
         // beside it (Xwayland) may show them scaled.
         if (wayland)

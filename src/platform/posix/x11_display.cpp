@@ -66,9 +66,10 @@ public:
   ~XConnection() {
     if (!handling_) return;
     const X& x = XLibrary();
-    if (display_ != nullptr) x.closeDisplay(display_);
+    if (display_ != nullptr && !leaveOpen_) x.closeDisplay(display_);
     x.setErrorHandler(previous_);
   }
+  void LeaveOpen() { leaveOpen_ = true; }
   Display* get() const { return display_; }
   // XRandR 1.4 and up know providers; 1.3 the current screen resources.
   bool HasRandr(int minor) const {
@@ -85,6 +86,7 @@ private:
   Display* display_ = nullptr;
   XErrorHandler previous_ = nullptr;
   bool handling_ = false;
+  bool leaveOpen_ = false;
 };
 
 ScreenMode CurrentMode(const XConnection& connection) {
@@ -145,8 +147,9 @@ std::optional<std::string> ProviderName(const XConnection& connection) {
 
 }  // namespace
 
-DisplayFacts ReadDisplay() {
-  const XConnection connection;
+DisplayFacts ReadDisplay(bool leaveOpen) {
+  XConnection connection;
+  if (leaveOpen) connection.LeaveOpen();
   DisplayFacts facts;
   if (connection.get() == nullptr) return facts;
   facts.mode = CurrentMode(connection);

@@ -26,7 +26,10 @@ struct DisplayFacts {
   std::optional<std::string> provider;
 };
 // Both over one connection: each connection a server sees as its only
-// client ends in a reset that the next one waits for.
-DisplayFacts ReadDisplay();
+// client ends in a reset that the next one waits for. A process that ends
+// right after leaves the connection to its exit (`leaveOpen`): a server
+// that starts over when its last client goes takes the core the closing
+// process runs on for milliseconds.
+DisplayFacts ReadDisplay(bool leaveOpen = false);
 
 }  // namespace veyrant::posix
