@@ -23,6 +23,7 @@ void Note(const char* line) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's is reserved
 extern "C" int getifaddrs(ifaddrs** list) {
   Note("getifaddrs\n");
   using Real = int (*)(ifaddrs**);
