@@ -1,0 +1,59 @@
+// The window's first report, built in a forked child: taken only when it
+// came whole, so that the window builds its own whenever it did not.
+#include "app/advance_report.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace {
+
+using veyrant::AdvanceReport;
+using veyrant::ReportState;
+
+TEST(AdvanceReport, TakenOnlyWhenItCameWhole) {
+  // Every byte a report or a computer name may hold, and more than a pipe holds.
+  const ReportState whole{"[General]\r\n" + std::string("a\0b:7:", 6) + std::string(200000, 'x'),
+                          std::string("N\xC3\xA4me:1", 8)};
+  struct Case {
+    std::function<ReportState()> build;
+    std::chrono::milliseconds deadline;
+    std::optional<ReportState> taken;
+    const char* why;
+  };
+  const Case cases[] = {
+      {[&] { return whole; }, std::chrono::seconds(30), whole, "sent whole: byte for byte"},
+      {[]() -> ReportState {
+         ::raise(SIGKILL);
+         return {};
+       },
+       std::chrono::seconds(30), std::nullopt, "killed by a signal while it built"},
+      {[]() -> ReportState {
+         for (;;) ::pause();
+       },
+       std::chrono::milliseconds(300), std::nullopt, "still building at the deadline"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    AdvanceReport advance(c.build, c.deadline);
+    const auto taken = advance.Take();
+    ASSERT_EQ(taken.has_value(), c.taken.has_value());
+    if (!taken) continue;
+    EXPECT_EQ(taken->ReportText, c.taken->ReportText);
+    EXPECT_EQ(taken->LastComputerName, c.taken->LastComputerName);
+  }
+}
+
+TEST(AdvanceReport, AWireCutOrWithMoreIsRefused) {
+  const std::string wire = veyrant::EncodeReportState({"[General]\r\n", "PC"});
+  ASSERT_TRUE(veyrant::DecodeReportState(wire));
+  EXPECT_FALSE(veyrant::DecodeReportState(wire.substr(0, wire.size() - 1)));
+  EXPECT_FALSE(veyrant::DecodeReportState(wire + "0:"));
+}
+
+}  // namespace
