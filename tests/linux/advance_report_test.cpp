@@ -6,10 +6,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -54,6 +57,35 @@ TEST(AdvanceReport, AWireCutOrWithMoreIsRefused) {
   ASSERT_TRUE(veyrant::DecodeReportState(wire));
   EXPECT_FALSE(veyrant::DecodeReportState(wire.substr(0, wire.size() - 1)));
   EXPECT_FALSE(veyrant::DecodeReportState(wire + "0:"));
+}
+
+// The child writes nothing where we do and holds none of our files, pipes
+// or sockets: what it has open is what it tells.
+TEST(AdvanceReport, TheChildHoldsNoDescriptorOfOurs) {
+  int ours[2];
+  ASSERT_EQ(::pipe(ours), 0);  // inherited by any child that keeps what it got
+  AdvanceReport advance([] {
+    namespace fs = std::filesystem;
+    ReportState state;
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+      const std::string target = fs::read_symlink(fd.path()).string();
+      if (!target.starts_with("/proc/")) state.ReportText += target + "\n";  // the listing's own
+    }
+    return state;
+  });
+  const auto taken = advance.Take();
+  ::close(ours[0]);
+  ::close(ours[1]);
+  ASSERT_TRUE(taken);
+  std::vector<std::string> open;
+  for (std::string_view rest = taken->ReportText; !rest.empty();
+       rest.remove_prefix(rest.find('\n') + 1))
+    open.emplace_back(rest.substr(0, rest.find('\n')));
+  std::sort(open.begin(), open.end());
+  ASSERT_EQ(open.size(), 4u) << taken->ReportText;
+  EXPECT_EQ(open[0], "/dev/null") << "standard input, output and error";
+  EXPECT_EQ(open[2], "/dev/null");
+  EXPECT_TRUE(open[3].starts_with("pipe:")) << "the answer's pipe alone";
 }
 
 }  // namespace
