@@ -22,7 +22,7 @@ using veyrant::ReportState;
 TEST(AdvanceReport, TakenOnlyWhenItCameWhole) {
   // Every byte a report or a computer name may hold, and more than a pipe holds.
   const ReportState whole{"[General]\r\n" + std::string("a\0b:7:", 6) + std::string(200000, 'x'),
-                          std::string("N\xC3\xA4me:1", 8)};
+                          "N\xC3\xA4me:1"};
   struct Case {
     std::function<ReportState()> build;
     std::chrono::milliseconds deadline;
@@ -30,7 +30,8 @@ TEST(AdvanceReport, TakenOnlyWhenItCameWhole) {
     const char* why;
   };
   const Case cases[] = {
-      {[&] { return whole; }, std::chrono::seconds(30), whole, "sent whole: byte for byte"},
+      {[&] { return ReportState(whole); }, std::chrono::seconds(30), whole,
+       "sent whole: byte for byte"},
       {[]() -> ReportState {
          ::raise(SIGKILL);
          return {};
