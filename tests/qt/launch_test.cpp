@@ -175,13 +175,31 @@ std::string WindowText(const std::string& display, bool refuseForks) {
 // The window of the real program shows the whole report: its first report
 // comes from a child the program forks before the toolkit starts, and when
 // no child can be made, the window builds it itself.
+// An X server of the test's own, stopped however the test ends.
+class OwnXServer {
+public:
+  OwnXServer() {
+    if (std::system(("sh '" VEYRANT_XVFB_SCRIPT "' start '" + dir_.string() + "' 1024x768x24 >&2")
+                        .c_str()) == 0)
+      display_ = Slurp(dir_ / "display").substr(0, Slurp(dir_ / "display").find('\n'));
+  }
+  OwnXServer(const OwnXServer&) = delete;
+  OwnXServer& operator=(const OwnXServer&) = delete;
+  ~OwnXServer() {
+    if (std::system(("sh '" VEYRANT_XVFB_SCRIPT "' stop '" + dir_.string() + "'").c_str()) == 0)
+      fs::remove_all(dir_);
+  }
+  const std::string& Display() const { return display_; }
+
+private:
+  fs::path dir_ = fs::temp_directory_path() / ("veyrant-xvfb-" + std::to_string(::getpid()));
+  std::string display_;
+};
+
 TEST(Launch, TheWindowShowsTheWholeReport) {
-  const fs::path xvfb = fs::temp_directory_path() / ("veyrant-xvfb-" + std::to_string(::getpid()));
-  ASSERT_EQ(
-      std::system(
-          ("sh '" VEYRANT_XVFB_SCRIPT "' start '" + xvfb.string() + "' 1024x768x24 >&2").c_str()),
-      0);
-  const std::string display = Slurp(xvfb / "display").substr(0, Slurp(xvfb / "display").find('\n'));
+  const OwnXServer x;
+  ASSERT_FALSE(x.Display().empty());
+  const std::string& display = x.Display();
   const auto expected = Sections(Veyrant("DISPLAY=" + display, "--report").out);
   for (const veyrant::Section& section : veyrant::ReportSections())
     ASSERT_NE(std::find(expected.begin(), expected.end(), "[" + std::string(section.name) + "]"),
@@ -202,8 +220,6 @@ TEST(Launch, TheWindowShowsTheWholeReport) {
     EXPECT_TRUE(text.starts_with(first)) << text;
     EXPECT_EQ(Sections(text), expected) << text;
   }
-  std::system(("sh '" VEYRANT_XVFB_SCRIPT "' stop '" + xvfb.string() + "'").c_str());
-  fs::remove_all(xvfb);
 }
 
 }  // namespace
