@@ -151,6 +151,11 @@ std::string WindowText(const std::string& display, bool refuseForks) {
     ::unsetenv("WAYLAND_DISPLAY");
     ::setenv("DISPLAY", display.c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    // libxkbcommon-x11 copies the server's keymap names with strndup of their
+    // length; they need no terminator, but the strict string check of the
+    // sanitized build takes the copy for an overflow.
+    if (const char* asan = std::getenv("ASAN_OPTIONS"))
+      ::setenv("ASAN_OPTIONS", (std::string(asan) + ":strict_string_checks=0").c_str(), 1);
     if (refuseForks) RefuseForks();
     ::execl(VEYRANT_EXE, VEYRANT_EXE, static_cast<char*>(nullptr));
     ::_exit(127);
