@@ -20,6 +20,7 @@ test=(libgtest-dev libbenchmark-dev cups cups-client xvfb x11-utils
       btrfs-progs squashfs-tools erofs-utils xorriso  # the volumes of desktops today
       lvm2 cryptsetup-bin exfatprogs exfat-fuse
       weston qt6-wayland x11-xserver-utils  # a Wayland compositor, the window on it, xrandr
+      xdotool xclip  # keys into the real program's window, and its text back from the clipboard
       python3-jsonschema ansible-core  # the JSON schema check, the fleet playbook
       openssh-server openssh-client  # the test fleet's hosts and the playbook's connections
       clang libclang-rt-14-dev  # the fuzzer, its sanitizers' runtimes

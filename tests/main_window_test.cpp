@@ -95,6 +95,27 @@ TEST_F(Shell, ReportReplacesAnOpenedFileAndIsBuiltBusy) {
   EXPECT_EQ(host.busyDepth, 0);
 }
 
+// The first report, built by the program's child: the same state as a run
+// here would leave, from the report the child sent.
+TEST_F(Shell, AReportBuiltElsewhereIsShownAsIfBuiltHere) {
+  os.files["/r/u16.txt"] = std::string(
+      "\xFF\xFE"
+      "a\0",
+      4);
+  window.ReadReport("/r/u16.txt");
+  ASSERT_EQ(window.Encoding(), FileEncoding::kUtf16Le);
+  window.ShowReport({"[General]\r\nComputer Name = PC7\r\n", "PC7"});
+  EXPECT_EQ(host.text, "[General]\r\nComputer Name = PC7\r\n");
+  EXPECT_EQ(window.State().ReportText, host.text);
+  EXPECT_EQ(window.CurrentFile(), "");
+  EXPECT_EQ(window.Encoding(), FileEncoding::kAnsi);
+  host.answers = {std::nullopt};
+  window.SaveReportAs();
+  EXPECT_EQ(host.offeredNames.back(), "PC7.txt")
+      << "the child's computer name, not this platform's";
+  EXPECT_EQ(host.busyDepth, 0);
+}
+
 TEST_F(Shell, FailedSaveShowsMessageAndKeepsEverything) {
   os.files["/ro/r.txt"] = "old";
   window.ReadReport("/ro/r.txt");

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "app/advance_report.h"
 #include "app/headless.h"
 #include "app/window_launch.h"
 #include "platform/platform.h"
+#include "report/run/report.h"
 
 namespace {
 
@@ -35,8 +37,15 @@ int main(int argc, char** argv) {
   if (command.mode == veyrant::CommandLine::Mode::Window) {
     if (!veyrant::DisplayNamed())
       return ReportInstead("no display (DISPLAY and WAYLAND_DISPLAY are unset)");
+    // Built while the toolkit starts; forked now, while there is one thread.
+    veyrant::AdvanceReport advance([] {
+      veyrant::ReportState state;
+      veyrant::BuildReport(*veyrant::MakeHostPlatform(), state);
+      return state;
+    });
     std::string error;
-    if (const auto code = veyrant::RunWindowModule(argc, argv, NoDisplay, error)) return *code;
+    if (const auto code = veyrant::RunWindowModule(argc, argv, NoDisplay, &advance, error))
+      return *code;
     return ReportInstead("cannot load the window: " + error);
   }
   auto os = veyrant::MakeHostPlatform();

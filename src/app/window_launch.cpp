@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/advance_report.h"
+
 namespace veyrant {
 
 namespace {
@@ -20,6 +22,21 @@ std::string OwnFolder() {
   return exe.substr(0, exe.rfind('/'));
 }
 
+// What the window's one call for the prepared report reaches; the report
+// stays for the process's life, as the call promises.
+AdvanceReport* gAdvance = nullptr;
+std::optional<ReportState> gPrepared;
+
+int TakeAdvanceReport(VeyrantPreparedReport* report) {
+  if (gAdvance == nullptr) return 0;
+  gPrepared = gAdvance->Take();
+  gAdvance = nullptr;
+  if (!gPrepared) return 0;
+  *report = {gPrepared->ReportText.data(), gPrepared->ReportText.size(),
+             gPrepared->LastComputerName.data(), gPrepared->LastComputerName.size()};
+  return 1;
+}
+
 bool Named(const char* variable) {
   const char* value = std::getenv(variable);
   return value != nullptr && *value != '\0';
@@ -30,7 +47,7 @@ bool Named(const char* variable) {
 bool DisplayNamed() { return Named("DISPLAY") || Named("WAYLAND_DISPLAY"); }
 
 std::optional<int> RunWindowModule(int argc, char** argv, VeyrantNoDisplay noDisplay,
-                                   std::string& error) {
+                                   AdvanceReport* advance, std::string& error) {
   std::vector<std::string> candidates;
   if (const std::string own = OwnFolder(); !own.empty())
     candidates.push_back(own + "/" + kWindowModuleFile);
@@ -49,7 +66,8 @@ std::optional<int> RunWindowModule(int argc, char** argv, VeyrantNoDisplay noDis
       return std::nullopt;
     }
     // Never unloaded: the toolkit keeps state until the process ends.
-    return entry(argc, argv, noDisplay);
+    gAdvance = advance;
+    return entry(argc, argv, noDisplay, TakeAdvanceReport);
   }
   error = std::string(kWindowModuleFile) + " is in neither " + candidates.front() + " nor " +
           candidates.back();

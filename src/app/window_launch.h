@@ -12,10 +12,13 @@ namespace veyrant {
 // DISPLAY or WAYLAND_DISPLAY names a display.
 bool DisplayNamed();
 
+class AdvanceReport;
+
 // Loads veyrant-qt.so from this program's folder, else from the installed
-// library folder, and runs its window. Nothing, and why in `error`, when
-// the module cannot be loaded.
+// library folder, and runs its window, which shows `advance`'s report when
+// it comes whole (may be null). Nothing, and why in `error`, when the
+// module cannot be loaded.
 std::optional<int> RunWindowModule(int argc, char** argv, VeyrantNoDisplay noDisplay,
-                                   std::string& error);
+                                   AdvanceReport* advance, std::string& error);
 
 }  // namespace veyrant

@@ -2,6 +2,7 @@
 
 #include <new>
 #include <string>
+#include <utility>
 
 #include "platform/platform.h"
 #include "ui/report_file.h"
@@ -103,6 +104,13 @@ void WindowShell::BuildReport() {
   encoding_ = FileEncoding::kAnsi;
   host_.SetText({});
   veyrant::BuildReport(os_, state_);
+  host_.SetText(state_.ReportText);
+}
+
+void WindowShell::ShowReport(ReportState report) {
+  currentFile_.clear();
+  encoding_ = FileEncoding::kAnsi;
+  state_ = std::move(report);
   host_.SetText(state_.ReportText);
 }
 

@@ -109,6 +109,8 @@ public:
   bool CloseAsked() const { return closeAsked_; }
 
   void BuildReport();
+  // A report built elsewhere, shown as if just built here.
+  void ShowReport(ReportState report);
   void SaveReportAs();
   void WriteReport(const std::string& path);
   void OpenReport();

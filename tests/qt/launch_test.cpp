@@ -1,16 +1,28 @@
 // How veyrant starts: the toolkit is mapped only when a window is wanted,
 // and without a display the report comes out instead, with one line why.
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "report/rules/application.h"
+#include "report/run/sections.h"
 
 namespace {
 
@@ -77,6 +89,141 @@ TEST(Launch, TheToolkitOnlyWhenAWindowIsWanted) {
       EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
       EXPECT_NE(run.err.find(c.stderrSays), std::string::npos) << run.err;
     }
+  }
+}
+
+// ---- The window of the real program, under an X server of the test's own ----
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+// The section headers, in order, CR or not.
+std::vector<std::string> Sections(const std::string& report) {
+  std::vector<std::string> headers;
+  std::istringstream lines(report);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.ends_with('\r')) line.pop_back();
+    if (line.starts_with('[') && line.ends_with(']')) headers.push_back(line);
+  }
+  return headers;
+}
+
+// In the process about to become veyrant: every fork fails with EAGAIN, as
+// it does at the user's process limit, while threads start as before. clone3
+// says it is not there, so that glibc falls back to clone, whose flags the
+// filter can read.
+void RefuseForks() {
+  const sock_filter code[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone3, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),  // the flags' low half
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, CLONE_THREAD, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EAGAIN),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(code)), const_cast<sock_filter*>(code)};
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+      ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+    ::_exit(126);
+}
+
+// What the window's text box shows, as the user gets it: every line
+// selected and copied with the keys, then read from the clipboard.
+std::string WindowText(const std::string& display, bool refuseForks) {
+  const fs::path dir = fs::temp_directory_path() / ("veyrant-window-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::permissions(dir, fs::perms::owner_all);  // as a runtime folder must be
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::unsetenv("QT_QPA_PLATFORM");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    // libxkbcommon-x11 copies the server's keymap names with strndup of their
+    // length; they need no terminator, but the strict string check of the
+    // sanitized build takes the copy for an overflow.
+    if (const char* asan = std::getenv("ASAN_OPTIONS"))
+      ::setenv("ASAN_OPTIONS", (std::string(asan) + ":strict_string_checks=0").c_str(), 1);
+    if (refuseForks) RefuseForks();
+    ::execl(VEYRANT_EXE, VEYRANT_EXE, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  const std::string x = "DISPLAY=" + display + " timeout 30 ";
+  std::string window =
+      Shell(x + "xdotool search --sync --onlyvisible --name '^Veyrant$' | head -n 1");
+  window = window.substr(0, window.find('\n'));
+  std::string text;
+  if (!window.empty()) {
+    Shell(x + "xdotool windowfocus --sync " + window + " key --clearmodifiers ctrl+a ctrl+c");
+    // The copy lands when the window has taken the keys.
+    for (int tries = 0; tries < 100 && text.empty(); ++tries)
+      text = Shell(x + "xclip -o -selection clipboard 2>/dev/null || sleep 0.1");
+  }
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, nullptr, 0);
+  fs::remove_all(dir);
+  return text;
+}
+
+// The window of the real program shows the whole report: its first report
+// comes from a child the program forks before the toolkit starts, and when
+// no child can be made, the window builds it itself.
+// An X server of the test's own, stopped however the test ends.
+class OwnXServer {
+public:
+  OwnXServer() {
+    if (std::system(("sh '" VEYRANT_XVFB_SCRIPT "' start '" + dir_.string() + "' 1024x768x24 >&2")
+                        .c_str()) == 0)
+      display_ = Slurp(dir_ / "display").substr(0, Slurp(dir_ / "display").find('\n'));
+  }
+  OwnXServer(const OwnXServer&) = delete;
+  OwnXServer& operator=(const OwnXServer&) = delete;
+  ~OwnXServer() {
+    if (std::system(("sh '" VEYRANT_XVFB_SCRIPT "' stop '" + dir_.string() + "'").c_str()) == 0)
+      fs::remove_all(dir_);
+  }
+  const std::string& Display() const { return display_; }
+
+private:
+  fs::path dir_ = fs::temp_directory_path() / ("veyrant-xvfb-" + std::to_string(::getpid()));
+  std::string display_;
+};
+
+TEST(Launch, TheWindowShowsTheWholeReport) {
+  const OwnXServer x;
+  ASSERT_FALSE(x.Display().empty());
+  const std::string& display = x.Display();
+  const auto expected = Sections(Veyrant("DISPLAY=" + display, "--report").out);
+  for (const veyrant::Section& section : veyrant::ReportSections())
+    ASSERT_NE(std::find(expected.begin(), expected.end(), "[" + std::string(section.name) + "]"),
+              expected.end());
+  struct Case {
+    bool refuseForks;
+    const char* why;
+  };
+  const Case cases[] = {
+      {false, "the report the child built"},
+      {true, "no process can be forked: the report the window built itself"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string text = WindowText(display, c.refuseForks);
+    std::string first = "[General]\r\n" + veyrant::ApplicationLine();
+    std::erase(first, '\r');  // the clipboard has the text box's lines with LF
+    EXPECT_TRUE(text.starts_with(first)) << text;
+    EXPECT_EQ(Sections(text), expected) << text;
   }
 }
 

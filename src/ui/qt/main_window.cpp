@@ -23,7 +23,8 @@
 
 namespace veyrant::qt {
 
-MainWindow::MainWindow(Platform& os, DialogProvider& dialogs, MailOpener& mail)
+MainWindow::MainWindow(Platform& os, DialogProvider& dialogs, MailOpener& mail,
+                       const PreparedReport& prepared)
     : os_(os),
       dialogs_(dialogs),
       mail_(mail),
@@ -52,7 +53,11 @@ MainWindow::MainWindow(Platform& os, DialogProvider& dialogs, MailOpener& mail)
   const int menuHeight = menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height();
   resize(inner.width, inner.height + menuHeight);
 
-  shell_.BuildReport();  // before the window is first shown
+  // Before the window is first shown.
+  if (auto report = prepared ? prepared() : std::nullopt)
+    shell_.ShowReport(std::move(*report));
+  else
+    shell_.BuildReport();
 }
 
 MainWindow::~MainWindow() = default;

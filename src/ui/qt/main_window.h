@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,9 +24,11 @@ class MailOpener;
 
 class MainWindow : public QMainWindow, public UiHost {
 public:
-  // Builds the report before it returns, so the window is first shown
-  // with the report in its text box.
-  MainWindow(Platform& os, DialogProvider& dialogs, MailOpener& mail);
+  // Shows the report before it returns, so the window is first shown with
+  // the report in its text box: the one `prepared` gives, else one built now.
+  using PreparedReport = std::function<std::optional<ReportState>()>;
+  MainWindow(Platform& os, DialogProvider& dialogs, MailOpener& mail,
+             const PreparedReport& prepared = {});
   ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;

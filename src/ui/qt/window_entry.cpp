@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -41,10 +42,18 @@ void StopHolding() {
   held.clear();
 }
 
+// The program's report, when it has one whole.
+std::optional<veyrant::ReportState> Prepared(VeyrantTakeReport takeReport) {
+  VeyrantPreparedReport report{};
+  if (takeReport == nullptr || takeReport(&report) == 0) return std::nullopt;
+  return veyrant::ReportState{std::string(report.text, report.textSize),
+                              std::string(report.computerName, report.computerNameSize)};
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int veyrant_window_main(
-    int argc, char** argv, VeyrantNoDisplay onNoDisplay) {
+    int argc, char** argv, VeyrantNoDisplay onNoDisplay, VeyrantTakeReport takeReport) {
   noDisplay = onNoDisplay;
   previousHandler = qInstallMessageHandler(HoldWhileStarting);
   QApplication app(argc, argv);
@@ -54,7 +63,7 @@ extern "C" __attribute__((visibility("default"))) int veyrant_window_main(
   const std::unique_ptr<veyrant::Platform> os = veyrant::MakeHostPlatform();
   veyrant::qt::QtDialogs dialogs;
   veyrant::qt::DesktopMailOpener mail;
-  veyrant::qt::MainWindow window(*os, dialogs, mail);
+  veyrant::qt::MainWindow window(*os, dialogs, mail, [takeReport] { return Prepared(takeReport); });
   window.ShowCentered();
   return QApplication::exec();
 }

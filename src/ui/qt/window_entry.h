@@ -3,14 +3,31 @@
 // everything else.
 #pragma once
 
+#include <cstddef>
+
 extern "C" {
 
 // Called when the toolkit cannot open a display. Prints the report
 // instead and ends the process; it does not return.
 using VeyrantNoDisplay = void (*)(const char* reason);
 
-// Runs the window until it closes; returns the exit code.
-using VeyrantWindowMain = int (*)(int argc, char** argv, VeyrantNoDisplay noDisplay);
+// A report the program built while the toolkit started.
+struct VeyrantPreparedReport {
+  const char* text;
+  std::size_t textSize;
+  const char* computerName;
+  std::size_t computerNameSize;
+};
+
+// Waits for the prepared report: 1 with `report` filled (its bytes stay
+// until the process ends), 0 when there is none whole; the window then
+// builds its own.
+using VeyrantTakeReport = int (*)(VeyrantPreparedReport* report);
+
+// Runs the window until it closes; returns the exit code. `takeReport` may
+// be null.
+using VeyrantWindowMain = int (*)(int argc, char** argv, VeyrantNoDisplay noDisplay,
+                                  VeyrantTakeReport takeReport);
 }
 
 namespace veyrant {
