@@ -1,28 +1,10 @@
 #include "app/advance_report.h"
 
-#include <sched.h>
-
-#include <cstddef>
 #include <utility>
 
 #include "platform/linux/run_sources.h"
 
 namespace veyrant {
-
-namespace {
-
-// A forked child starts on its parent's processor, and until the scheduler
-// moves one of them the two take turns on it: measured, the window's start
-// then lost about 4 ms while the toolkit loaded. The child leaves that
-// processor at once, when there is another it may use.
-void LeaveProcessor(int cpu) {
-  cpu_set_t allowed;
-  if (cpu < 0 || ::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
-  CPU_CLR(static_cast<std::size_t>(cpu), &allowed);
-  if (CPU_COUNT(&allowed) > 0) ::sched_setaffinity(0, sizeof allowed, &allowed);
-}
-
-}  // namespace
 
 std::string EncodeReportState(const ReportState& state) {
   std::string wire;
@@ -40,12 +22,7 @@ std::optional<ReportState> DecodeReportState(std::string_view wire) {
 
 AdvanceReport::AdvanceReport(const std::function<ReportState()>& build,
                              std::chrono::steady_clock::duration deadline)
-    : helper_(
-          [&build, parentCpu = ::sched_getcpu()](int fd) {
-            LeaveProcessor(parentCpu);
-            posix::WriteAll(fd, EncodeReportState(build()));
-          },
-          deadline) {}
+    : helper_([&build](int fd) { posix::WriteAll(fd, EncodeReportState(build())); }, deadline) {}
 
 std::optional<ReportState> AdvanceReport::Take() {
   const auto& answer = helper_.Answer();
