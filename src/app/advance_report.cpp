@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/linux/run_sources.h"
+#include "platform/posix/x11_display.h"
 
 namespace veyrant {
 
@@ -22,12 +23,24 @@ std::optional<ReportState> DecodeReportState(std::string_view wire) {
 
 AdvanceReport::AdvanceReport(const std::function<ReportState()>& build,
                              std::chrono::steady_clock::duration deadline)
-    : helper_([&build](int fd) { posix::WriteAll(fd, EncodeReportState(build())); }, deadline) {}
+    : helper_(std::make_unique<posix::HelperProcess>(
+          [&build](int fd) {
+            // A server that starts over when its last client goes would
+            // otherwise do so as the report's display helper leaves, and the
+            // toolkit's connection a moment later would wait some 50 ms for
+            // it. The child holds a connection until the window has its own.
+            posix::HoldDisplayOpen();
+            posix::WriteAll(fd, EncodeReportState(build()));
+          },
+          deadline, posix::HelperProcess::Afterwards::kWaitsToBeEnded)) {}
 
 std::optional<ReportState> AdvanceReport::Take() {
-  const auto& answer = helper_.Answer();
-  if (!answer) return std::nullopt;
-  return DecodeReportState(*answer);
+  if (!helper_) return std::nullopt;
+  const auto& answer = helper_->Answer();
+  std::optional<ReportState> state;
+  if (answer) state = DecodeReportState(*answer);
+  helper_.reset();  // the toolkit is connected by now
+  return state;
 }
 
 }  // namespace veyrant

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,11 +34,11 @@ public:
                          std::chrono::steady_clock::duration deadline = kAdvanceReportDeadline);
 
   // Waits for the report; nothing when the child could not start, died, or
-  // sent nothing whole by the deadline.
+  // sent nothing whole by the deadline. Ends the child: asked once.
   std::optional<ReportState> Take();
 
 private:
-  posix::HelperProcess helper_;
+  std::unique_ptr<posix::HelperProcess> helper_;
 };
 
 }  // namespace veyrant

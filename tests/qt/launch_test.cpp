@@ -228,3 +228,66 @@ TEST(Launch, TheWindowShowsTheWholeReport) {
 }
 
 }  // namespace
+
+namespace {
+
+// On an X server that starts over when its last client goes (a kiosk's),
+// the window's start never leaves it without a client: a reset would keep
+// the toolkit's connection waiting for it. The server's audit lines show
+// each connection and each disconnection, and the process each came from.
+TEST(Launch, AKioskServerIsNeverLeftWithoutAClientWhileTheWindowStarts) {
+  const fs::path dir = fs::temp_directory_path() / ("veyrant-kiosk-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::permissions(dir, fs::perms::owner_all);
+  const fs::path log = dir / "xvfb.log";
+  const std::string started = (dir / "display").string();
+  const pid_t server = ::fork();
+  if (server == 0) {
+    const std::string out =
+        "exec Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -audit 4 3>'" + started +
+        "' 2>'" + log.string() + "' </dev/null >/dev/null";
+    ::execl("/bin/sh", "sh", "-c", out.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  for (int tries = 0; tries < 200 && Slurp(started).empty(); ++tries) ::usleep(50000);
+  const std::string display = ":" + Slurp(started).substr(0, Slurp(started).find('\n'));
+  ASSERT_NE(display, ":");
+
+  const pid_t window = ::fork();
+  if (window == 0) {
+    ::unsetenv("QT_QPA_PLATFORM");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    if (const char* asan = std::getenv("ASAN_OPTIONS"))
+      ::setenv("ASAN_OPTIONS", (std::string(asan) + ":strict_string_checks=0").c_str(), 1);
+    ::execl(VEYRANT_EXE, VEYRANT_EXE, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  const std::string windowConnects = "pid=" + std::to_string(window) + " )";
+  for (int tries = 0; tries < 400 && Slurp(log).find(windowConnects) == std::string::npos; ++tries)
+    ::usleep(50000);
+  ::kill(window, SIGTERM);
+  ::waitpid(window, nullptr, 0);
+  ::kill(server, SIGTERM);
+  ::waitpid(server, nullptr, 0);
+  const std::string audit = Slurp(log);
+  fs::remove_all(dir);
+
+  ASSERT_NE(audit.find(windowConnects), std::string::npos) << audit;
+  int clients = 0;
+  bool first = true;
+  std::istringstream lines(audit);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(windowConnects) != std::string::npos) break;
+    if (line.find(" connected from ") != std::string::npos) ++clients;
+    if (line.find(" disconnected") == std::string::npos) continue;
+    --clients;
+    EXPECT_GT(clients, 0) << "the server was left without a client before the window came: "
+                          << audit;
+    first = false;
+  }
+  EXPECT_FALSE(first) << "the report's display helper connected and left: " << audit;
+}
+
+}  // namespace

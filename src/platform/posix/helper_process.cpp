@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,7 +37,14 @@ constexpr std::string_view kAnswerEnds{"\0veyrant:answered\0", 18};
 
 // The child keeps only the write end: no copy of standard output, of a
 // caller's pipe or of a socket of ours stays open in it.
-[[noreturn]] void RunChild(int fd, const std::function<void(int)>& probe) {
+[[noreturn]] void RunChild(int fd, const std::function<void(int)>& probe, pid_t parent,
+                           HelperProcess::Afterwards afterwards) {
+  const bool waits = afterwards == HelperProcess::Afterwards::kWaitsToBeEnded;
+#if defined(__linux__)
+  if (waits && (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)) ::_exit(5);
+#else
+  (void)parent;
+#endif
   const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   if (null >= 0)
     for (int target = 0; target <= 2; ++target) ::dup2(null, target);
@@ -56,6 +66,7 @@ constexpr std::string_view kAnswerEnds{"\0veyrant:answered\0", 18};
   }
   if (!WriteAll(keep, kAnswerEnds)) ::_exit(4);
   ::close(keep);
+  while (waits) ::pause();
   // No exit handlers, no flushing of buffers copied from the parent.
   ::_exit(0);
 }
@@ -90,13 +101,15 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-HelperProcess::HelperProcess(const std::function<void(int)>& probe, Clock::duration deadline)
+HelperProcess::HelperProcess(const std::function<void(int)>& probe, Clock::duration deadline,
+                             Afterwards afterwards)
     : deadline_(Clock::now() + deadline) {
   ReapStrays();
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return;
+  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
-  if (pid == 0) RunChild(ends[1], probe);
+  if (pid == 0) RunChild(ends[1], probe, parent, afterwards);
   if (pid > 0) AwayFromThisCore(pid);
   ::close(ends[1]);
   // Room for a long answer while the run is busy elsewhere.

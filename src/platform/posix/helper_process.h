@@ -18,10 +18,14 @@ namespace veyrant::posix {
 class HelperProcess {
 public:
   using Clock = std::chrono::steady_clock;
+  // What the child does once it has answered: end, or stay until this
+  // object ends it (or the parent ends), for what the child holds open.
+  enum class Afterwards { kExits, kWaitsToBeEnded };
   // `probe` runs in the child and writes its answer to the descriptor it is
   // given; the child ends when it returns. `deadline` bounds the whole
   // answer, from now.
-  HelperProcess(const std::function<void(int fd)>& probe, Clock::duration deadline);
+  HelperProcess(const std::function<void(int fd)>& probe, Clock::duration deadline,
+                Afterwards afterwards = Afterwards::kExits);
   HelperProcess(const HelperProcess&) = delete;
   HelperProcess& operator=(const HelperProcess&) = delete;
   ~HelperProcess();

@@ -157,6 +157,15 @@ DisplayFacts ReadDisplay(bool leaveOpen) {
   return facts;
 }
 
+void HoldDisplayOpen() {
+  static XConnection* const held = [] {
+    auto* connection = new XConnection();  // never freed: held to the end
+    connection->LeaveOpen();
+    return connection;
+  }();
+  (void)held;
+}
+
 bool DisplayIsLocal(std::string_view display) {
   if (display.empty()) return false;
   if (display.front() == '/') return true;  // a socket path

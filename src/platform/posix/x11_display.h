@@ -31,5 +31,9 @@ struct DisplayFacts {
 // that starts over when its last client goes takes the core the closing
 // process runs on for milliseconds.
 DisplayFacts ReadDisplay(bool leaveOpen = false);
+// A connection to the default display (a local X one) that stays open until
+// the process ends: while it is held, a server whose other clients all
+// leave does not start over.
+void HoldDisplayOpen();
 
 }  // namespace veyrant::posix
