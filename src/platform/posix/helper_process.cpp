@@ -66,7 +66,8 @@ constexpr std::string_view kAnswerEnds{"\0veyrant:answered\0", 18};
   }
   if (!WriteAll(keep, kAnswerEnds)) ::_exit(4);
   ::close(keep);
-  while (waits) ::pause();
+  if (waits)
+    for (;;) ::pause();  // ended by the parent, or with it
   // No exit handlers, no flushing of buffers copied from the parent.
   ::_exit(0);
 }
