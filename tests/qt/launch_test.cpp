@@ -139,27 +139,31 @@ void RefuseForks() {
     ::_exit(126);
 }
 
+// The real program's window on `display`, started in a child of the test.
+pid_t StartWindow(const std::string& display, const fs::path& runtimeDir, bool refuseForks) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  ::unsetenv("QT_QPA_PLATFORM");
+  ::unsetenv("WAYLAND_DISPLAY");
+  ::setenv("DISPLAY", display.c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
+  // libxkbcommon-x11 copies the server's keymap names with strndup of their
+  // length; they need no terminator, but the strict string check of the
+  // sanitized build takes the copy for an overflow.
+  if (const char* asan = std::getenv("ASAN_OPTIONS"))
+    ::setenv("ASAN_OPTIONS", (std::string(asan) + ":strict_string_checks=0").c_str(), 1);
+  if (refuseForks) RefuseForks();
+  ::execl(VEYRANT_EXE, VEYRANT_EXE, static_cast<char*>(nullptr));
+  ::_exit(127);
+}
+
 // What the window's text box shows, as the user gets it: every line
 // selected and copied with the keys, then read from the clipboard.
 std::string WindowText(const std::string& display, bool refuseForks) {
   const fs::path dir = fs::temp_directory_path() / ("veyrant-window-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   fs::permissions(dir, fs::perms::owner_all);  // as a runtime folder must be
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::unsetenv("QT_QPA_PLATFORM");
-    ::unsetenv("WAYLAND_DISPLAY");
-    ::setenv("DISPLAY", display.c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-    // libxkbcommon-x11 copies the server's keymap names with strndup of their
-    // length; they need no terminator, but the strict string check of the
-    // sanitized build takes the copy for an overflow.
-    if (const char* asan = std::getenv("ASAN_OPTIONS"))
-      ::setenv("ASAN_OPTIONS", (std::string(asan) + ":strict_string_checks=0").c_str(), 1);
-    if (refuseForks) RefuseForks();
-    ::execl(VEYRANT_EXE, VEYRANT_EXE, static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+  const pid_t pid = StartWindow(display, dir, refuseForks);
   const std::string x = "DISPLAY=" + display + " timeout 30 ";
   std::string window =
       Shell(x + "xdotool search --sync --onlyvisible --name '^Veyrant$' | head -n 1");
@@ -227,10 +231,6 @@ TEST(Launch, TheWindowShowsTheWholeReport) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // On an X server that starts over when its last client goes (a kiosk's),
 // the window's start never leaves it without a client: a reset would keep
 // the toolkit's connection waiting for it. The server's audit lines show
@@ -253,17 +253,7 @@ TEST(Launch, AKioskServerIsNeverLeftWithoutAClientWhileTheWindowStarts) {
   const std::string display = ":" + Slurp(started).substr(0, Slurp(started).find('\n'));
   ASSERT_NE(display, ":");
 
-  const pid_t window = ::fork();
-  if (window == 0) {
-    ::unsetenv("QT_QPA_PLATFORM");
-    ::unsetenv("WAYLAND_DISPLAY");
-    ::setenv("DISPLAY", display.c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-    if (const char* asan = std::getenv("ASAN_OPTIONS"))
-      ::setenv("ASAN_OPTIONS", (std::string(asan) + ":strict_string_checks=0").c_str(), 1);
-    ::execl(VEYRANT_EXE, VEYRANT_EXE, static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+  const pid_t window = StartWindow(display, dir, false);
   const std::string windowConnects = "pid=" + std::to_string(window) + " )";
   for (int tries = 0; tries < 400 && Slurp(log).find(windowConnects) == std::string::npos; ++tries)
     ::usleep(50000);
