@@ -2,11 +2,15 @@
 
 #include <QBitmap>
 #include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QWidget>
 #include <array>
 #include <string_view>
 
 #include "ui/about_box.h"
 #include "ui/hand_cursor.h"
+#include "ui/qt/veyrant-32x32-16.xpm"
 
 namespace veyrant::qt {
 
@@ -30,9 +34,37 @@ QBitmap HandBits(char set, char alsoSet) {
   return QBitmap::fromImage(image, Qt::MonoOnly | Qt::ThresholdDither);
 }
 
+// Two chevrons, pointing right, or down.
+QIcon Chevrons(bool down, const QColor& colour) {
+  constexpr int kSize = 16;
+  QPixmap pixmap(kSize, kSize);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(colour, 1.5));
+  for (const int at : {3, 8}) {
+    const QPolygonF right{{at + 0.5, 4.5}, {at + 4.5, 8.0}, {at + 0.5, 11.5}};
+    painter.drawPolyline(down ? QTransform(0, 1, 1, 0, 0, 0).map(right) : right);
+  }
+  painter.end();
+  return QIcon(pixmap);
+}
+
 }  // namespace
 
-QIcon VeyrantIcon() { return QIcon(QStringLiteral(":/veyrant/veyrant-32x32-16.png")); }
+// Built from data in the program: reading a PNG would first load and ask
+// every image format plugin, about 2 ms of the window's start.
+QIcon VeyrantIcon() { return QIcon(QPixmap::fromImage(QImage(veyrant_32x32_16))); }
+
+QIcon OwnPicturesStyle::standardIcon(StandardPixmap which, const QStyleOption* option,
+                                     const QWidget* widget) const {
+  if (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton) {
+    const QPalette palette = widget != nullptr ? widget->palette() : standardPalette();
+    return Chevrons(which == SP_ToolBarVerticalExtensionButton,
+                    palette.color(QPalette::ButtonText));
+  }
+  return QProxyStyle::standardIcon(which, option, widget);
+}
 
 QCursor HandCursor() {
   // Bitmap 1 is black, 0 white where the mask is 1; mask 0 is transparent.

@@ -58,6 +58,7 @@ extern "C" __attribute__((visibility("default"))) int veyrant_window_main(
   previousHandler = qInstallMessageHandler(HoldWhileStarting);
   QApplication app(argc, argv);
   StopHolding();
+  QApplication::setStyle(new veyrant::qt::OwnPicturesStyle);  // the application owns it
   QApplication::setWindowIcon(veyrant::qt::VeyrantIcon());
 
   const std::unique_ptr<veyrant::Platform> os = veyrant::MakeHostPlatform();
