@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "app/advance_report.h"
@@ -37,6 +39,35 @@ int TakeAdvanceReport(VeyrantPreparedReport* report) {
   return 1;
 }
 
+// The toolkit's first text asks fontconfig for its configuration, which
+// takes it several milliseconds to read (tens of XML files). Read on a
+// thread while the toolkit's own libraries load, it is ready when asked.
+// Loaded here first, fontconfig is the copy the toolkit then links to.
+class FontconfigWarmer {
+public:
+  FontconfigWarmer() {
+    void* library = ::dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return;  // the toolkit will say what is missing
+    using Init = int (*)();
+    if (const auto init = reinterpret_cast<Init>(::dlsym(library, "FcInit"))) {
+      try {
+        reader_ = std::thread([init] { init(); });
+      } catch (const std::system_error&) {
+        // no thread to spare: the toolkit reads it when it asks
+      }
+    }
+  }
+  FontconfigWarmer(const FontconfigWarmer&) = delete;
+  FontconfigWarmer& operator=(const FontconfigWarmer&) = delete;
+  // Before the toolkit starts: from then on the process has one thread again.
+  ~FontconfigWarmer() {
+    if (reader_.joinable()) reader_.join();
+  }
+
+private:
+  std::thread reader_;
+};
+
 bool Named(const char* variable) {
   const char* value = std::getenv(variable);
   return value != nullptr && *value != '\0';
@@ -55,7 +86,11 @@ std::optional<int> RunWindowModule(int argc, char** argv, VeyrantNoDisplay noDis
 
   for (const std::string& file : candidates) {
     if (::access(file.c_str(), F_OK) != 0) continue;
-    void* module = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* module = nullptr;
+    {
+      const FontconfigWarmer warmer;
+      module = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
     if (module == nullptr) {
       error = ::dlerror();
       return std::nullopt;
