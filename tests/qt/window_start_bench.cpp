@@ -130,9 +130,11 @@ int main(int argc, char** argv) {
         names[p], runs, Median(mapped[p]), Median(shown[p]),
         *std::min_element(shown[p].begin(), shown[p].end()),
         *std::max_element(shown[p].begin(), shown[p].end()));
-  if (programs.size() > 1)
-    std::printf("veyrant shows its report %.1f%% later than the trivial text box\n",
-                (Median(shown[0]) / Median(shown[1]) - 1) * 100);
+  if (programs.size() > 1) {
+    const double later = (Median(shown[0]) / Median(shown[1]) - 1) * 100;
+    std::printf("veyrant shows its report %.1f%% %s than the trivial text box\n",
+                later < 0 ? -later : later, later < 0 ? "sooner" : "later");
+  }
   xcb_disconnect(x);
   return 0;
 }
