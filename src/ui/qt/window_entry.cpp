@@ -58,7 +58,9 @@ extern "C" __attribute__((visibility("default"))) int veyrant_window_main(
   previousHandler = qInstallMessageHandler(HoldWhileStarting);
   QApplication app(argc, argv);
   StopHolding();
-  QApplication::setStyle(new veyrant::qt::OwnPicturesStyle);  // the application owns it
+  auto* style = new veyrant::qt::OwnPicturesStyle;
+  style->setParent(&app);  // the application's, as setStyle makes it anyway
+  QApplication::setStyle(style);
   QApplication::setWindowIcon(veyrant::qt::VeyrantIcon());
 
   const std::unique_ptr<veyrant::Platform> os = veyrant::MakeHostPlatform();
