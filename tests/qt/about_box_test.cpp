@@ -2,6 +2,7 @@
 // that close it.
 #include <QApplication>
 #include <QBitmap>
+#include <QColorSpace>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 
 #include "qt_fixture.h"
 #include "report/rules/application.h"
+#include "ui/qt/artwork.h"
 #include "ui/qt/qt_text.h"
 
 namespace veyrant::qt::testing {
@@ -147,6 +149,17 @@ TEST_F(AboutBoxTest, TextsLayoutAndLook) {
         EXPECT_EQ(ok->geometry(), QRect(160, 172, 97, 21));
       },
       Qt::Key_Return);
+}
+
+// The window's icon is compiled in as the icon file's picture; make-icons.sh
+// writes both, and they must not drift apart.
+TEST(Artwork, TheIconIsTheIconFilesPicture) {
+  const QImage file(QStringLiteral(VEYRANT_ICON_FILE));
+  ASSERT_FALSE(file.isNull());
+  QImage compiled =
+      veyrant::qt::VeyrantIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_RGB32);
+  compiled.setColorSpace(file.colorSpace());  // the file's tag, which changes no pixel
+  EXPECT_EQ(compiled, file.convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(AboutBoxTest, OnlyTheLeftButtonHandsTheAddressOn) {

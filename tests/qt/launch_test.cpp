@@ -68,7 +68,8 @@ TEST(Launch, TheToolkitOnlyWhenAWindowIsWanted) {
     const char *stderrSays, *why;
   };
   const Case cases[] = {
-      {"DISPLAY=:0", "--report", false, "", "a display is named, but only the report is asked for"},
+      {"DISPLAY=:97530", "--report", false, "",
+       "a display is named, but only the report is asked for"},
       {"-u DISPLAY -u WAYLAND_DISPLAY", "", false,
        "no display (DISPLAY and WAYLAND_DISPLAY are unset)",
        "no display named: the report, without loading the window"},
@@ -157,9 +158,14 @@ pid_t StartWindow(const std::string& display, const fs::path& runtimeDir, bool r
   ::_exit(127);
 }
 
-// What the window's text box shows, as the user gets it: every line
-// selected and copied with the keys, then read from the clipboard.
-std::string WindowText(const std::string& display, bool refuseForks) {
+struct ShownWindow {
+  std::string text;    // as the user gets it: every line selected and copied
+  std::string mapped;  // the window process's mappings once it showed the text
+};
+
+// The window's text box, selected and copied with the keys, then read from
+// the clipboard.
+ShownWindow ShowWindow(const std::string& display, bool refuseForks) {
   const fs::path dir = fs::temp_directory_path() / ("veyrant-window-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   fs::permissions(dir, fs::perms::owner_all);  // as a runtime folder must be
@@ -168,17 +174,18 @@ std::string WindowText(const std::string& display, bool refuseForks) {
   std::string window =
       Shell(x + "xdotool search --sync --onlyvisible --name '^Veyrant$' | head -n 1");
   window = window.substr(0, window.find('\n'));
-  std::string text;
+  ShownWindow shown;
   if (!window.empty()) {
     Shell(x + "xdotool windowfocus --sync " + window + " key --clearmodifiers ctrl+a ctrl+c");
     // The copy lands when the window has taken the keys.
-    for (int tries = 0; tries < 100 && text.empty(); ++tries)
-      text = Shell(x + "xclip -o -selection clipboard 2>/dev/null || sleep 0.1");
+    for (int tries = 0; tries < 100 && shown.text.empty(); ++tries)
+      shown.text = Shell(x + "xclip -o -selection clipboard 2>/dev/null || sleep 0.1");
+    shown.mapped = Slurp("/proc/" + std::to_string(pid) + "/maps");
   }
   ::kill(pid, SIGTERM);
   ::waitpid(pid, nullptr, 0);
   fs::remove_all(dir);
-  return text;
+  return shown;
 }
 
 // The window of the real program shows the whole report: its first report
@@ -223,11 +230,15 @@ TEST(Launch, TheWindowShowsTheWholeReport) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    const std::string text = WindowText(display, c.refuseForks);
+    const ShownWindow shown = ShowWindow(display, c.refuseForks);
     std::string first = "[General]\r\n" + veyrant::ApplicationLine();
     std::erase(first, '\r');  // the clipboard has the text box's lines with LF
-    EXPECT_TRUE(text.starts_with(first)) << text;
-    EXPECT_EQ(Sections(text), expected) << text;
+    EXPECT_TRUE(shown.text.starts_with(first)) << shown.text;
+    EXPECT_EQ(Sections(shown.text), expected) << shown.text;
+    // Its pictures come from data in the program: reading a picture file
+    // loads every image format plugin, milliseconds of the start.
+    ASSERT_NE(shown.mapped.find("libQt6Widgets"), std::string::npos) << "the mappings are there";
+    EXPECT_EQ(shown.mapped.find("/imageformats/"), std::string::npos) << shown.mapped;
   }
 }
 
