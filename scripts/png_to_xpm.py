@@ -37,6 +37,8 @@ def read_palette_png(path):
             palette = body
         elif kind == b"IDAT":
             idat += body
+    if header is None:
+        sys.exit(f"{path}: no IHDR chunk")
     width, height, depth, colour_type, _, _, interlace = header
     if (depth, colour_type, interlace) != (8, 3, 0) or len(palette) // 3 > len(CHARS):
         sys.exit(f"{path}: not an 8-bit palette PNG of at most {len(CHARS)} colours")
@@ -44,6 +46,8 @@ def read_palette_png(path):
     for y in range(height):
         start = y * (width + 1)
         kind, line = raw[start], bytearray(raw[start + 1 : start + 1 + width])
+        if kind > 4:
+            sys.exit(f"{path}: row {y} has an unknown filter {kind}")
         for x in range(width):
             a = line[x - 1] if x else 0
             b = prev[x]
