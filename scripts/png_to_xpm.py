@@ -4,7 +4,7 @@
     png_to_xpm.py IN.png OUT.xpm NAME
 
 Qt reads XPM data compiled into the program with its own code, while reading
-a PNG loads and asks every image format plugin first (about 2 ms at start).
+a PNG loads and asks every image format plugin first.
 Takes 8-bit palette PNGs without interlacing, as make-icons.sh writes them.
 """
 import struct

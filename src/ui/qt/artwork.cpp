@@ -53,7 +53,7 @@ QIcon Chevrons(bool down, const QColor& colour) {
 }  // namespace
 
 // Built from data in the program: reading a PNG would first load and ask
-// every image format plugin, about 2 ms of the window's start.
+// every image format plugin, while the window starts.
 QIcon VeyrantIcon() { return QIcon(QPixmap::fromImage(QImage(veyrant_32x32_16))); }
 
 QIcon OwnPicturesStyle::standardIcon(StandardPixmap which, const QStyleOption* option,

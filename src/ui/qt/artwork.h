@@ -13,7 +13,7 @@ QCursor HandCursor();  // 32 by 32, monochrome, hot spot on the fingertip
 
 // The user's style, but drawing the menu bar's overflow button itself: the
 // toolkit reads its picture from a PNG, which first loads and asks every
-// image format plugin, about 2 ms of the window's start.
+// image format plugin, while the window starts.
 class OwnPicturesStyle : public QProxyStyle {
 public:
   QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
