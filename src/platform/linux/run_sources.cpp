@@ -117,7 +117,8 @@ std::optional<DisplayFacts> DecodeDisplay(std::string_view wire) {
   return facts;
 }
 
-ReportSources::ReportSources(bool eager, std::chrono::milliseconds deadline) : deadline_(deadline) {
+ReportSources::ReportSources(bool eager, std::chrono::milliseconds deadline)
+    : deadline_(deadline), eager_(eager) {
   if (!eager) return;
   // The helpers first, the display's (the first a report waits for) ahead,
   // so they run while this process copies the environment.
@@ -163,6 +164,12 @@ const std::vector<InterfaceAddress>& ReportSources::Interfaces() {
   return *interfaces_;
 }
 
+void ReportSources::ReadAheadOfWaiting() {
+  if (!eager_) return;  // one operation on its own reads only what it asks
+  LocalPorts();
+  Interfaces();
+}
+
 void ReportSources::StartQueues() {
   if (queuesStarted_) return;
   queuesStarted_ = true;
@@ -177,6 +184,7 @@ const std::optional<std::vector<CupsQueue>>& ReportSources::Queues() {
     if (!queuesHelper_) {
       queues_.emplace(std::vector<CupsQueue>());
     } else {
+      ReadAheadOfWaiting();
       const auto& answer = queuesHelper_->Answer();
       queues_.emplace(answer ? DecodeQueues(*answer) : std::nullopt);
       queuesHelper_.reset();
@@ -195,6 +203,9 @@ void ReportSources::StartDisplay() {
   if (!x && !wayland) return;
   displayHelper_ = std::make_unique<posix::HelperProcess>(
       [x, wayland](int fd) {
+        // This process reads no keys: Xlib's keyboard setup would be two
+        // more round trips before the answer.
+        ::setenv("XKB_DISABLE", "1", 1);
         DisplayFacts facts = x ? ReadDisplay(/*leaveOpen=*/true) : DisplayFacts{};
         // In a Wayland session the compositor knows the screens; an X server
         // beside it (Xwayland) may show them scaled.
@@ -211,6 +222,7 @@ const std::optional<DisplayFacts>& ReportSources::Display() {
     if (!displayHelper_) {
       display_.emplace(DisplayFacts{});
     } else {
+      ReadAheadOfWaiting();
       const auto& answer = displayHelper_->Answer();
       display_.emplace(answer ? DecodeDisplay(*answer) : std::nullopt);
       displayHelper_.reset();

@@ -52,10 +52,15 @@ public:
 
 private:
   void StartQueues();
+  // Reads the sources of the sections after the display and the queues
+  // while the run would sit waiting for a helper: each is read once all the
+  // same, only sooner.
+  void ReadAheadOfWaiting();
   void StartDisplay();
   void StartNetworkSpace();
 
   std::chrono::milliseconds deadline_;
+  bool eager_;
   std::optional<std::vector<std::string_view>> environment_;
   std::optional<std::string> mountInfo_;
   std::optional<std::vector<MountEntry>> mounts_;

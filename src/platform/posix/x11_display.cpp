@@ -4,6 +4,7 @@
 #include <X11/extensions/Xrandr.h>
 #include <arpa/inet.h>
 
+#include <climits>
 #include <cstdlib>
 
 #include "platform/posix/dynamic_library.h"
@@ -71,15 +72,18 @@ public:
   }
   void LeaveOpen() { leaveOpen_ = true; }
   Display* get() const { return display_; }
-  // XRandR 1.4 and up know providers; 1.3 the current screen resources.
-  bool HasRandr(int minor) const {
+  // The XRandR minor version the server speaks, as 1.x (a 2.x counts as
+  // every 1.x); -1 without XRandR.
+  int RandrMinor() const {
     const X& x = XLibrary();
     int event = 0;
     int error = 0;
     int major = 0;
-    int have = 0;
-    return x.randr && x.queryExtension(display_, &event, &error) &&
-           x.queryVersion(display_, &major, &have) && (major > 1 || have >= minor);
+    int minor = 0;
+    if (!x.randr || !x.queryExtension(display_, &event, &error) ||
+        !x.queryVersion(display_, &major, &minor))
+      return -1;
+    return major > 1 ? INT_MAX : major == 1 ? minor : -1;
   }
 
 private:
@@ -89,48 +93,53 @@ private:
   bool leaveOpen_ = false;
 };
 
-ScreenMode CurrentMode(const XConnection& connection) {
-  const X& x = XLibrary();
-  Display* display = connection.get();
-  const int screen = x.defaultScreen(display);
-  ScreenMode mode{static_cast<uint32_t>(x.displayWidth(display, screen)),
-                  static_cast<uint32_t>(x.displayHeight(display, screen)),
-                  static_cast<uint32_t>(x.defaultDepth(display, screen))};
-  if (!connection.HasRandr(3)) return mode;
-  const Window root = x.rootWindow(display, screen);
-  XRRScreenResources* resources = x.screenResources(display, root);
-  if (resources == nullptr) return mode;
+// The screen's resources, asked once for the mode and the provider alike.
+class ScreenResources {
+public:
+  ScreenResources(const X& x, Display* display, Window root)
+      : x_(x), resources_(x.screenResources(display, root)) {}
+  ScreenResources(const ScreenResources&) = delete;
+  ScreenResources& operator=(const ScreenResources&) = delete;
+  ~ScreenResources() {
+    if (resources_ != nullptr) x_.freeScreenResources(resources_);
+  }
+  XRRScreenResources* get() const { return resources_; }
+
+private:
+  const X& x_;
+  XRRScreenResources* resources_;
+};
+
+// The primary output's CRTC, else the first lit output's; 0 when none is lit.
+RRCrtc LitCrtc(const X& x, Display* display, Window root, XRRScreenResources* resources) {
   const RROutput primary = x.outputPrimary(display, root);
-  RRCrtc chosen = 0;
-  for (int pass = 0; pass < 2 && chosen == 0; ++pass) {
-    for (int i = 0; i < resources->noutput && chosen == 0; ++i) {
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < resources->noutput; ++i) {
       if (pass == 0 && resources->outputs[i] != primary) continue;
       XRROutputInfo* output = x.outputInfo(display, resources, resources->outputs[i]);
       if (output == nullptr) continue;
-      if (output->connection == RR_Connected && output->crtc != 0) chosen = output->crtc;
+      const RRCrtc crtc = output->connection == RR_Connected ? output->crtc : 0;
       x.freeOutputInfo(output);
+      if (crtc != 0) return crtc;
     }
   }
-  if (chosen != 0) {
-    if (XRRCrtcInfo* crtc = x.crtcInfo(display, resources, chosen)) {
-      if (crtc->width > 0 && crtc->height > 0) {
-        mode.width = crtc->width;
-        mode.height = crtc->height;
-      }
-      x.freeCrtcInfo(crtc);
-    }
-  }
-  x.freeScreenResources(resources);
-  return mode;
+  return 0;
 }
 
-std::optional<std::string> ProviderName(const XConnection& connection) {
-  if (connection.get() == nullptr || !connection.HasRandr(4)) return std::nullopt;
-  const X& x = XLibrary();
-  Display* display = connection.get();
-  const Window root = x.rootWindow(display, x.defaultScreen(display));
-  XRRScreenResources* resources = x.screenResources(display, root);
-  if (resources == nullptr) return std::nullopt;
+void TakeCrtcSize(const X& x, Display* display, XRRScreenResources* resources, RRCrtc chosen,
+                  ScreenMode& mode) {
+  if (chosen == 0) return;
+  if (XRRCrtcInfo* crtc = x.crtcInfo(display, resources, chosen)) {
+    if (crtc->width > 0 && crtc->height > 0) {
+      mode.width = crtc->width;
+      mode.height = crtc->height;
+    }
+    x.freeCrtcInfo(crtc);
+  }
+}
+
+std::optional<std::string> ProviderName(const X& x, Display* display, Window root,
+                                        XRRScreenResources* resources) {
   std::optional<std::string> name;
   if (XRRProviderResources* providers = x.providerResources(display, root)) {
     if (providers->nproviders > 0) {
@@ -141,7 +150,6 @@ std::optional<std::string> ProviderName(const XConnection& connection) {
     }
     x.freeProviderResources(providers);
   }
-  x.freeScreenResources(resources);
   return name;
 }
 
@@ -151,9 +159,22 @@ DisplayFacts ReadDisplay(bool leaveOpen) {
   XConnection connection;
   if (leaveOpen) connection.LeaveOpen();
   DisplayFacts facts;
-  if (connection.get() == nullptr) return facts;
-  facts.mode = CurrentMode(connection);
-  facts.provider = ProviderName(connection);
+  Display* display = connection.get();
+  if (display == nullptr) return facts;
+  const X& x = XLibrary();
+  const int screen = x.defaultScreen(display);
+  ScreenMode& mode =
+      facts.mode.emplace(ScreenMode{static_cast<uint32_t>(x.displayWidth(display, screen)),
+                                    static_cast<uint32_t>(x.displayHeight(display, screen)),
+                                    static_cast<uint32_t>(x.defaultDepth(display, screen))});
+  // XRandR 1.3 and up know the current screen resources; 1.4 providers.
+  const int minor = connection.RandrMinor();
+  if (minor < 3) return facts;
+  const Window root = x.rootWindow(display, screen);
+  const ScreenResources resources(x, display, root);
+  if (resources.get() == nullptr) return facts;
+  TakeCrtcSize(x, display, resources.get(), LitCrtc(x, display, root, resources.get()), mode);
+  if (minor >= 4) facts.provider = ProviderName(x, display, root, resources.get());
   return facts;
 }
 
