@@ -8,7 +8,8 @@
 #   an X display with veyrant its only client (the server resets after it);
 #   a local CUPS server with three queues;
 # then the scaling series (CUPS queues, mounted tmpfs, environment size),
-# each beside the floor, and each environment's peak memory. Prints medians;
+# each beside the floor, and each environment's peak memory. hyperfine runs
+# in each environment and starts every timed program itself. Prints medians;
 # asserts nothing.
 # Usage: bench/compare.sh [path/to/veyrant] [--no-peers]
 set -euo pipefail
@@ -115,8 +116,10 @@ for name in "${names[@]}"; do
   # idle server a single report meets (the back-to-back figure follows).
   pause=()
   [ "$name" = bare_x ] && pause=(--prepare "sleep 0.3")
-  hyperfine -N --warmup 20 --runs 200 "${pause[@]}" --export-json "$scratch/$name.json" \
-    -n veyrant "$e $veyrant --report" -n floor "$e $floor ${loads[$name]}" >/dev/null 2>&1
+  # $e starts hyperfine, so each timed run is the program alone, not `env`
+  # before it (half a millisecond here).
+  $e hyperfine -N --warmup 20 --runs 200 "${pause[@]}" --export-json "$scratch/$name.json" \
+    -n veyrant "$veyrant --report" -n floor "$floor ${loads[$name]}" >/dev/null 2>&1
   v=$(median_ms "$scratch/$name.json" veyrant)
   f=$(median_ms "$scratch/$name.json" floor)
   kb=$($e /usr/bin/time -f %M "$veyrant" --report 2>&1 >/dev/null | tail -1)
@@ -124,8 +127,8 @@ for name in "${names[@]}"; do
     "$(echo "$v / $f" | bc -l)" "$(echo "$kb / 1024" | bc -l)"
   if [ $peers = 1 ]; then
     args=()
-    for c in "${peer_commands[@]}"; do args+=(-n "${c%%|*}" "$e ${c#*|}"); done
-    hyperfine -N --warmup 1 --runs 10 --ignore-failure --export-json "$scratch/$name.peers.json" \
+    for c in "${peer_commands[@]}"; do args+=(-n "${c%%|*}" "${c#*|}"); done
+    $e hyperfine -N --warmup 1 --runs 10 --ignore-failure --export-json "$scratch/$name.peers.json" \
       "${args[@]}" >/dev/null 2>&1 || true
     for c in "${peer_commands[@]}"; do
       printf ' %14s' "$(median_ms "$scratch/$name.peers.json" "${c%%|*}")"
@@ -141,8 +144,8 @@ for name in "${names[@]}"; do
 done
 
 e=${envs[bare_x]}
-hyperfine -N --warmup 5 --runs 50 --export-json "$scratch/back.json" \
-  -n veyrant "$e $veyrant --report" >/dev/null 2>&1
+$e hyperfine -N --warmup 5 --runs 50 --export-json "$scratch/back.json" \
+  -n veyrant "$veyrant --report" >/dev/null 2>&1
 echo "X display, veyrant its only client, reports back to back: $(median_ms "$scratch/back.json" veyrant) ms"
 
 # series NAME ITEM COUNT... : one hyperfine per count, veyrant and the floor
@@ -174,8 +177,8 @@ series_command() {
   local dir=$scratch/cups-q$1
   sh tests/linux/cups_server.sh start "$dir" "$1" >/dev/null 2>&1
   local e="${base[*]} LC_ALL=C CUPS_SERVER=$(cat "$dir/socket")"
-  hyperfine -N --warmup 10 --runs 100 --export-json "$scratch/series.json" \
-    -n veyrant "$e $veyrant --report" -n floor "$e $floor ${loads[cups3]}"
+  $e hyperfine -N --warmup 10 --runs 100 --export-json "$scratch/series.json" \
+    -n veyrant "$veyrant --report" -n floor "$floor ${loads[cups3]}"
   sh tests/linux/cups_server.sh stop "$dir"
 }
 series "CUPS queues" queue 0 50 200
@@ -188,8 +191,8 @@ if [ "$(id -u)" -eq 0 ]; then
       while [ $i -lt "$1" ]; do
         mkdir -p "$2/m/$i" && mount -t tmpfs -o size=1m tmpfs "$2/m/$i"; i=$((i + 1))
       done
-      hyperfine -N --warmup 10 --runs 100 --export-json "$2/series.json" \
-        -n veyrant "$3 LC_ALL=C $4 --report" -n floor "$3 LC_ALL=C $5"' \
+      $3 LC_ALL=C hyperfine -N --warmup 10 --runs 100 --export-json "$2/series.json" \
+        -n veyrant "$4 --report" -n floor "$5"' \
       sh "$1" "$scratch" "${base[*]}" "$veyrant" "$floor"
   }
   series "tmpfs mounts" mount 0 50 200
