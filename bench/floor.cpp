@@ -2,7 +2,7 @@
 // linked against the libraries veyrant links (bench/compare.sh builds it
 // with the release build's options). Each argument names a library it
 // loads first, as veyrant loads that library in the environment timed:
-// libcups with a CUPS server, Xlib and XRandR with a display, ICU in a
+// libcups with a CUPS server, xcb and XRandR with a display, ICU in a
 // German locale. Whatever veyrant takes beyond this is its own work.
 #include <blkid/blkid.h>
 #include <dlfcn.h>

@@ -8,8 +8,8 @@ string(REGEX MATCH "^[0-9]+" late_icu_major "${LATE_ICU_VERSION}")
 
 set(VEYRANT_LATE_LIBRARIES
   CUPS   libcups.so.2                    libcups2
-  X11    libX11.so.6                     libx11-6
-  XRANDR libXrandr.so.2                  libxrandr2
+  XCB    libxcb.so.1                     libxcb1
+  XCB_RANDR libxcb-randr.so.0            libxcb-randr0
   WAYLAND libwayland-client.so.0         libwayland-client0
   ALSA   libasound.so.2                  libasound2
   PCI    libpci.so.3                     libpci3

@@ -124,7 +124,7 @@ TEST(DisplayNone, AReportWithoutDisplayLoadsNoGuiLibrary) {
                                      " 2>&1 >/dev/null | grep 'file=' | grep -v 'needed by'")
                                    .out;
     EXPECT_NE(loaded.find("libc.so"), std::string::npos) << "the loader spoke";
-    for (const char* gui : {"libX11", "libXrandr", "libQt", "libgtk", "libwayland"})
+    for (const char* gui : {"libX11", "libxcb", "libQt", "libgtk", "libwayland"})
       EXPECT_EQ(loaded.find(gui), std::string::npos) << gui << " in " << run << ":\n" << loaded;
   }
 }

@@ -203,9 +203,6 @@ void ReportSources::StartDisplay() {
   if (!x && !wayland) return;
   displayHelper_ = std::make_unique<posix::HelperProcess>(
       [x, wayland](int fd) {
-        // This process reads no keys: Xlib's keyboard setup would be two
-        // more round trips before the answer.
-        ::setenv("XKB_DISABLE", "1", 1);
         DisplayFacts facts = x ? ReadDisplay(/*leaveOpen=*/true) : DisplayFacts{};
         // In a Wayland session the compositor knows the screens; an X server
         // beside it (Xwayland) may show them scaled.

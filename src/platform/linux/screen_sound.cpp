@@ -1,5 +1,5 @@
 // [Screen]: the display adapter's PCI name through libpci, the current mode
-// of the default screen through Xlib and XRandR (platform/posix). The
+// of the default screen through xcb and XRandR (platform/posix). The
 // libraries are opened only when asked, so a report without a display loads
 // none. [Sound]: the PCM devices of every sound card, counted through ALSA,
 // which is opened only when the kernel has a card at all.

@@ -1,11 +1,13 @@
 #include "platform/posix/x11_display.h"
 
-#include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
 #include <arpa/inet.h>
+#include <xcb/randr.h>
+#include <xcb/xcb.h>
 
-#include <climits>
 #include <cstdlib>
+#include <memory>
+#include <string_view>
+#include <vector>
 
 #include "platform/posix/dynamic_library.h"
 
@@ -13,42 +15,62 @@ namespace veyrant::posix {
 
 namespace {
 
-struct X {
-  DynamicLibrary xlib{VEYRANT_SONAME_X11};
-  VEYRANT_BOUND(openDisplay, xlib, XOpenDisplay);
-  VEYRANT_BOUND(closeDisplay, xlib, XCloseDisplay);
-  VEYRANT_BOUND(defaultScreen, xlib, XDefaultScreen);
-  VEYRANT_BOUND(defaultDepth, xlib, XDefaultDepth);
-  VEYRANT_BOUND(displayWidth, xlib, XDisplayWidth);
-  VEYRANT_BOUND(displayHeight, xlib, XDisplayHeight);
-  VEYRANT_BOUND(rootWindow, xlib, XRootWindow);
-  VEYRANT_BOUND(setErrorHandler, xlib, XSetErrorHandler);
-  bool ok = xlib.Complete();
-  // XRandR, when the library is there (and Xlib, which it needs).
-  DynamicLibrary xrandr{VEYRANT_SONAME_XRANDR, ok};
-  VEYRANT_BOUND(queryExtension, xrandr, XRRQueryExtension);
-  VEYRANT_BOUND(queryVersion, xrandr, XRRQueryVersion);
-  VEYRANT_BOUND(screenResources, xrandr, XRRGetScreenResourcesCurrent);
-  VEYRANT_BOUND(freeScreenResources, xrandr, XRRFreeScreenResources);
-  VEYRANT_BOUND(outputPrimary, xrandr, XRRGetOutputPrimary);
-  VEYRANT_BOUND(outputInfo, xrandr, XRRGetOutputInfo);
-  VEYRANT_BOUND(freeOutputInfo, xrandr, XRRFreeOutputInfo);
-  VEYRANT_BOUND(crtcInfo, xrandr, XRRGetCrtcInfo);
-  VEYRANT_BOUND(freeCrtcInfo, xrandr, XRRFreeCrtcInfo);
-  VEYRANT_BOUND(providerResources, xrandr, XRRGetProviderResources);
-  VEYRANT_BOUND(freeProviderResources, xrandr, XRRFreeProviderResources);
-  VEYRANT_BOUND(providerInfo, xrandr, XRRGetProviderInfo);
-  VEYRANT_BOUND(freeProviderInfo, xrandr, XRRFreeProviderInfo);
-  bool randr = xrandr.Complete();
+struct Xcb {
+  DynamicLibrary xcb{VEYRANT_SONAME_XCB};
+  VEYRANT_BOUND(connect, xcb, xcb_connect);
+  VEYRANT_BOUND(disconnect, xcb, xcb_disconnect);
+  VEYRANT_BOUND(hasError, xcb, xcb_connection_has_error);
+  VEYRANT_BOUND(setup, xcb, xcb_get_setup);
+  VEYRANT_BOUND(roots, xcb, xcb_setup_roots_iterator);
+  VEYRANT_BOUND(nextScreen, xcb, xcb_screen_next);
+  VEYRANT_BOUND(extensionData, xcb, xcb_get_extension_data);
+  bool ok = xcb.Complete();
+  // XRandR's binding, when the library is there (and xcb, which it needs).
+  DynamicLibrary randr{VEYRANT_SONAME_XCB_RANDR, ok};
+  xcb_extension_t* randrId = randr.Find<xcb_extension_t*>("xcb_randr_id");
+  VEYRANT_BOUND(queryVersion, randr, xcb_randr_query_version);
+  VEYRANT_BOUND(queryVersionReply, randr, xcb_randr_query_version_reply);
+  VEYRANT_BOUND(resources, randr, xcb_randr_get_screen_resources_current);
+  VEYRANT_BOUND(resourcesReply, randr, xcb_randr_get_screen_resources_current_reply);
+  VEYRANT_BOUND(outputs, randr, xcb_randr_get_screen_resources_current_outputs);
+  VEYRANT_BOUND(outputCount, randr, xcb_randr_get_screen_resources_current_outputs_length);
+  VEYRANT_BOUND(primary, randr, xcb_randr_get_output_primary);
+  VEYRANT_BOUND(primaryReply, randr, xcb_randr_get_output_primary_reply);
+  VEYRANT_BOUND(outputInfo, randr, xcb_randr_get_output_info);
+  VEYRANT_BOUND(outputInfoReply, randr, xcb_randr_get_output_info_reply);
+  VEYRANT_BOUND(crtcInfo, randr, xcb_randr_get_crtc_info);
+  VEYRANT_BOUND(crtcInfoReply, randr, xcb_randr_get_crtc_info_reply);
+  VEYRANT_BOUND(providers, randr, xcb_randr_get_providers);
+  VEYRANT_BOUND(providersReply, randr, xcb_randr_get_providers_reply);
+  VEYRANT_BOUND(providerList, randr, xcb_randr_get_providers_providers);
+  VEYRANT_BOUND(providerCount, randr, xcb_randr_get_providers_providers_length);
+  VEYRANT_BOUND(providerInfo, randr, xcb_randr_get_provider_info);
+  VEYRANT_BOUND(providerInfoReply, randr, xcb_randr_get_provider_info_reply);
+  VEYRANT_BOUND(providerName, randr, xcb_randr_get_provider_info_name);
+  VEYRANT_BOUND(providerNameLength, randr, xcb_randr_get_provider_info_name_length);
+  bool hasRandr = randrId != nullptr && randr.Complete();
 };
 
-const X& XLibrary() {
-  static const X x;
+const Xcb& XcbLibrary() {
+  static const Xcb x;
   return x;
 }
 
-// An X error must not end the program (Xlib's own handler exits).
-int IgnoreXError(Display* /*display*/, XErrorEvent* /*event*/) { return 0; }
+struct FreeReply {
+  void operator()(void* reply) const { std::free(reply); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeReply>;
+
+// The reply to a request sent before; null for an X error (dropped here)
+// or a connection that broke.
+template <typename Fn, typename Cookie>
+auto Wait(const Fn& reply, xcb_connection_t* connection, Cookie cookie) {
+  xcb_generic_error_t* error = nullptr;
+  auto* answer = reply(connection, cookie, &error);
+  std::free(error);
+  return Reply<std::remove_pointer_t<decltype(answer)>>(answer);
+}
 
 // One connection to the default display for one call.
 class XConnection {
@@ -56,101 +78,58 @@ public:
   XConnection() {
     const char* name = std::getenv("DISPLAY");
     if (name == nullptr || name[0] == '\0' || !DisplayIsLocal(name)) return;
-    const X& x = XLibrary();
+    const Xcb& x = XcbLibrary();
     if (!x.ok) return;
-    handling_ = true;
-    previous_ = x.setErrorHandler(IgnoreXError);
-    display_ = x.openDisplay(nullptr);
+    int screen = 0;
+    xcb_connection_t* connection = x.connect(nullptr, &screen);
+    // A connection that failed is still one to free.
+    if (x.hasError(connection) != 0) {
+      x.disconnect(connection);
+      return;
+    }
+    connection_ = connection;
+    screen_ = screen;
   }
   XConnection(const XConnection&) = delete;
   XConnection& operator=(const XConnection&) = delete;
   ~XConnection() {
-    if (!handling_) return;
-    const X& x = XLibrary();
-    if (display_ != nullptr && !leaveOpen_) x.closeDisplay(display_);
-    x.setErrorHandler(previous_);
+    if (connection_ != nullptr && !leaveOpen_) XcbLibrary().disconnect(connection_);
   }
   void LeaveOpen() { leaveOpen_ = true; }
-  Display* get() const { return display_; }
-  // The XRandR minor version the server speaks, as 1.x (a 2.x counts as
-  // every 1.x); -1 without XRandR.
-  int RandrMinor() const {
-    const X& x = XLibrary();
-    int event = 0;
-    int error = 0;
-    int major = 0;
-    int minor = 0;
-    if (!x.randr || !x.queryExtension(display_, &event, &error) ||
-        !x.queryVersion(display_, &major, &minor))
-      return -1;
-    return major > 1 ? INT_MAX : major == 1 ? minor : -1;
+  xcb_connection_t* get() const { return connection_; }
+  // The screen DISPLAY names; null when the server has no such screen.
+  const xcb_screen_t* Screen() const {
+    const Xcb& x = XcbLibrary();
+    xcb_screen_iterator_t screens = x.roots(x.setup(connection_));
+    for (int i = 0; i < screen_ && screens.rem > 0; ++i) x.nextScreen(&screens);
+    return screens.rem > 0 ? screens.data : nullptr;
   }
 
 private:
-  Display* display_ = nullptr;
-  XErrorHandler previous_ = nullptr;
-  bool handling_ = false;
+  xcb_connection_t* connection_ = nullptr;
+  int screen_ = 0;
   bool leaveOpen_ = false;
 };
 
-// The screen's resources, asked once for the mode and the provider alike.
-class ScreenResources {
-public:
-  ScreenResources(const X& x, Display* display, Window root)
-      : x_(x), resources_(x.screenResources(display, root)) {}
-  ScreenResources(const ScreenResources&) = delete;
-  ScreenResources& operator=(const ScreenResources&) = delete;
-  ~ScreenResources() {
-    if (resources_ != nullptr) x_.freeScreenResources(resources_);
+// The primary output's CRTC, else the first lit output's; 0 when none is
+// lit. The outputs are asked about together.
+xcb_randr_crtc_t LitCrtc(const Xcb& x, xcb_connection_t* c,
+                         const xcb_randr_get_screen_resources_current_reply_t& resources,
+                         xcb_randr_output_t primary) {
+  const xcb_randr_output_t* outputs = x.outputs(&resources);
+  const int count = x.outputCount(&resources);
+  std::vector<xcb_randr_get_output_info_cookie_t> asked;
+  for (int i = 0; i < count; ++i)
+    asked.push_back(x.outputInfo(c, outputs[i], resources.config_timestamp));
+  xcb_randr_crtc_t first = 0;
+  xcb_randr_crtc_t chosen = 0;
+  for (int i = 0; i < count; ++i) {
+    const auto info = Wait(x.outputInfoReply, c, asked[static_cast<std::size_t>(i)]);
+    if (!info || info->connection != XCB_RANDR_CONNECTION_CONNECTED || info->crtc == 0) continue;
+    if (first == 0) first = info->crtc;
+    if (outputs[i] == primary && chosen == 0) chosen = info->crtc;
   }
-  XRRScreenResources* get() const { return resources_; }
-
-private:
-  const X& x_;
-  XRRScreenResources* resources_;
-};
-
-// The primary output's CRTC, else the first lit output's; 0 when none is lit.
-RRCrtc LitCrtc(const X& x, Display* display, Window root, XRRScreenResources* resources) {
-  const RROutput primary = x.outputPrimary(display, root);
-  for (int pass = 0; pass < 2; ++pass) {
-    for (int i = 0; i < resources->noutput; ++i) {
-      if (pass == 0 && resources->outputs[i] != primary) continue;
-      XRROutputInfo* output = x.outputInfo(display, resources, resources->outputs[i]);
-      if (output == nullptr) continue;
-      const RRCrtc crtc = output->connection == RR_Connected ? output->crtc : 0;
-      x.freeOutputInfo(output);
-      if (crtc != 0) return crtc;
-    }
-  }
-  return 0;
-}
-
-void TakeCrtcSize(const X& x, Display* display, XRRScreenResources* resources, RRCrtc chosen,
-                  ScreenMode& mode) {
-  if (chosen == 0) return;
-  if (XRRCrtcInfo* crtc = x.crtcInfo(display, resources, chosen)) {
-    if (crtc->width > 0 && crtc->height > 0) {
-      mode.width = crtc->width;
-      mode.height = crtc->height;
-    }
-    x.freeCrtcInfo(crtc);
-  }
-}
-
-std::optional<std::string> ProviderName(const X& x, Display* display, Window root,
-                                        XRRScreenResources* resources) {
-  std::optional<std::string> name;
-  if (XRRProviderResources* providers = x.providerResources(display, root)) {
-    if (providers->nproviders > 0) {
-      if (XRRProviderInfo* info = x.providerInfo(display, resources, providers->providers[0])) {
-        if (info->name != nullptr && info->name[0] != '\0') name = info->name;
-        x.freeProviderInfo(info);
-      }
-    }
-    x.freeProviderResources(providers);
-  }
-  return name;
+  return chosen != 0 ? chosen : first;
 }
 
 }  // namespace
@@ -159,22 +138,57 @@ DisplayFacts ReadDisplay(bool leaveOpen) {
   XConnection connection;
   if (leaveOpen) connection.LeaveOpen();
   DisplayFacts facts;
-  Display* display = connection.get();
-  if (display == nullptr) return facts;
-  const X& x = XLibrary();
-  const int screen = x.defaultScreen(display);
-  ScreenMode& mode =
-      facts.mode.emplace(ScreenMode{static_cast<uint32_t>(x.displayWidth(display, screen)),
-                                    static_cast<uint32_t>(x.displayHeight(display, screen)),
-                                    static_cast<uint32_t>(x.defaultDepth(display, screen))});
-  // XRandR 1.3 and up know the current screen resources; 1.4 providers.
-  const int minor = connection.RandrMinor();
-  if (minor < 3) return facts;
-  const Window root = x.rootWindow(display, screen);
-  const ScreenResources resources(x, display, root);
-  if (resources.get() == nullptr) return facts;
-  TakeCrtcSize(x, display, resources.get(), LitCrtc(x, display, root, resources.get()), mode);
-  if (minor >= 4) facts.provider = ProviderName(x, display, root, resources.get());
+  xcb_connection_t* c = connection.get();
+  const xcb_screen_t* screen = c != nullptr ? connection.Screen() : nullptr;
+  if (screen == nullptr) return facts;
+  ScreenMode& mode = facts.mode.emplace(
+      ScreenMode{screen->width_in_pixels, screen->height_in_pixels, screen->root_depth});
+  const Xcb& x = XcbLibrary();
+  if (!x.hasRandr) return facts;
+  const xcb_query_extension_reply_t* extension = x.extensionData(c, x.randrId);
+  if (extension == nullptr || extension->present == 0) return facts;
+  // Sent together, answered in one round trip; the version goes first, as
+  // the extension wants. A server below 1.3 (1.4 for providers) answers the
+  // newer requests with an error, which leaves their replies null.
+  const xcb_window_t root = screen->root;
+  const auto versionAsked = x.queryVersion(c, XCB_RANDR_MAJOR_VERSION, XCB_RANDR_MINOR_VERSION);
+  const auto resourcesAsked = x.resources(c, root);
+  const auto primaryAsked = x.primary(c, root);
+  const auto providersAsked = x.providers(c, root);
+  const auto version = Wait(x.queryVersionReply, c, versionAsked);
+  const auto resources = Wait(x.resourcesReply, c, resourcesAsked);
+  const auto primary = Wait(x.primaryReply, c, primaryAsked);
+  const auto providers = Wait(x.providersReply, c, providersAsked);
+  auto atLeast = [&](uint32_t minor) {
+    return version && (version->major_version > 1 ||
+                       (version->major_version == 1 && version->minor_version >= minor));
+  };
+  if (!atLeast(3) || !resources) return facts;
+  const xcb_randr_crtc_t crtc = LitCrtc(x, c, *resources, primary ? primary->output : 0);
+  // The CRTC's size and the first provider's name, again together.
+  const bool named = atLeast(4) && providers && x.providerCount(providers.get()) > 0;
+  xcb_randr_get_crtc_info_cookie_t crtcAsked{};
+  xcb_randr_get_provider_info_cookie_t providerAsked{};
+  if (crtc != 0) crtcAsked = x.crtcInfo(c, crtc, resources->config_timestamp);
+  if (named)
+    providerAsked =
+        x.providerInfo(c, x.providerList(providers.get())[0], resources->config_timestamp);
+  if (crtc != 0) {
+    if (const auto info = Wait(x.crtcInfoReply, c, crtcAsked);
+        info && info->width > 0 && info->height > 0) {
+      mode.width = info->width;
+      mode.height = info->height;
+    }
+  }
+  if (named) {
+    if (const auto info = Wait(x.providerInfoReply, c, providerAsked)) {
+      // A name ends at its first NUL, as a C string's would.
+      const std::string_view name(x.providerName(info.get()),
+                                  static_cast<std::size_t>(x.providerNameLength(info.get())));
+      if (const std::string_view text = name.substr(0, name.find('\0')); !text.empty())
+        facts.provider = std::string(text);
+    }
+  }
   return facts;
 }
 

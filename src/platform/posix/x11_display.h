@@ -1,6 +1,6 @@
 // The X display: whether it is reached without a name lookup, its current
-// mode and its first XRandR provider. Xlib and XRandR are opened when first
-// asked.
+// mode and its first XRandR provider. xcb and its XRandR binding are opened
+// when first asked.
 #pragma once
 
 #include <cstdint>
