@@ -17,6 +17,7 @@ namespace veyrant {
 namespace {
 
 using testing::Output;
+using testing::Shell;
 
 struct LocaleCase {
   const char* name;
@@ -93,6 +94,23 @@ TEST_P(LocaleTest, LanguageIdAndNamesFromIcu) {
   EXPECT_EQ(ItemText(veyrant::kLocaleSNativeLangName), c.nativeLanguage);
   // The C library's own English name of the country agrees.
   EXPECT_EQ(Keyword("territory"), c.country);
+}
+
+// Beside a display's helper a report asks ICU in a helper of its own: the
+// same names and language id, and the report's process never loads ICU
+// (the loader names every library it maps; a helper writes nothing).
+TEST_P(LocaleTest, BesideADisplayTheReportAsksIcuInAHelper) {
+  const LocaleCase& c = GetParam();
+  const std::string run = "env -i LOCPATH='" + locpath_ + "' LC_ALL=" + c.name +
+                          " DISPLAY=:97530 LD_DEBUG=files " + VEYRANT_EXE + " --report";
+  const std::string loads = Shell(run + " 2>&1 >/dev/null").out;
+  EXPECT_NE(loads.find("file=libc.so"), std::string::npos) << "the loader spoke";
+  EXPECT_EQ(loads.find("file=libicuuc"), std::string::npos) << loads;
+  const std::string report = Shell(run + " 2>/dev/null").out;
+  for (const std::string& line :
+       {"Country Name =  " + std::string(c.country), "Language ID = " + std::to_string(c.langId),
+        "Language Name = " + std::string(c.language)})
+    EXPECT_NE(report.find("\r\n" + line + "\r\n"), std::string::npos) << line << "\n" << report;
 }
 
 TEST_P(LocaleTest, PicturesInTheWindowsForm) {

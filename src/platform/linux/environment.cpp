@@ -62,9 +62,6 @@ std::string CategoryName(int category) {
   return name == nullptr ? std::string() : std::string(name);
 }
 
-// LC_IDENTIFICATION is the category that says which locale this is.
-std::string IdentityId() { return IcuLocaleId(CategoryName(LC_IDENTIFICATION)); }
-
 void FlushLiteral(std::string& out, std::string& literal) {
   if (literal.empty()) return;
   bool quote = false;
@@ -204,6 +201,21 @@ std::string WindowsPicture(std::string_view format, std::string_view ampm) {
   return out;
 }
 
+// LC_IDENTIFICATION is the category that says which locale this is.
+std::string IdentityId() { return IcuLocaleId(CategoryName(LC_IDENTIFICATION)); }
+
+LocaleNames IcuNames(const std::string& id) {
+  LocaleNames names;
+  const Icu& icu = IcuLibrary();
+  if (!icu.ok) return names;
+  names.langId = static_cast<uint16_t>(icu.getLCID(id.c_str()) & 0xFFFFu);
+  names.englishCountry = IcuName(Part::kCountry, id, "en");
+  names.nativeCountry = IcuName(Part::kCountry, id, id);
+  names.englishLanguage = IcuName(Part::kLanguage, id, "en");
+  names.nativeLanguage = IcuName(Part::kLanguage, id, id);
+  return names;
+}
+
 std::string IcuLocaleId(std::string_view localeName) {
   std::string_view name = localeName;
   std::string_view modifier;
@@ -229,11 +241,9 @@ std::string IcuLocaleId(std::string_view localeName) {
 }  // namespace lx
 
 uint16_t LinuxPlatform::GetSystemDefaultLangID() {
-  const std::string id = lx::IdentityId();
-  if (id.empty()) return kLangInvariant;
-  const lx::Icu& icu = lx::IcuLibrary();
-  if (!icu.ok) return 0;
-  return static_cast<uint16_t>(icu.getLCID(id.c_str()) & 0xFFFFu);
+  if (lx::IdentityId().empty()) return kLangInvariant;
+  const auto sources = Sources();
+  return sources->Names().langId.value_or(0);
 }
 
 int32_t LinuxPlatform::GetLocaleInfoA(uint32_t /*locale*/, int32_t lctype, std::span<char> buffer) {
@@ -241,24 +251,24 @@ int32_t LinuxPlatform::GetLocaleInfoA(uint32_t /*locale*/, int32_t lctype, std::
   // ICU's names come as UTF-8.
   std::optional<std::string> text;
   // ICU is opened only for a locale other than C.
-  auto name = [&](lx::Part part, bool english, const char* invariant) {
-    const std::string id = lx::IdentityId();
-    if (id.empty()) return std::optional<std::string>(invariant);
-    const auto found = lx::IcuName(part, id, english ? std::string("en") : id);
+  auto name = [&](std::optional<std::string> lx::LocaleNames::*field, const char* invariant) {
+    if (lx::IdentityId().empty()) return std::optional<std::string>(invariant);
+    const auto sources = Sources();
+    const auto& found = sources->Names().*field;
     return found ? std::optional<std::string>(ToAnsi(*found)) : std::nullopt;
   };
   switch (lctype) {
     case veyrant::kLocaleSEngCountry:
-      text = name(lx::Part::kCountry, true, "Invariant Country");
+      text = name(&lx::LocaleNames::englishCountry, "Invariant Country");
       break;
     case veyrant::kLocaleSNativeCtryName:
-      text = name(lx::Part::kCountry, false, "Invariant Country");
+      text = name(&lx::LocaleNames::nativeCountry, "Invariant Country");
       break;
     case veyrant::kLocaleSEngLanguage:
-      text = name(lx::Part::kLanguage, true, "Invariant Language");
+      text = name(&lx::LocaleNames::englishLanguage, "Invariant Language");
       break;
     case veyrant::kLocaleSNativeLangName:
-      text = name(lx::Part::kLanguage, false, "Invariant Language");
+      text = name(&lx::LocaleNames::nativeLanguage, "Invariant Language");
       break;
     case veyrant::kLocaleSShortDate:
       text = lx::WindowsPicture(lx::NlItem(D_FMT), lx::NlItem(T_FMT_AMPM));

@@ -88,6 +88,19 @@ std::string WindowsPicture(std::string_view format, std::string_view ampm);
 // The ICU id of a C library locale name ("sr_RS.UTF-8@latin" gives
 // sr_Latn_RS); empty for C and POSIX.
 std::string IcuLocaleId(std::string_view localeName);
+// The ICU id of the locale this process identifies as (LC_IDENTIFICATION).
+std::string IdentityId();
+// What ICU knows of a locale id: its Windows language id (nothing without
+// ICU) and its names in English and in its own language (nothing where ICU
+// has none). Loads ICU.
+struct LocaleNames {
+  std::optional<uint16_t> langId;
+  std::optional<std::string> englishCountry;
+  std::optional<std::string> nativeCountry;
+  std::optional<std::string> englishLanguage;
+  std::optional<std::string> nativeLanguage;
+};
+LocaleNames IcuNames(const std::string& id);
 
 // ---- [Drives] ----
 

@@ -19,6 +19,22 @@ std::optional<uint32_t> TakeNumber(std::string_view& in) {
   return static_cast<uint32_t>(std::strtoul(field->c_str(), nullptr, 10));
 }
 
+// A text that may be missing: "0", or "1" and the text.
+void PutOptional(std::string& out, const std::optional<std::string>& text) {
+  PutField(out, text ? "1" : "0");
+  if (text) PutField(out, *text);
+}
+
+// False when the wire breaks off; else `text` as it was sent.
+bool TakeOptional(std::string_view& in, std::optional<std::string>& text) {
+  const auto present = TakeField(in);
+  if (!present) return false;
+  text.reset();
+  if (*present != "1") return true;
+  text = TakeField(in);
+  return text.has_value();
+}
+
 // One line per mount as its statfs returns: "index total free" or "index -".
 // Each is one write below PIPE_BUF, so lines of several threads never mix.
 void ProbeSpaces(int fd, const std::vector<std::string>& mounts) {
@@ -39,6 +55,17 @@ void ProbeSpaces(int fd, const std::vector<std::string>& mounts) {
   for (std::thread& asker : askers) asker.join();
 }
 
+struct Displays {
+  bool x;
+  bool wayland;
+};
+
+Displays DisplaysToAsk() {
+  const char* name = std::getenv("DISPLAY");
+  // A display on another host is not contacted at all.
+  return {name != nullptr && DisplayIsLocal(name), posix::WaylandSessionNamed()};
+}
+
 }  // namespace
 
 void PutField(std::string& out, std::string_view field) {
@@ -57,6 +84,27 @@ std::optional<std::string> TakeField(std::string_view& in) {
   std::string field(in.substr(colon + 1, size));
   in.remove_prefix(colon + 1 + size);
   return field;
+}
+
+std::string EncodeNames(const LocaleNames& names) {
+  std::string out;
+  PutOptional(
+      out, names.langId ? std::optional<std::string>(std::to_string(*names.langId)) : std::nullopt);
+  for (const auto* name :
+       {&names.englishCountry, &names.nativeCountry, &names.englishLanguage, &names.nativeLanguage})
+    PutOptional(out, *name);
+  return out;
+}
+
+std::optional<LocaleNames> DecodeNames(std::string_view wire) {
+  LocaleNames names;
+  std::optional<std::string> langId;
+  if (!TakeOptional(wire, langId)) return std::nullopt;
+  if (langId) names.langId = static_cast<uint16_t>(std::strtoul(langId->c_str(), nullptr, 10));
+  for (auto* name :
+       {&names.englishCountry, &names.nativeCountry, &names.englishLanguage, &names.nativeLanguage})
+    if (!TakeOptional(wire, *name)) return std::nullopt;
+  return names;
 }
 
 std::string EncodeQueues(const std::vector<CupsQueue>& queues) {
@@ -92,8 +140,7 @@ std::string EncodeDisplay(const DisplayFacts& facts) {
     PutField(out, std::to_string(facts.mode->height));
     PutField(out, std::to_string(facts.mode->depth));
   }
-  PutField(out, facts.provider ? "1" : "0");
-  if (facts.provider) PutField(out, *facts.provider);
+  PutOptional(out, facts.provider);
   return out;
 }
 
@@ -108,20 +155,16 @@ std::optional<DisplayFacts> DecodeDisplay(std::string_view wire) {
     if (!width || !height || !depth) return std::nullopt;
     facts.mode = ScreenMode{*width, *height, *depth};
   }
-  const auto hasProvider = TakeField(wire);
-  if (!hasProvider) return std::nullopt;
-  if (*hasProvider == "1") {
-    facts.provider = TakeField(wire);
-    if (!facts.provider) return std::nullopt;
-  }
+  if (!TakeOptional(wire, facts.provider)) return std::nullopt;
   return facts;
 }
 
 ReportSources::ReportSources(bool eager, std::chrono::milliseconds deadline)
     : deadline_(deadline), eager_(eager) {
   if (!eager) return;
-  // The helpers first, the display's (the first a report waits for) ahead,
-  // so they run while this process copies the environment.
+  // The helpers first, in the order a report waits for them, so they run
+  // while this process copies the environment.
+  StartNames();
   StartDisplay();
   StartQueues();
   StartNetworkSpace();
@@ -170,6 +213,38 @@ void ReportSources::ReadAheadOfWaiting() {
   Interfaces();
 }
 
+void ReportSources::StartNames() {
+  if (namesStarted_) return;
+  namesStarted_ = true;
+  // With a display to ask as well, a German report came about an eighth
+  // sooner with ICU in a helper of its own than loaded here; without one,
+  // ICU takes longer than the sections before it, and a helper gained
+  // nothing.
+  const std::string id = IdentityId();
+  const auto [x, wayland] = DisplaysToAsk();
+  if (!eager_ || id.empty() || (!x && !wayland)) return;
+  namesHelper_ = std::make_unique<posix::HelperProcess>(
+      [id](int fd) { posix::WriteAll(fd, EncodeNames(IcuNames(id))); }, deadline_);
+}
+
+const LocaleNames& ReportSources::Names() {
+  if (!names_) {
+    StartNames();
+    std::optional<LocaleNames> answered;
+    if (namesHelper_) {
+      ReadAheadOfWaiting();
+      if (const auto& answer = namesHelper_->Answer()) answered = DecodeNames(*answer);
+      namesHelper_.reset();
+    }
+    if (!answered) {
+      const std::string id = IdentityId();
+      answered = id.empty() ? LocaleNames{} : IcuNames(id);
+    }
+    names_ = std::move(answered);
+  }
+  return *names_;
+}
+
 void ReportSources::StartQueues() {
   if (queuesStarted_) return;
   queuesStarted_ = true;
@@ -196,10 +271,7 @@ const std::optional<std::vector<CupsQueue>>& ReportSources::Queues() {
 void ReportSources::StartDisplay() {
   if (displayStarted_) return;
   displayStarted_ = true;
-  const char* name = std::getenv("DISPLAY");
-  // A display on another host is not contacted at all.
-  const bool x = name != nullptr && DisplayIsLocal(name);
-  const bool wayland = posix::WaylandSessionNamed();
+  const auto [x, wayland] = DisplaysToAsk();
   if (!x && !wayland) return;
   displayHelper_ = std::make_unique<posix::HelperProcess>(
       [x, wayland](int fd) {

@@ -1,10 +1,11 @@
 // What one report run asks of the machine, asked once: the environment, the
-// mount table, the interfaces, the CUPS queues, the X display and the network
-// file systems.
-// The slow ones (libcups's load and its request, the X connection, statfs
-// of a network mount) start in forked helpers when the run starts, so they
-// overlap the other sections, and each has one deadline for its whole
-// answer; the run waits for it only when it reaches the section.
+// mount table, the interfaces, ICU's names of the locale, the CUPS queues,
+// the X display and the network file systems.
+// The slow ones (ICU's load, libcups's load and its request, the X
+// connection, statfs of a network mount) start in forked helpers when the
+// run starts, so they overlap the other sections, and each has one deadline
+// for its whole answer; the run waits for it only when it reaches the
+// section.
 #pragma once
 
 #include <chrono>
@@ -42,6 +43,10 @@ public:
   const std::vector<PortRecord>& LocalPorts();
   // The network interfaces, for the network's presence and the host's address.
   const std::vector<InterfaceAddress>& Interfaces();
+  // ICU's names of the locale the process identifies as (not C). ICU
+  // waits on nothing, so where its helper gave no answer (or outside a run)
+  // ICU is asked here.
+  const LocaleNames& Names();
   // Nothing when the server did not answer in time; an empty list when
   // there is no server.
   const std::optional<std::vector<CupsQueue>>& Queues();
@@ -51,10 +56,11 @@ public:
   std::optional<VolumeSpace> NetworkSpace(const std::string& mountPoint);
 
 private:
+  void StartNames();
   void StartQueues();
-  // Reads the sources of the sections after the display and the queues
-  // while the run would sit waiting for a helper: each is read once all the
-  // same, only sooner.
+  // Reads the sources of the last sections (the local ports, the
+  // interfaces) while the run would sit waiting for a helper: each is read
+  // once all the same, only sooner.
   void ReadAheadOfWaiting();
   void StartDisplay();
   void StartNetworkSpace();
@@ -67,6 +73,10 @@ private:
   std::optional<posix::FolderEnvironment> folders_;
   std::optional<std::vector<PortRecord>> localPorts_;
   std::optional<std::vector<InterfaceAddress>> interfaces_;
+
+  bool namesStarted_ = false;
+  std::unique_ptr<posix::HelperProcess> namesHelper_;
+  std::optional<LocaleNames> names_;
 
   bool queuesStarted_ = false;
   std::unique_ptr<posix::HelperProcess> queuesHelper_;
@@ -87,6 +97,8 @@ private:
 void PutField(std::string& out, std::string_view field);
 std::optional<std::string> TakeField(std::string_view& in);
 
+std::string EncodeNames(const LocaleNames& names);
+std::optional<LocaleNames> DecodeNames(std::string_view wire);
 std::string EncodeQueues(const std::vector<CupsQueue>& queues);
 std::optional<std::vector<CupsQueue>> DecodeQueues(std::string_view wire);
 std::string EncodeDisplay(const DisplayFacts& facts);
