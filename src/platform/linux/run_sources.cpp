@@ -221,8 +221,8 @@ void ReportSources::StartNames() {
   // ICU takes longer than the sections before it, and a helper gained
   // nothing.
   const std::string id = IdentityId();
-  const auto [x, wayland] = DisplaysToAsk();
-  if (!eager_ || id.empty() || (!x && !wayland)) return;
+  const Displays displays = DisplaysToAsk();
+  if (!eager_ || id.empty() || (!displays.x && !displays.wayland)) return;
   namesHelper_ = std::make_unique<posix::HelperProcess>(
       [id](int fd) { posix::WriteAll(fd, EncodeNames(IcuNames(id))); }, deadline_);
 }
@@ -271,7 +271,9 @@ const std::optional<std::vector<CupsQueue>>& ReportSources::Queues() {
 void ReportSources::StartDisplay() {
   if (displayStarted_) return;
   displayStarted_ = true;
-  const auto [x, wayland] = DisplaysToAsk();
+  const Displays displays = DisplaysToAsk();
+  const bool x = displays.x;
+  const bool wayland = displays.wayland;
   if (!x && !wayland) return;
   displayHelper_ = std::make_unique<posix::HelperProcess>(
       [x, wayland](int fd) {

@@ -67,6 +67,11 @@ private:
 
   std::chrono::milliseconds deadline_;
   bool eager_;
+  // Each slow source is started once, when the run starts or when asked.
+  bool namesStarted_ = false;
+  bool queuesStarted_ = false;
+  bool displayStarted_ = false;
+  bool spaceStarted_ = false;
   std::optional<std::vector<std::string_view>> environment_;
   std::optional<std::string> mountInfo_;
   std::optional<std::vector<MountEntry>> mounts_;
@@ -74,19 +79,15 @@ private:
   std::optional<std::vector<PortRecord>> localPorts_;
   std::optional<std::vector<InterfaceAddress>> interfaces_;
 
-  bool namesStarted_ = false;
   std::unique_ptr<posix::HelperProcess> namesHelper_;
   std::optional<LocaleNames> names_;
 
-  bool queuesStarted_ = false;
   std::unique_ptr<posix::HelperProcess> queuesHelper_;
   std::optional<std::optional<std::vector<CupsQueue>>> queues_;
 
-  bool displayStarted_ = false;
   std::unique_ptr<posix::HelperProcess> displayHelper_;
   std::optional<std::optional<DisplayFacts>> display_;
 
-  bool spaceStarted_ = false;
   std::vector<std::string> networkMounts_;
   std::unique_ptr<posix::HelperProcess> spaceHelper_;
   std::optional<std::vector<std::optional<VolumeSpace>>> spaces_;

@@ -42,7 +42,16 @@ public:
     return slot;
   }
 
-  // Loaded, with every function asked for so far.
+  // One variable's address; null, and the library no longer complete, as
+  // for a function.
+  template <typename T>
+  T* FindObject(const char* name) {
+    void* address = handle_ == nullptr ? nullptr : dlsym(handle_, name);
+    if (address == nullptr) complete_ = false;
+    return static_cast<T*>(address);
+  }
+
+  // Loaded, with every function and variable asked for so far.
   bool Complete() const { return handle_ != nullptr && complete_; }
 
 private:

@@ -4,6 +4,7 @@
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -27,7 +28,7 @@ struct Xcb {
   bool ok = xcb.Complete();
   // XRandR's binding, when the library is there (and xcb, which it needs).
   DynamicLibrary randr{VEYRANT_SONAME_XCB_RANDR, ok};
-  xcb_extension_t* randrId = randr.Find<xcb_extension_t*>("xcb_randr_id");
+  xcb_extension_t* randrId = randr.FindObject<xcb_extension_t>("xcb_randr_id");
   VEYRANT_BOUND(queryVersion, randr, xcb_randr_query_version);
   VEYRANT_BOUND(queryVersionReply, randr, xcb_randr_query_version_reply);
   VEYRANT_BOUND(resources, randr, xcb_randr_get_screen_resources_current);
@@ -48,7 +49,7 @@ struct Xcb {
   VEYRANT_BOUND(providerInfoReply, randr, xcb_randr_get_provider_info_reply);
   VEYRANT_BOUND(providerName, randr, xcb_randr_get_provider_info_name);
   VEYRANT_BOUND(providerNameLength, randr, xcb_randr_get_provider_info_name_length);
-  bool hasRandr = randrId != nullptr && randr.Complete();
+  bool hasRandr = randr.Complete();
 };
 
 const Xcb& XcbLibrary() {
@@ -119,6 +120,7 @@ xcb_randr_crtc_t LitCrtc(const Xcb& x, xcb_connection_t* c,
   const xcb_randr_output_t* outputs = x.outputs(&resources);
   const int count = x.outputCount(&resources);
   std::vector<xcb_randr_get_output_info_cookie_t> asked;
+  asked.reserve(static_cast<std::size_t>(std::max(count, 0)));
   for (int i = 0; i < count; ++i)
     asked.push_back(x.outputInfo(c, outputs[i], resources.config_timestamp));
   xcb_randr_crtc_t first = 0;
