@@ -1,8 +1,12 @@
 // [Screen] under an X server the test fixture starts at a known geometry
 // and depth, against xdpyinfo; and with no display at all.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -83,6 +87,52 @@ TEST_F(DisplayServer, AnAdapterOnlyWhereOneIsKnown) {
   }
   EXPECT_EQ(os.EnumDisplayDevicesA(nullptr, 1, device, 0), 0) << "only the first adapter";
   EXPECT_EQ(os.EnumDisplayDevicesA("\\\\.\\DISPLAY1", 0, device, 0), 0) << "no monitors";
+}
+
+// A server without XRandR: the screen's own size and depth, asked of a
+// server of the test's own; no request of the extension is sent.
+TEST(DisplayWithoutRandr, TheScreensOwnSizeAndDepth) {
+  const std::string dir = testing::TempFolder("norandr").string();
+  const std::string started = dir + "/display";
+  const pid_t server = ::fork();
+  if (server == 0) {
+    const std::string run =
+        "exec Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp "
+        "-extension RANDR 3>'" +
+        started + "' </dev/null >/dev/null 2>&1";
+    ::execl("/bin/sh", "sh", "-c", run.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::string number;
+  for (int tries = 0; tries < 200 && number.empty(); ++tries) {
+    number = Output("cat '" + started + "' 2>/dev/null");
+    if (number.empty()) ::usleep(50000);
+  }
+  const std::string display = ":" + number;
+  setenv("DISPLAY", display.c_str(), 1);
+  const std::string extensions = Shell("xdpyinfo -queryExtensions").out;
+  LinuxPlatform os;
+  DevMode mode;
+  mode.dmSize = 124;
+  const int32_t found = os.EnumDisplaySettingsA(nullptr, veyrant::kEnumCurrentSettings, mode);
+  DisplayDevice device;
+  device.cb = 424;
+  const bool adapterByDrm = lx::FirstDrmPciDevice("").has_value();
+  const int32_t named = os.EnumDisplayDevicesA(nullptr, 0, device, 0);
+  unsetenv("DISPLAY");
+  ::kill(server, SIGTERM);
+  ::waitpid(server, nullptr, 0);
+  std::filesystem::remove_all(dir);
+
+  ASSERT_FALSE(number.empty()) << "the server did not start";
+  EXPECT_EQ(extensions.find("RANDR"), std::string::npos) << "the server has XRandR";
+  ASSERT_EQ(found, 1);
+  EXPECT_EQ(mode.dmPelsWidth, 1024u);
+  EXPECT_EQ(mode.dmPelsHeight, 768u);
+  EXPECT_EQ(mode.dmBitsPerPel, 24u);
+  if (!adapterByDrm) {
+    EXPECT_EQ(named, 0) << "a name without a provider to give it";
+  }
 }
 
 TEST(DisplayNone, NoDisplayLeavesTheRecordAsItWas) {
