@@ -89,8 +89,8 @@ TEST_F(DisplayServer, AnAdapterOnlyWhereOneIsKnown) {
   EXPECT_EQ(os.EnumDisplayDevicesA("\\\\.\\DISPLAY1", 0, device, 0), 0) << "no monitors";
 }
 
-// A server without XRandR: the screen's own size and depth, asked of a
-// server of the test's own; no request of the extension is sent.
+// A server without XRandR, of the test's own: the screen's own size and
+// depth, and no adapter name.
 TEST(DisplayWithoutRandr, TheScreensOwnSizeAndDepth) {
   const std::string dir = testing::TempFolder("norandr").string();
   const std::string started = dir + "/display";
