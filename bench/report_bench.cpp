@@ -12,14 +12,14 @@
 #include "collectors/collectors.h"
 #include "fake_platform.h"
 #include "platform/platform.h"
-#include "report/reading/compare.h"
-#include "report/reading/json.h"
-#include "report/reading/redact.h"
-#include "report/reading/report_document.h"
-#include "report/reading/saved_report.h"
-#include "report/reading/summary.h"
-#include "report/run/report.h"
-#include "report/run/sections.h"
+#include "reading/compare.h"
+#include "reading/json.h"
+#include "reading/redact.h"
+#include "reading/report_document.h"
+#include "reading/saved_report.h"
+#include "reading/summary.h"
+#include "run/report.h"
+#include "run/sections.h"
 
 namespace {
 

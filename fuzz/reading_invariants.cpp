@@ -3,11 +3,11 @@
 #include <optional>
 #include <vector>
 
-#include "report/reading/compare.h"
-#include "report/reading/json.h"
-#include "report/reading/redact.h"
-#include "report/reading/report_document.h"
-#include "report/reading/saved_report.h"
+#include "reading/compare.h"
+#include "reading/json.h"
+#include "reading/redact.h"
+#include "reading/report_document.h"
+#include "reading/saved_report.h"
 
 namespace veyrant::fuzzing {
 

@@ -8,8 +8,8 @@
 
 #include "fuzzed_platform.h"
 #include "reading_invariants.h"
-#include "report/run/report.h"
 #include "report_invariants.h"
+#include "run/report.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);

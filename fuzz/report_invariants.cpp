@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "report/rules/labels.h"
-#include "report/run/sections.h"
+#include "rules/labels.h"
+#include "run/sections.h"
 
 namespace veyrant::fuzzing {
 

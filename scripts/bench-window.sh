@@ -19,5 +19,5 @@ sh tests/linux/xvfb_server.sh start "$scratch/xvfb" 1280x1024x24
 DISPLAY=$(cat "$scratch/xvfb/display")
 export DISPLAY
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$scratch}"
-"$build/tests/qt/veyrant_window_bench" "$PWD/build/release/src/app/veyrant" "${1:-21}" \
-  "$PWD/$build/tests/qt/veyrant_trivial_window"
+"$build/tests/qt_window/veyrant_window_bench" "$PWD/build/release/src/app/veyrant" "${1:-21}" \
+  "$PWD/$build/tests/qt_window/veyrant_trivial_window"

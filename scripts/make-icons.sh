@@ -16,4 +16,4 @@ cp veyrant.svg hicolor/scalable/apps/veyrant.svg
 rsvg-convert -w 32 -h 32 veyrant.svg | convert png:- -background white -alpha remove \
   -dither None -colors 16 PNG8:veyrant-32x32-16.png
 convert veyrant-32x32-16.png -define icon:auto-resize=32 veyrant.ico
-../../scripts/png_to_xpm.py veyrant-32x32-16.png ../../src/ui/qt/veyrant-32x32-16.xpm veyrant_32x32_16
+../../scripts/png_to_xpm.py veyrant-32x32-16.png ../../src/qt_window/veyrant-32x32-16.xpm veyrant_32x32_16

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Writes the About box's pointing hand as a Windows cursor file.
 
-    make_hand_cursor.py      writes src/ui/win32/hand.cur
+    make_hand_cursor.py      writes src/win32_window/hand.cur
 
-The picture is the shell's (kHand in src/ui/hand_cursor.h: X black, . white,
+The picture is the shell's (kHand in src/shell/include/shell/hand_cursor.h: X black, . white,
 blank transparent), the one the Qt window draws too, so both show the same hand:
 32 by 32 pixels, monochrome, hot spot at the fingertip, column 12, row 6.
 Run it again after changing that picture; the result is committed.
@@ -19,7 +19,7 @@ HOT_SPOT = (12, 6)
 
 
 def hand_rows():
-    source = (ROOT / "src/ui/hand_cursor.h").read_text()
+    source = (ROOT / "src/shell/include/shell/hand_cursor.h").read_text()
     first = int(re.search(r"kHandFirstRow = (\d+);", source).group(1))
     block = re.search(r"kHand = \{(.*?)\};", source, re.S).group(1)
     picture = re.findall(r'"([ X.]{%d})"' % SIZE, block)
@@ -47,7 +47,7 @@ def cursor_bytes(rows):
 def main():
     if len(sys.argv) > 1:
         sys.exit(__doc__)
-    (ROOT / "src/ui/win32/hand.cur").write_bytes(cursor_bytes(hand_rows()))
+    (ROOT / "src/win32_window/hand.cur").write_bytes(cursor_bytes(hand_rows()))
 
 
 if __name__ == "__main__":

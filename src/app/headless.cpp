@@ -7,15 +7,15 @@
 #include <utility>
 
 #include "platform/platform.h"
-#include "report/reading/compare.h"
-#include "report/reading/json.h"
-#include "report/reading/redact.h"
-#include "report/reading/report_document.h"
-#include "report/reading/saved_report.h"
-#include "report/reading/summary.h"
-#include "report/rules/application.h"
-#include "report/run/report.h"
-#include "ui/report_file.h"
+#include "reading/compare.h"
+#include "reading/json.h"
+#include "reading/redact.h"
+#include "reading/report_document.h"
+#include "reading/report_file.h"
+#include "reading/saved_report.h"
+#include "reading/summary.h"
+#include "rules/application.h"
+#include "run/report.h"
 
 namespace veyrant {
 

@@ -8,9 +8,9 @@
 
 #include "app/advance_report.h"
 #include "app/headless.h"
-#include "app/window_launch.h"
 #include "platform/platform.h"
-#include "report/run/report.h"
+#include "run/report.h"
+#include "window_launch.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/headless.h"
-#include "platform/win32/win32_text.h"
-#include "ui/win32/front_end.h"
+#include "win32/win32_text.h"
+#include "win32_window/front_end.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/window_launch.h"
+#include "window_launch.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

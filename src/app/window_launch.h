@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/qt/window_entry.h"
+#include "qt_window/window_entry.h"
 
 namespace veyrant {
 

@@ -1,6 +1,6 @@
 #include "collectors/collector.h"
 
-#include "report/rules/text_rules.h"
+#include "rules/text_rules.h"
 
 namespace veyrant {
 

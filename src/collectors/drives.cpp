@@ -6,8 +6,8 @@
 #include "collectors/collectors.h"
 #include "platform/platform.h"
 #include "platform/win32_values.h"
-#include "report/rules/labels.h"
-#include "report/rules/text_rules.h"
+#include "rules/labels.h"
+#include "rules/text_rules.h"
 
 namespace veyrant {
 

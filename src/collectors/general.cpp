@@ -1,9 +1,9 @@
 // [General]: date, time, computer and user.
 #include "collectors/collectors.h"
 #include "platform/platform.h"
-#include "report/rules/ansi_buffer.h"
-#include "report/rules/labels.h"
-#include "report/rules/text_rules.h"
+#include "rules/ansi_buffer.h"
+#include "rules/labels.h"
+#include "rules/text_rules.h"
 
 namespace veyrant {
 

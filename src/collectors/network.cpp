@@ -5,9 +5,9 @@
 #include "collectors/collectors.h"
 #include "platform/platform.h"
 #include "platform/win32_values.h"
-#include "report/rules/ansi_buffer.h"
-#include "report/rules/labels.h"
-#include "report/rules/text_rules.h"
+#include "rules/ansi_buffer.h"
+#include "rules/labels.h"
+#include "rules/text_rules.h"
 
 namespace veyrant {
 

@@ -5,7 +5,7 @@
 #include "collectors/collectors.h"
 #include "platform/platform.h"
 #include "platform/win32_values.h"
-#include "report/rules/text_rules.h"
+#include "rules/text_rules.h"
 
 namespace veyrant {
 

@@ -1,8 +1,8 @@
 // [Printers]: one numbered line per installed printer.
 #include "collectors/collectors.h"
 #include "platform/platform.h"
-#include "report/rules/labels.h"
-#include "report/rules/text_rules.h"
+#include "rules/labels.h"
+#include "rules/text_rules.h"
 
 namespace veyrant {
 

@@ -3,7 +3,7 @@
 
 #include "collectors/collectors.h"
 #include "platform/platform.h"
-#include "report/rules/text_rules.h"
+#include "rules/text_rules.h"
 
 namespace veyrant {
 

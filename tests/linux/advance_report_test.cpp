@@ -53,11 +53,13 @@ TEST(AdvanceReport, TakenOnlyWhenItCameWhole) {
   }
 }
 
-TEST(AdvanceReport, AWireCutOrWithMoreIsRefused) {
-  const std::string wire = veyrant::EncodeReportState({"[General]\r\n", "PC"});
-  ASSERT_TRUE(veyrant::DecodeReportState(wire));
-  EXPECT_FALSE(veyrant::DecodeReportState(wire.substr(0, wire.size() - 1)));
-  EXPECT_FALSE(veyrant::DecodeReportState(wire + "0:"));
+// The texts come back as they were sent, however many and whatever they
+// hold: the framing has no byte of its own that a text may not.
+TEST(ChildWork, TheTextsComeBackAsSent) {
+  const std::vector<std::string> texts{"", std::string("a\0b", 3), "7:x", "0:", "last"};
+  auto child = veyrant::StartChildWork([&] { return texts; }, std::chrono::seconds(30));
+  ASSERT_TRUE(child);
+  EXPECT_EQ(child->Take(), std::optional(texts));
 }
 
 // The child writes nothing where we do and holds none of our files, pipes

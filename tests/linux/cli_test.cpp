@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "report/rules/application.h"
+#include "rules/application.h"
 #include "shell.h"
 
 namespace {

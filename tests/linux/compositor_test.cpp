@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/linux/linux_platform.h"
+#include "linux/linux_platform.h"
 #include "platform/win32_values.h"
 #include "shell.h"
 

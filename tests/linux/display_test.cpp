@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/linux/linux_platform.h"
-#include "platform/linux/readers.h"
+#include "linux/linux_platform.h"
+#include "linux/readers.h"
 #include "platform/win32_values.h"
 #include "shell.h"
 

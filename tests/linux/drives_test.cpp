@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "collectors/collectors.h"
-#include "platform/linux/linux_platform.h"
-#include "platform/linux/readers.h"
+#include "linux/linux_platform.h"
+#include "linux/readers.h"
 #include "platform/win32_values.h"
 #include "shell.h"
 

@@ -20,11 +20,11 @@
 #include <string>
 #include <thread>
 
-#include "platform/linux/linux_platform.h"
+#include "linux/linux_platform.h"
+#include "reading/report_file.h"
 #include "run_program.h"
 #include "scripted_host.h"
-#include "ui/report_file.h"
-#include "ui/window_shell.h"
+#include "shell/window_shell.h"
 
 namespace veyrant::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/linux_platform.h"
+#include "linux/linux_platform.h"
 #include "platform/win32_values.h"
 #include "shell.h"
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/posix/os_release.h"
-#include "platform/posix/x11_display.h"
-#include "platform/posix/xdg_folders.h"
 #include "platform/win32_values.h"
+#include "posix/os_release.h"
+#include "posix/x11_display.h"
+#include "posix/xdg_folders.h"
 
 namespace veyrant::posix {
 namespace {

@@ -1,7 +1,7 @@
 // The readers of the Linux backend on texts and on fixture trees: the cases
 // a real machine cannot be made to show. The POSIX readers it shares are in
 // posix_readers_test.cpp.
-#include "platform/linux/readers.h"
+#include "linux/readers.h"
 
 #include <gtest/gtest.h>
 #include <net/if.h>
@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/posix/helper_process.h"
 #include "platform/win32_values.h"
+#include "posix/helper_process.h"
 
 namespace veyrant::lx {
 namespace {

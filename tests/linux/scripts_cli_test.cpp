@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "report/reading/json.h"
-#include "report/reading/redact.h"
-#include "report/run/sections.h"
+#include "reading/json.h"
+#include "reading/redact.h"
 #include "report_fixtures.h"
+#include "run/sections.h"
 #include "shell.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/linux/linux_platform.h"
+#include "linux/linux_platform.h"
 #include "run_program.h"
 #include "shell.h"
 

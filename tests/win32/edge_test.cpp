@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/win32_text.h"
-#include "ui/win32/ids.h"
+#include "win32/win32_text.h"
+#include "win32_window/ids.h"
 #include "window_driver.h"
 #include "wine_host.h"
 

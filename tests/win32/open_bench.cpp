@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/win32_text.h"
-#include "ui/report_file.h"
+#include "reading/report_file.h"
+#include "win32/win32_text.h"
 #include "window_driver.h"
 #include "wine_host.h"
 

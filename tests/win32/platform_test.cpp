@@ -2,7 +2,7 @@
 // other means: its registry, its environment, the Linux host behind Z:.
 #include <gtest/gtest.h>
 
-#include "platform/win32/win32_platform.h"
+#include "win32/win32_platform.h"
 // After platform.h: <windows.h> turns several names into macros.
 #include <windows.h>
 #include <winsock.h>
@@ -13,8 +13,8 @@
 #include <set>
 #include <sstream>
 
-#include "platform/win32/win32_text.h"
-#include "report/rules/ansi_buffer.h"
+#include "rules/ansi_buffer.h"
+#include "win32/win32_text.h"
 #include "wine_host.h"
 
 namespace veyrant {

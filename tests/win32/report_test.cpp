@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/win32_text.h"
-#include "report/rules/application.h"
-#include "ui/win32/ids.h"
+#include "rules/application.h"
+#include "win32/win32_text.h"
+#include "win32_window/ids.h"
 #include "wine_host.h"
 
 namespace veyrant {

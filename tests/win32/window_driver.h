@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "ui/win32/ids.h"
+#include "win32_window/ids.h"
 #include "wine_host.h"
 
 namespace veyrant::wine {

@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/win32/win32_text.h"
-#include "report/rules/application.h"
-#include "ui/about_box.h"
-#include "ui/win32/ids.h"
-#include "ui/window_shell.h"
+#include "rules/application.h"
+#include "shell/about_box.h"
+#include "shell/window_shell.h"
+#include "win32/win32_text.h"
+#include "win32_window/ids.h"
 #include "window_driver.h"
 #include "wine_host.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "platform/win32/win32_text.h"
+#include "win32/win32_text.h"
 
 namespace veyrant::wine {
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/linux/linux_platform.h"
-#include "platform/linux/readers.h"
+#include "linux/linux_platform.h"
+#include "linux/readers.h"
 #include "platform/win32_values.h"
 
 namespace veyrant {

@@ -13,9 +13,9 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/linux/linux_platform.h"
-#include "platform/linux/readers.h"
-#include "platform/linux/run_sources.h"
+#include "linux/linux_platform.h"
+#include "linux/readers.h"
+#include "linux/run_sources.h"
 #include "platform/win32_values.h"
 
 namespace veyrant {

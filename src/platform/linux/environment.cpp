@@ -10,10 +10,10 @@
 #include <clocale>
 #include <string>
 
-#include "platform/linux/linux_platform.h"
-#include "platform/linux/readers.h"
-#include "platform/posix/dynamic_library.h"
+#include "linux/linux_platform.h"
+#include "linux/readers.h"
 #include "platform/win32_values.h"
+#include "posix/dynamic_library.h"
 
 namespace veyrant {
 

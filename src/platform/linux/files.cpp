@@ -27,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/linux/linux_platform.h"
+#include "linux/linux_platform.h"
 
 namespace veyrant {
 

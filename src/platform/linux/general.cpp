@@ -3,8 +3,8 @@
 
 #include <ctime>
 
-#include "platform/linux/linux_platform.h"
-#include "platform/linux/readers.h"
+#include "linux/linux_platform.h"
+#include "linux/readers.h"
 
 namespace veyrant {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/linux_platform.h"
+#include "linux/linux_platform.h"
 
 #include <langinfo.h>
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/readers.h"
-#include "platform/linux/run_sources.h"
+#include "linux/readers.h"
+#include "linux/run_sources.h"
 #include "platform/platform.h"
-#include "platform/posix/buffer_copy.h"
+#include "posix/buffer_copy.h"
 
 namespace veyrant {
 

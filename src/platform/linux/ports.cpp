@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/linux/linux_platform.h"
-#include "platform/linux/readers.h"
+#include "linux/linux_platform.h"
+#include "linux/readers.h"
 #include "platform/win32_values.h"
 
 namespace veyrant {

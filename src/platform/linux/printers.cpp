@@ -1,6 +1,6 @@
 // [Printers]: the CUPS queues, named, with their make and model.
-#include "platform/linux/linux_platform.h"
-#include "platform/linux/readers.h"
+#include "linux/linux_platform.h"
+#include "linux/readers.h"
 
 namespace veyrant {
 

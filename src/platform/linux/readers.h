@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "platform/port_buffer.h"
-#include "platform/posix/cups.h"
-#include "platform/posix/machine_files.h"
-#include "platform/posix/os_release.h"
-#include "platform/posix/wayland_display.h"
-#include "platform/posix/x11_display.h"
-#include "platform/posix/xdg_folders.h"
+#include "posix/cups.h"
+#include "posix/machine_files.h"
+#include "posix/os_release.h"
+#include "posix/wayland_display.h"
+#include "posix/x11_display.h"
+#include "posix/xdg_folders.h"
 
 namespace veyrant::lx {
 

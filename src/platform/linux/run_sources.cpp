@@ -1,4 +1,4 @@
-#include "platform/linux/run_sources.h"
+#include "linux/run_sources.h"
 
 #include <sys/statvfs.h>
 

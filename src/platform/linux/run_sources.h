@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/linux/readers.h"
-#include "platform/posix/helper_process.h"
-#include "platform/posix/xdg_folders.h"
+#include "linux/readers.h"
+#include "posix/helper_process.h"
+#include "posix/xdg_folders.h"
 
 namespace veyrant::lx {
 

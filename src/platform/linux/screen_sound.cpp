@@ -12,11 +12,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/linux/linux_platform.h"
-#include "platform/linux/readers.h"
-#include "platform/linux/run_sources.h"
-#include "platform/posix/dynamic_library.h"
+#include "linux/linux_platform.h"
+#include "linux/readers.h"
+#include "linux/run_sources.h"
 #include "platform/win32_values.h"
+#include "posix/dynamic_library.h"
 
 namespace veyrant {
 

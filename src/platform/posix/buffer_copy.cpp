@@ -1,4 +1,4 @@
-#include "platform/posix/buffer_copy.h"
+#include "posix/buffer_copy.h"
 
 #include <cstring>
 

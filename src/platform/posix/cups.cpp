@@ -7,7 +7,7 @@
 // The answer is read whole, in large pieces, and then parsed from memory:
 // parsed straight off the connection, as cupsDoRequest does, every field of
 // it is one recv (3,200 of them for 200 queues).
-#include "platform/posix/cups.h"
+#include "posix/cups.h"
 
 #include <arpa/inet.h>
 #include <cups/cups.h>
@@ -20,7 +20,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/posix/dynamic_library.h"
+#include "posix/dynamic_library.h"
 
 namespace veyrant::posix {
 

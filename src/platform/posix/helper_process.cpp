@@ -1,4 +1,4 @@
-#include "platform/posix/helper_process.h"
+#include "posix/helper_process.h"
 
 #include <fcntl.h>
 #include <poll.h>

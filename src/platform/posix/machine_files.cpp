@@ -1,5 +1,5 @@
 // Reading the small files of proc, sys and etc.
-#include "platform/posix/machine_files.h"
+#include "posix/machine_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>

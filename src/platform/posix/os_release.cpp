@@ -1,8 +1,8 @@
-#include "platform/posix/os_release.h"
+#include "posix/os_release.h"
 
 #include <cctype>
 
-#include "platform/posix/machine_files.h"
+#include "posix/machine_files.h"
 
 namespace veyrant::posix {
 

@@ -1,4 +1,4 @@
-#include "platform/posix/wayland_display.h"
+#include "posix/wayland_display.h"
 
 #include <wayland-client-core.h>
 #include <wayland-client-protocol.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/posix/dynamic_library.h"
+#include "posix/dynamic_library.h"
 
 namespace veyrant::posix {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/posix/x11_display.h"
+#include "posix/x11_display.h"
 
 namespace veyrant::posix {
 

@@ -1,4 +1,4 @@
-#include "platform/posix/x11_display.h"
+#include "posix/x11_display.h"
 
 #include <arpa/inet.h>
 #include <xcb/randr.h>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/posix/dynamic_library.h"
+#include "posix/dynamic_library.h"
 
 namespace veyrant::posix {
 

@@ -1,9 +1,9 @@
-#include "platform/posix/xdg_folders.h"
+#include "posix/xdg_folders.h"
 
 #include <cstdlib>
 
-#include "platform/posix/machine_files.h"
 #include "platform/win32_values.h"
+#include "posix/machine_files.h"
 
 namespace veyrant::posix {
 

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/win32/win32_internal.h"
-#include "platform/win32/win32_platform.h"
+#include "win32/win32_internal.h"
+#include "win32/win32_platform.h"
 
 namespace veyrant {
 

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/win32/win32_internal.h"
-#include "platform/win32/win32_platform.h"
-#include "platform/win32/win32_text.h"
 #include "platform/win32_values.h"
+#include "win32/win32_internal.h"
+#include "win32/win32_platform.h"
+#include "win32/win32_text.h"
 
 namespace veyrant {
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/win32/win32_internal.h"
-#include "platform/win32/win32_platform.h"
+#include "win32/win32_internal.h"
+#include "win32/win32_platform.h"
 
 namespace veyrant {
 

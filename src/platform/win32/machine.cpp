@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/win32_internal.h"
+#include "win32/win32_internal.h"
 
 namespace veyrant::win32 {
 

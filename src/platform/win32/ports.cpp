@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/port_buffer.h"
-#include "platform/win32/win32_internal.h"
-#include "platform/win32/win32_platform.h"
-#include "platform/win32/win32_text.h"
+#include "win32/win32_internal.h"
+#include "win32/win32_platform.h"
+#include "win32/win32_text.h"
 
 namespace veyrant {
 

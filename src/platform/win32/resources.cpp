@@ -3,8 +3,8 @@
 // After platform.h: <windows.h> turns several names into macros.
 #include <windows.h>
 
-#include "platform/win32/win32_internal.h"
-#include "platform/win32/win32_platform.h"
+#include "win32/win32_internal.h"
+#include "win32/win32_platform.h"
 
 namespace veyrant {
 

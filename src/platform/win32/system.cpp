@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "platform/win32/win32_internal.h"
-#include "platform/win32/win32_platform.h"
+#include "win32/win32_internal.h"
+#include "win32/win32_platform.h"
 
 namespace veyrant {
 

@@ -3,13 +3,19 @@
 // After platform.h: <windows.h> turns several names into macros.
 #include <windows.h>
 
-#include "platform/win32/win32_internal.h"
-#include "platform/win32/win32_platform.h"
-#include "platform/win32/win32_text.h"
+#include "win32/win32_internal.h"
+#include "win32/win32_platform.h"
+#include "win32/win32_text.h"
 
 namespace veyrant {
 
 std::unique_ptr<Platform> MakeHostPlatform() { return std::make_unique<Win32Platform>(); }
+
+// The window's report is built in its own process only where a fork is cheap.
+std::unique_ptr<ChildWork> StartChildWork(const std::function<std::vector<std::string>()>& /*work*/,
+                                          std::chrono::steady_clock::duration /*deadline*/) {
+  return nullptr;
+}
 
 std::string Win32Platform::FromAnsi(std::string_view bytes) { return win32::AnsiToUtf8(bytes); }
 std::string Win32Platform::ToAnsi(std::string_view text) { return win32::Utf8ToAnsi(text); }

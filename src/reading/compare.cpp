@@ -1,0 +1,281 @@
+#include "reading/compare.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <sstream>
+
+#include "reading/json.h"
+#include "rules/labels.h"
+
+namespace veyrant {
+
+namespace {
+
+bool SelfChanging(std::string_view label) {
+  if (label == labels::kDate || label == labels::kTime || label == labels::kTimeSinceReboot)
+    return true;
+  std::istringstream words{std::string(label)};
+  for (std::string word; words >> word;)
+    if (word == "Available" || word == "Free" || word == "Used") return true;
+  return false;
+}
+
+std::string Shown(const std::string& value) { return value.empty() ? "(empty)" : value; }
+
+uint64_t Hash(std::string_view text) {
+  uint64_t hash = 14695981039346656037ULL;
+  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+  return hash;
+}
+
+// The lines of one report as the comparison sees them: where each stands,
+// what names it and what it holds. Keys are kept as hashes and spelled out
+// again only where they are needed, so a large report costs a few numbers
+// a line.
+class KeyedReport {
+public:
+  static constexpr std::size_t kNone = SIZE_MAX;
+
+  explicit KeyedReport(const ReportDocument& document) : lines_(document.lines) {
+    std::map<std::string, uint32_t, std::less<>> ordinals;  // lines that only their place names
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+      const ReportLine line = lines_[i];
+      if (line.kind == LineKind::Blank) continue;
+      Keyed k;
+      k.line = static_cast<uint32_t>(i);
+      if (line.kind == LineKind::Bare &&
+          (line.group == labels::kMonths || line.group == labels::kDays)) {
+        std::string counter(line.section);
+        counter.append("\n").append(line.group);
+        k.ordinal = ++ordinals[counter];
+      }
+      k.hash = Hash(BaseKey(k));
+      keyed_.push_back(k);
+    }
+    // Lines of the same key are told apart by their turn: "... #2". The
+    // table first finds the last line of each key, then each line by key
+    // and turn.
+    std::vector<uint32_t> last = EmptyTable();
+    for (std::size_t i = 0; i < keyed_.size(); ++i) {
+      Keyed& k = keyed_[i];
+      const std::string key = BaseKey(k);
+      std::size_t slot = Slot(k.hash, 0, last.size());
+      for (; last[slot] != 0; slot = (slot + 1) & (last.size() - 1)) {
+        const Keyed& known = keyed_[last[slot] - 1];
+        if (known.hash == k.hash && BaseKey(known) == key) break;
+      }
+      k.nth = last[slot] == 0 ? 1 : keyed_[last[slot] - 1].nth + 1;
+      last[slot] = static_cast<uint32_t>(i + 1);
+    }
+    last = {};
+    table_ = EmptyTable();
+    for (std::size_t i = 0; i < keyed_.size(); ++i) {
+      std::size_t slot = Slot(keyed_[i].hash, keyed_[i].nth, table_.size());
+      while (table_[slot] != 0) slot = (slot + 1) & (table_.size() - 1);
+      table_[slot] = static_cast<uint32_t>(i + 1);
+    }
+  }
+
+  std::size_t size() const { return keyed_.size(); }
+
+  std::string_view SectionAt(std::size_t i) const { return lines_[keyed_[i].line].section; }
+
+  // The entry of this report with the same key as entry i of other.
+  std::size_t Find(const KeyedReport& other, std::size_t i) const {
+    const Keyed& wanted = other.keyed_[i];
+    std::string key;
+    for (std::size_t slot = Slot(wanted.hash, wanted.nth, table_.size()); table_[slot] != 0;
+         slot = (slot + 1) & (table_.size() - 1)) {
+      const Keyed& k = keyed_[table_[slot] - 1];
+      if (k.hash != wanted.hash || k.nth != wanted.nth) continue;
+      if (key.empty()) key = other.BaseKey(wanted);
+      if (BaseKey(k) == key) return table_[slot] - 1;
+    }
+    return kNone;
+  }
+
+  std::string Key(std::size_t i) const {
+    std::string key = BaseKey(keyed_[i]);
+    if (keyed_[i].nth > 1) key += " #" + std::to_string(keyed_[i].nth);
+    return key;
+  }
+
+  std::string Value(std::size_t i) const {
+    const ReportLine line = lines_[keyed_[i].line];
+    const std::string_view body = line.Body();
+    switch (line.kind) {
+      case LineKind::Value:
+        return std::string(line.Value());
+      case LineKind::Error:
+        return line.label.empty() ? std::string() : std::string(line.text.substr(line.errorAt));
+      case LineKind::Bare:
+        if (line.section == labels::kEnvironment) return std::string(line.Data());
+        if (line.section == labels::kPorts) {
+          const std::size_t tab = std::min(body.find('\t'), body.size());
+          return std::string(body.substr(std::min(body.size(), tab + 1)));
+        }
+        if (keyed_[i].ordinal > 0) return std::string(body);
+        return {};
+      default:
+        return {};
+    }
+  }
+
+  bool ValuedAt(std::size_t i) const {
+    const ReportLine line = lines_[keyed_[i].line];
+    switch (line.kind) {
+      case LineKind::Value:
+        return true;
+      case LineKind::Error:
+        return !line.label.empty();
+      case LineKind::Bare:
+        return line.section == labels::kEnvironment || line.section == labels::kPorts ||
+               keyed_[i].ordinal > 0;
+      default:
+        return false;
+    }
+  }
+
+  bool SelfChangingAt(std::size_t i) const {
+    const ReportLine line = lines_[keyed_[i].line];
+    return line.kind == LineKind::Value && SelfChanging(line.label);
+  }
+
+  // The line as an addition or removal prints it.
+  std::string ShownAt(std::size_t i) const {
+    const ReportLine line = lines_[keyed_[i].line];
+    if (line.kind == LineKind::Section) return std::string(line.text);
+    std::string shown = Where(line);
+    if (!line.group.empty()) shown.append(line.group).append(" ");
+    return shown.append(line.Body());
+  }
+
+private:
+  struct Keyed {
+    uint64_t hash = 0;
+    uint32_t line = 0;
+    uint32_t nth = 0;      // the turn of this line among the lines of its key
+    uint32_t ordinal = 0;  // months and days: the place in their group
+  };
+
+  // Open addressing over at least twice as many slots as lines; 0 is free.
+  std::vector<uint32_t> EmptyTable() const {
+    std::size_t size = 16;
+    while (size < 2 * keyed_.size()) size *= 2;
+    return std::vector<uint32_t>(size, 0);
+  }
+
+  static std::size_t Slot(uint64_t hash, uint32_t nth, std::size_t size) {
+    uint64_t mixed = hash ^ (static_cast<uint64_t>(nth) * 0x9E3779B97F4A7C15ULL);
+    mixed ^= mixed >> 29;
+    return static_cast<std::size_t>(mixed) & (size - 1);
+  }
+
+  static std::string Where(const ReportLine& line) {
+    return line.section.empty() ? std::string() : "[" + std::string(line.section) + "] ";
+  }
+
+  // The key without its turn, unique within the report with it.
+  std::string BaseKey(const Keyed& k) const {
+    const ReportLine line = lines_[k.line];
+    if (line.kind == LineKind::Section) return std::string(line.text);
+    std::string key = Where(line);
+    const std::string_view body = line.Body();
+    const auto withGroup = [&]() -> std::string& {
+      if (!line.group.empty()) key.append(line.group).append(" ");
+      return key;
+    };
+    switch (line.kind) {
+      case LineKind::Value:
+        return withGroup().append(line.label);
+      case LineKind::Error:
+        return withGroup().append(line.label.empty() ? body : line.label);
+      case LineKind::Bare:
+        if (line.section == labels::kEnvironment) return key.append(body.substr(0, body.find('=')));
+        if (line.section == labels::kPorts) return key.append(body.substr(0, body.find('\t')));
+        if (k.ordinal > 0) return withGroup().append(std::to_string(k.ordinal));
+        return withGroup().append(body);
+      default:
+        return key.append(body);
+    }
+  }
+
+  const ReportLines& lines_;
+  std::vector<Keyed> keyed_;     // in report order, blank lines left out
+  std::vector<uint32_t> table_;  // keyed_ by hash and turn
+};
+
+}  // namespace
+
+std::string Printable(std::string_view text) {
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  const auto escape = [&](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    out.append("\\x").append(1, kDigits[byte >> 4]).append(1, kDigits[byte & 0xF]);
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = Utf8SequenceLength(text, i);
+    const auto byte = static_cast<unsigned char>(text[i]);
+    // C1 controls are two bytes, C2 80 to C2 9F.
+    const bool c1 = length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    if (length == 0 || (byte < 0x20 && byte != '\t') || byte == 0x7F || c1) {
+      for (std::size_t k = 0; k < std::max<std::size_t>(length, 1); ++k) escape(text[i + k]);
+      i += std::max<std::size_t>(length, 1);
+      continue;
+    }
+    out.append(text.substr(i, length));
+    i += length;
+  }
+  return out;
+}
+
+std::vector<ComparedLine> ComparedLines(const ReportDocument& document) {
+  const KeyedReport keyed(document);
+  std::vector<ComparedLine> lines;
+  lines.reserve(keyed.size());
+  for (std::size_t i = 0; i < keyed.size(); ++i)
+    lines.push_back({keyed.SectionAt(i), keyed.Key(i), keyed.Value(i), keyed.SelfChangingAt(i),
+                     keyed.ValuedAt(i)});
+  return lines;
+}
+
+std::vector<std::string> CompareReports(const ReportDocument& before, const ReportDocument& after,
+                                        bool all) {
+  const KeyedReport old(before);
+  const KeyedReport now(after);
+  std::vector<bool> oldInNow(old.size());
+  for (std::size_t i = 0; i < old.size(); ++i) oldInNow[i] = now.Find(old, i) != KeyedReport::kNone;
+
+  std::vector<std::string> differences;
+  std::size_t next = 0;  // old lines before it are matched or reported
+  const auto removeUpTo = [&](std::size_t end) {
+    for (; next < end; ++next)
+      if (!oldInNow[next]) differences.push_back("- " + old.ShownAt(next));
+  };
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    const std::size_t match = old.Find(now, i);
+    if (match == KeyedReport::kNone) {
+      // What the new line stands in place of goes first.
+      for (; next < old.size() && !oldInNow[next]; ++next)
+        differences.push_back("- " + old.ShownAt(next));
+      differences.push_back("+ " + now.ShownAt(i));
+      continue;
+    }
+    if (match >= next) {
+      removeUpTo(match);
+      next = match + 1;
+    }
+    const std::string was = old.Value(match);
+    const std::string is = now.Value(i);
+    if (was == is || (!all && old.SelfChangingAt(match) && now.SelfChangingAt(i))) continue;
+    differences.push_back(now.Key(i) + ": " + Shown(was) + " -> " + Shown(is));
+  }
+  removeUpTo(old.size());
+  for (std::string& line : differences) line = Printable(line);
+  return differences;
+}
+
+}  // namespace veyrant

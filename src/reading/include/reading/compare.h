@@ -1,0 +1,42 @@
+// What changed on a machine: two saved reports compared by section and label.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reading/report_document.h"
+
+namespace veyrant {
+
+// One readable line per difference, in report order, empty when the reports
+// agree:
+//   [Memory] Physical Memory Total: 511 Mb -> 1 024 Mb
+//   + [Printers] Printer(2) = Laser  (HP LaserJet 4)
+//   - [Drives] Drive D: Drive is not ready
+// Unless `all` is set, values that change by themselves (date, time, time
+// since reboot, available, free and used amounts) are not compared.
+// Every line is Printable.
+std::vector<std::string> CompareReports(const ReportDocument& before, const ReportDocument& after,
+                                        bool all);
+
+// A report's lines as the comparison matches them, in report order and
+// without blank lines: the key that names a line within its report
+// ("[Memory] Physical Memory Total", "[Environment] PATH", " #2" after a
+// repeat), the value compared, and whether it changes by itself. Summaries
+// of many reports match lines by the same rule.
+struct ComparedLine {
+  std::string_view section;  // a view into the document
+  std::string key;
+  std::string value;
+  bool selfChanging = false;
+  bool valued = false;  // false: the line is its own key (a header, an error, a bare line)
+};
+std::vector<ComparedLine> ComparedLines(const ReportDocument& document);
+
+// The text safe to print on a terminal: control characters other than TAB
+// and bytes that are not well-formed UTF-8 become \xHH, so a file cannot
+// retitle, clear or reprogram the terminal that shows its differences.
+std::string Printable(std::string_view text);
+
+}  // namespace veyrant

@@ -1,0 +1,50 @@
+// Reports that are safe to share: every identifying value the report holds
+// is replaced, wherever it stands as a whole token, by a stable placeholder.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reading/report_document.h"
+
+namespace veyrant {
+
+enum class MatchRule {
+  Token,   // a whole token: no ASCII letter or digit touches it on either side
+  Number,  // addresses and serial numbers: no digit or further group touches it
+  Keep,    // text that describes software: left as it is wherever it stands
+};
+
+struct Redaction {
+  std::string value;
+  std::string placeholder;  // "<computer>", "<user>", "<ip-1>", ...; empty for Keep
+  MatchRule rule = MatchRule::Token;
+};
+
+// The identifying values in the order found: the names of [General] and
+// [Network], the home folder's user part, the environment's names,
+// printer queues and hosts, volume serial numbers and the names of volumes
+// mounted by their UUID, and every IP address. A value found twice (in any
+// letter case) keeps its first placeholder. Then the texts of the lines
+// that describe software, as Keep entries.
+std::vector<Redaction> IdentifyingValues(const ReportDocument& document);
+
+// Replaces the values in text, ASCII letters in any case: at each place the
+// longest value that stands there as a whole token wins (a value over a
+// Keep text of the same length), so a placeholder is never broken by a
+// shorter value. The cost grows with the text, not with the number of
+// values.
+std::string ReplaceValues(std::string_view text, const std::vector<Redaction>& redactions);
+
+// Whether a line describes software rather than the machine or its people
+// (the operating system, its folders, the locale, the processor): such a
+// line is never redacted.
+bool DescribesSoftware(const ReportLine& line);
+
+// The report with every identifying value replaced in the data part of each
+// line; labels, headers, environment variable names and the lines that
+// describe software stay as they are.
+std::string RedactReport(std::string_view reportText);
+
+}  // namespace veyrant

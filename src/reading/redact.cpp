@@ -1,0 +1,516 @@
+#include "reading/redact.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <iterator>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "rules/labels.h"
+
+namespace veyrant {
+
+namespace {
+
+bool IsAlnum(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+// Names every machine has: hiding them hides nothing and would only blur
+// the report (a user "root" would eat "chroot").
+constexpr std::array<std::string_view, 9> kCommonValues = {
+    "root",        "administrator", "guest", "nobody", "localhost", "localhost.localdomain",
+    "localdomain", "workgroup",     "(none)"};
+
+// Whether the text next to a match, on one side, lets it stand alone.
+bool FreeSide(std::string_view text, std::size_t at, bool before, const Redaction& r) {
+  if (before ? at == 0 : at >= text.size()) return true;
+  const char next = before ? text[at - 1] : text[at];
+  if (r.rule != MatchRule::Number) {
+    // A value that begins or ends in a separator is bounded by it.
+    const char edge = before ? r.value.front() : r.value.back();
+    return !IsAlnum(next) || !IsAlnum(edge);
+  }
+  if (IsAlnum(next)) return false;
+  // 10.0.0.1 is not part of 10.0.0.10 nor of 1.10.0.0.1, but stands alone
+  // in 10.0.0.1:631; an IPv6 address is not part of a longer one.
+  const bool ipv6 = r.value.find(':') != std::string::npos;
+  if (next != '.' && !(next == ':' && ipv6)) return true;
+  if (before ? at < 2 : at + 1 >= text.size()) return true;
+  const char beyond = before ? text[at - 2] : text[at + 1];
+  return next == '.' ? !IsDigit(beyond) : !IsHexDigit(beyond);
+}
+
+// The length of the scheme that starts at text[at] and ends in "://", or 0.
+// Schemes are short; looking no further keeps the scan linear.
+std::size_t SchemeLength(std::string_view text, std::size_t at) {
+  constexpr std::size_t kLongestScheme = 32;
+  const auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (!isAlpha(text[at])) return 0;
+  std::size_t end = at + 1;
+  while (end < text.size() && end - at <= kLongestScheme &&
+         (IsAlnum(text[end]) || text[end] == '+' || text[end] == '-' || text[end] == '.'))
+    ++end;
+  return text.substr(end).starts_with("://") ? end - at : 0;
+}
+
+// All values in one trie of their lower-case letters, so the text is read
+// once whatever the number of values.
+class Replacer {
+public:
+  explicit Replacer(const std::vector<Redaction>& redactions) : redactions_(redactions) {
+    nodes_.emplace_back();
+    // Keep texts first, so that a value of the same letters takes their place.
+    for (const bool keep : {true, false}) {
+      for (std::size_t i = 0; i < redactions.size(); ++i) {
+        const Redaction& r = redactions[i];
+        if (r.value.empty() || (r.rule == MatchRule::Keep) != keep) continue;
+        uint32_t node = 0;
+        for (const char c : r.value) node = Child(node, Lower(c));
+        int32_t& entry = nodes_[node].entry;
+        if (entry < 0 || redactions_[static_cast<std::size_t>(entry)].rule == MatchRule::Keep)
+          entry = static_cast<int32_t>(i);
+      }
+    }
+  }
+
+  void Apply(std::string_view text, std::string& out) const {
+    for (std::size_t at = 0; at < text.size();) {
+      const bool canStart = at == 0 || !IsAlnum(text[at - 1]) || !IsAlnum(text[at]);
+      // A URI's scheme names software ("lpd://"), whatever a printer is called.
+      if (const std::size_t scheme = SchemeLength(text, at); canStart && scheme > 0) {
+        out.append(text.substr(at, scheme));
+        at += scheme;
+        continue;
+      }
+      std::size_t length = 0;
+      const Redaction* found = nullptr;
+      uint32_t node = 0;
+      for (std::size_t k = at; canStart && k < text.size(); ++k) {
+        const auto edge = edges_.find(Key(node, Lower(text[k])));
+        if (edge == edges_.end()) break;
+        node = edge->second;
+        if (nodes_[node].entry < 0) continue;
+        const Redaction& r = redactions_[static_cast<std::size_t>(nodes_[node].entry)];
+        if (FreeSide(text, at, true, r) && FreeSide(text, k + 1, false, r)) {
+          found = &r;
+          length = k + 1 - at;
+        }
+      }
+      if (found == nullptr) {
+        out += text[at++];
+        continue;
+      }
+      if (found->rule == MatchRule::Keep) {
+        out.append(text.substr(at, length));
+      } else {
+        out.append(found->placeholder);
+      }
+      at += length;
+    }
+  }
+
+private:
+  struct Node {
+    int32_t entry = -1;  // the redaction whose value ends here
+  };
+
+  static uint64_t Key(uint32_t node, char c) {
+    return (static_cast<uint64_t>(node) << 8) | static_cast<unsigned char>(c);
+  }
+
+  uint32_t Child(uint32_t node, char c) {
+    const auto [edge, added] =
+        edges_.try_emplace(Key(node, c), static_cast<uint32_t>(nodes_.size()));
+    if (added) nodes_.emplace_back();
+    return edge->second;
+  }
+
+  const std::vector<Redaction>& redactions_;
+  std::vector<Node> nodes_;
+  std::unordered_map<uint64_t, uint32_t> edges_;
+};
+
+// The user part of a home folder: its last path component.
+std::string LastComponent(std::string_view path) {
+  while (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.remove_suffix(1);
+  const std::size_t slash = path.find_last_of("/\\");
+  return std::string(slash == path.npos ? path : path.substr(slash + 1));
+}
+
+// The 8.3 forms Windows gives a long folder name (C:\DOCUME~1\HELENE~1.MAR):
+// they leak the user's name in every temporary path.
+std::vector<std::string> ShortNames(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  std::string base;
+  std::string extension;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (c == ' ' || (c == '.' && i != dot)) continue;
+    if (dot != name.npos && i > dot) {
+      if (extension.size() < 3) extension += Upper(c);
+    } else if (i != dot) {
+      base += Upper(c);
+    }
+  }
+  const std::size_t extensionLength = dot == name.npos ? 0 : name.size() - dot - 1;
+  const bool fits = base.size() <= 8 && extensionLength <= 3 && name.find(' ') == name.npos &&
+                    std::count(name.begin(), name.end(), '.') <= 1;
+  if (fits || base.size() < 2) return {};  // the name is its own short name
+  std::vector<std::string> names;
+  for (char n = '1'; n <= '4'; ++n) {
+    std::string shortName = base.substr(0, 6) + "~" + n;
+    if (!extension.empty()) shortName += "." + extension;
+    names.push_back(std::move(shortName));
+  }
+  return names;
+}
+
+// A volume serial as Windows shows it elsewhere: 1234-ABCD.
+std::string SerialHex(int64_t serial) {
+  const auto value = static_cast<uint32_t>(serial);
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  std::string hex;
+  for (int shift = 28; shift >= 0; shift -= 4) {
+    hex += kDigits[(value >> shift) & 0xF];
+    if (shift == 16) hex += '-';
+  }
+  return hex;
+}
+
+bool IsIPv4(std::string_view run) {
+  int parts = 0;
+  std::size_t start = 0;
+  while (start <= run.size()) {
+    const std::size_t dot = std::min(run.find('.', start), run.size());
+    const std::string_view part = run.substr(start, dot - start);
+    if (part.empty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), IsDigit) ||
+        std::stoi(std::string(part)) > 255)
+      return false;
+    ++parts;
+    start = dot + 1;
+  }
+  return parts == 4;
+}
+
+bool IsIPv6(std::string_view run) {
+  const std::size_t colons = static_cast<std::size_t>(std::count(run.begin(), run.end(), ':'));
+  const std::size_t doubles = run.find("::");
+  if (colons < 2 || colons > 7) return false;
+  if (doubles == run.npos ? colons != 7 : run.find("::", doubles + 1) != run.npos) return false;
+  int groups = 0;
+  std::size_t start = 0;
+  while (start <= run.size()) {
+    const std::size_t colon = std::min(run.find(':', start), run.size());
+    const std::size_t length = colon - start;
+    if (length > 4) return false;
+    if (length > 0) ++groups;
+    start = colon + 1;
+  }
+  return groups >= 2;
+}
+
+// Addresses that say nothing about the machine: loopback, "any", broadcast
+// and netmask forms.
+bool IsPlainAddress(std::string_view ip) {
+  return ip.starts_with("127.") || ip.starts_with("0.") || ip.starts_with("255.");
+}
+
+constexpr std::size_t kLongestValue = 256;
+
+std::string LowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = Lower(c);
+  return lower;
+}
+
+class ValueList {
+public:
+  // Adds a value under a placeholder named after its kind: the first value
+  // of a kind gets "<kind>", later ones "<kind-2>"; numbered kinds always
+  // get "<kind-N>". Returns the placeholder, or empty when the value is
+  // skipped or already known.
+  std::string Add(std::string_view kind, std::string_view value, bool numbered = false,
+                  MatchRule rule = MatchRule::Token) {
+    const std::size_t first = value.find_first_not_of(' ');
+    if (first == value.npos) return {};
+    value = value.substr(first, value.find_last_not_of(' ') - first + 1);
+    if (value.size() < 2) return {};  // one letter identifies nothing and is everywhere
+    // No name is that long (host names end at 255, user and queue names
+    // before); the limit bounds the work at each place of the text.
+    if (value.size() > kLongestValue) return {};
+    for (const std::string_view common : kCommonValues)
+      if (SameLetters(value, common)) return {};
+    if (!known_.insert(LowerCase(value)).second) return {};
+    const int n = ++counts_[std::string(kind)];
+    std::string placeholder = "<" + std::string(kind);
+    if (numbered || n > 1) placeholder += "-" + std::to_string(n);
+    placeholder += ">";
+    list_.push_back({std::string(value), placeholder, rule});
+    return placeholder;
+  }
+  // Another spelling of a value already added, under its placeholder.
+  void Alias(std::string_view value, const std::string& placeholder) {
+    if (!placeholder.empty() && value.size() <= kLongestValue &&
+        known_.insert(LowerCase(value)).second)
+      list_.push_back({std::string(value), placeholder});
+  }
+  // A user's name and the short names derived from it.
+  void AddUser(std::string_view kind, std::string_view value) {
+    const std::string placeholder = Add(kind, value);
+    for (const std::string& shortName : ShortNames(value)) Alias(shortName, placeholder);
+  }
+  // Text that describes software, left alone wherever it stands.
+  void Keep(std::string_view text) {
+    if (text.size() > kLongestValue || std::none_of(text.begin(), text.end(), IsAlnum) ||
+        !kept_.insert(LowerCase(text)).second)
+      return;
+    keeps_.push_back({std::string(text), {}, MatchRule::Keep});
+  }
+
+  std::vector<Redaction> Take() {
+    list_.insert(list_.end(), std::make_move_iterator(keeps_.begin()),
+                 std::make_move_iterator(keeps_.end()));
+    return std::move(list_);
+  }
+
+private:
+  std::vector<Redaction> list_;
+  std::vector<Redaction> keeps_;
+  std::unordered_set<std::string> known_;
+  std::unordered_set<std::string> kept_;
+  std::map<std::string, int> counts_;
+};
+
+// A name that udisks gives a volume without a label: its UUID or serial
+// (ext4 and the like 8-4-4-4-12, FAT 1234-ABCD, NTFS 16 hex digits).
+bool LooksLikeVolumeId(std::string_view name) {
+  std::size_t digits = 0;
+  for (const char c : name) {
+    if (IsHexDigit(c)) {
+      ++digits;
+    } else if (c != '-') {
+      return false;
+    }
+  }
+  return digits >= 8 && name.front() != '-' && name.back() != '-';
+}
+
+// The last folder of /media/<user>/<name> and /run/media/<user>/<name>.
+std::string_view MediaVolumeName(std::string_view mountPoint) {
+  if (mountPoint.ends_with(':')) mountPoint.remove_suffix(1);
+  for (const std::string_view root : {"/media/", "/run/media/"}) {
+    if (!mountPoint.starts_with(root)) continue;
+    const std::string_view rest = mountPoint.substr(root.size());
+    const std::size_t slash = rest.find('/');
+    if (slash == rest.npos || slash == 0) return {};
+    const std::string_view name = rest.substr(slash + 1);
+    return name.find('/') == name.npos ? name : std::string_view();
+  }
+  return {};
+}
+
+// The host of a device URI (ipp://host:631/..., lpd://host/queue), without
+// user and port; empty when it has none or it is an address.
+std::string_view UriHost(std::string_view uri) {
+  const std::size_t scheme = uri.find("://");
+  if (scheme == uri.npos) return {};
+  std::string_view authority = uri.substr(scheme + 3);
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  if (const std::size_t at = authority.rfind('@'); at != authority.npos)
+    authority.remove_prefix(at + 1);
+  if (authority.starts_with('[')) return {};  // an IPv6 address, hidden as one
+  const std::string_view host = authority.substr(0, authority.find(':'));
+  return IsIPv4(host) ? std::string_view() : host;
+}
+// Every IPv4 and IPv6 address standing in the text, in the order found.
+void AddAddresses(ValueList& values, std::string_view text) {
+  const auto scan = [&](bool (*inRun)(char), bool (*isAddress)(std::string_view)) {
+    for (std::size_t i = 0; i < text.size();) {
+      if (!inRun(text[i])) {
+        ++i;
+        continue;
+      }
+      std::size_t end = i;
+      while (end < text.size() && inRun(text[end])) ++end;
+      std::string_view run = text.substr(i, end - i);
+      while (run.ends_with('.')) run.remove_suffix(1);  // the end of a sentence
+      const std::size_t after = i + run.size();
+      // ::ffff:10.0.0.1 is left to the IPv4 scan.
+      const bool alone =
+          (i == 0 || !IsAlnum(text[i - 1])) &&
+          (after >= text.size() || (!IsAlnum(text[after]) && (inRun('.') || text[after] != '.')));
+      if (alone && isAddress(run) && !IsPlainAddress(run))
+        values.Add("ip", run, true, MatchRule::Number);
+      i = end;
+    }
+  };
+  scan([](char c) { return IsDigit(c) || c == '.'; }, IsIPv4);
+  scan([](char c) { return IsHexDigit(c) || c == ':'; }, IsIPv6);
+}
+
+}  // namespace
+
+std::vector<Redaction> IdentifyingValues(const ReportDocument& document) {
+  ValueList values;
+  const auto valueOf = [&](std::string_view section, std::string_view label) -> std::string_view {
+    for (const ReportLine& line : document.lines)
+      if (line.kind == LineKind::Value && line.section == section && line.label == label)
+        return line.Value();
+    return {};
+  };
+
+  values.Add("computer", valueOf(labels::kGeneral, labels::kComputerName));
+  values.AddUser("user", valueOf(labels::kGeneral, labels::kUserName));
+  const std::string_view host = valueOf(labels::kNetwork, labels::kIpHostName);
+  values.Add("host", host);
+  if (const std::size_t dot = host.find('.'); dot != host.npos) {
+    values.Add("host", host.substr(0, dot));
+    values.Add("dns-domain", host.substr(dot + 1));
+  }
+  values.AddUser("net-user", valueOf(labels::kNetwork, labels::kNetUserName));
+  values.Add("domain", valueOf(labels::kNetwork, labels::kUserDomain));
+  std::string_view server = valueOf(labels::kNetwork, labels::kLogonServer);
+  while (server.starts_with('\\')) server.remove_prefix(1);
+  values.Add("logon-server", server);
+  AddAddresses(values, valueOf(labels::kNetwork, labels::kIpAddress));
+  values.AddUser("home-user",
+                 LastComponent(valueOf(labels::kDirectories, labels::kUserProfileDirectory)));
+
+  struct Variable {
+    std::string_view name;
+    std::string_view kind;
+  };
+  constexpr std::array<Variable, 11> kVariables = {{{"COMPUTERNAME", "computer"},
+                                                    {"HOSTNAME", "computer"},
+                                                    {"USER", "user"},
+                                                    {"USERNAME", "user"},
+                                                    {"LOGNAME", "user"},
+                                                    {"SUDO_USER", "user"},
+                                                    {"USERDOMAIN", "domain"},
+                                                    {"USERDNSDOMAIN", "dns-domain"},
+                                                    {"LOGONSERVER", "logon-server"},
+                                                    {"HOME", "home-user"},
+                                                    {"USERPROFILE", "home-user"}}};
+  for (const ReportLine& line : document.lines) {
+    if (line.section != labels::kEnvironment || line.kind != LineKind::Bare) continue;
+    const std::string_view name = line.Body().substr(0, line.Body().find('='));
+    for (const Variable& v : kVariables) {
+      if (!SameLetters(name, v.name)) continue;
+      std::string_view value = line.Data();
+      while (v.kind == "logon-server" && value.starts_with('\\')) value.remove_prefix(1);
+      if (v.kind == "home-user") {
+        values.AddUser(v.kind, LastComponent(value));
+      } else if (v.kind == "user") {
+        values.AddUser(v.kind, value);
+      } else {
+        values.Add(v.kind, value);
+      }
+    }
+  }
+
+  for (const ReportLine& line : document.lines) {
+    if (line.kind != LineKind::Value) continue;
+    if (line.section == labels::kPrinters && line.label.starts_with(labels::kPrinterPrefix)) {
+      std::string_view queue = line.Value();
+      if (const std::size_t driver = queue.rfind("  (");
+          driver != queue.npos && queue.ends_with(')'))
+        queue = queue.substr(0, driver);
+      values.Add("printer", queue, true);
+    } else if (line.label == labels::kFileSerialNumber) {
+      std::string_view digits = line.Value();
+      if (digits.starts_with('-')) digits.remove_prefix(1);
+      // Serials of a few digits are not worth hiding and would hit other numbers.
+      if (digits.size() < 4 || !std::all_of(digits.begin(), digits.end(), IsDigit)) continue;
+      const std::string placeholder = values.Add("serial", digits, true, MatchRule::Number);
+      int64_t serial = 0;
+      const std::string_view text = line.Value();
+      if (std::from_chars(text.data(), text.data() + text.size(), serial).ec == std::errc())
+        values.Alias(SerialHex(serial), placeholder);
+    }
+  }
+
+  for (const ReportLine& line : document.lines) {
+    if (line.kind == LineKind::Block && line.section == labels::kDrives) {
+      // A volume without a label is mounted under its UUID, which names it
+      // as well as its serial does.
+      const std::string_view name = MediaVolumeName(line.Data());
+      if (LooksLikeVolumeId(name)) values.Add("volume", name, true);
+    } else if (line.section == labels::kPorts && line.kind == LineKind::Bare) {
+      const std::string_view port = line.Body().substr(0, line.Body().find('\t'));
+      values.Add("printer-host", UriHost(port), true);
+    }
+  }
+
+  for (const ReportLine& line : document.lines) AddAddresses(values, line.Data());
+  for (const ReportLine& line : document.lines)
+    if (DescribesSoftware(line)) values.Keep(line.Data());
+  return values.Take();
+}
+
+std::string ReplaceValues(std::string_view text, const std::vector<Redaction>& redactions) {
+  std::string out;
+  out.reserve(text.size());
+  Replacer(redactions).Apply(text, out);
+  return out;
+}
+
+bool DescribesSoftware(const ReportLine& line) {
+  struct Label {
+    std::string_view section, label;
+  };
+  static constexpr Label kLabels[] = {
+      {labels::kGeneral, labels::kApplication},
+      {labels::kSystem, labels::kOperatingSystem},
+      {labels::kSystem, labels::kVersion},
+      {labels::kDirectories, labels::kWindowsDirectory},
+      {labels::kDirectories, labels::kSystemDirectory},
+      {labels::kDirectories, labels::kProgramFilesDirectory},
+      {labels::kDirectories, labels::kCommonFilesDirectory},
+      {labels::kDrives, labels::kDriveType},
+      {labels::kDrives, labels::kFileSystemType},
+      {labels::kScreen, labels::kDevice},
+  };
+  if (line.section == labels::kRegionLocale || line.section == labels::kCpu) return true;
+  if (line.section == labels::kEnvironment) {
+    // Locale names.
+    const std::string_view name = line.Body().substr(0, line.Body().find('='));
+    return name == "LANG" || name == "LANGUAGE" || name.starts_with("LC_");
+  }
+  if (line.kind != LineKind::Value) return false;
+  return std::any_of(std::begin(kLabels), std::end(kLabels), [&](const Label& l) {
+    return line.section == l.section && line.label == l.label;
+  });
+}
+
+std::string RedactReport(std::string_view reportText) {
+  const ReportDocument document = ParseReport(std::string(reportText));
+  const std::vector<Redaction> redactions = IdentifyingValues(document);
+  const Replacer replacer(redactions);
+  std::string out;
+  out.reserve(reportText.size());
+  for (const ReportLine& line : document.lines) {
+    if (DescribesSoftware(line)) {
+      out.append(line.text);
+    } else {
+      out.append(line.text.substr(0, std::min(line.dataAt, line.text.size())));
+      replacer.Apply(line.Data(), out);
+    }
+    out.append(line.lineEnd);
+  }
+  return out;
+}
+
+}  // namespace veyrant

@@ -1,0 +1,148 @@
+// The main window without a toolkit: its state, its commands and the rules
+// they follow. A front end draws, forwards the user's commands here and
+// answers the UiHost calls.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reading/report_file.h"
+#include "run/report.h"
+#include "shell/measures.h"
+
+namespace veyrant {
+
+class Platform;
+
+// What the shell asks of the front end.
+class UiHost {
+public:
+  virtual ~UiHost() = default;
+  virtual std::string Text() = 0;  // what the report text box holds now, edits included
+  virtual void SetText(const std::string& text) = 0;
+  // An opened file's text into the text box. A front end may take its time
+  // over a big one and keep the window answering meanwhile (the shell then
+  // takes no command but a close); it stops early once a close is asked for
+  // (WindowShell::CloseAsked) and returns false, the text box as it was.
+  virtual bool LoadText(const std::string& text) {
+    SetText(text);
+    return true;
+  }
+  virtual void SetBusy(bool busy) = 0;  // the hourglass, or the default pointer
+  // The file dialogs; nothing on Cancel. Save offers defaultName and asks
+  // before overwriting; both insist on an existing folder, Open on an
+  // existing file. Filter "Text files (*.txt)".
+  virtual std::optional<std::string> AskSavePath(const std::string& defaultName) = 0;
+  virtual std::optional<std::string> AskOpenPath() = 0;
+  virtual void ShowError(const std::string& message) = 0;
+  // A question with Yes and No; true for Yes.
+  virtual bool AskYesNo(const std::string& question) = 0;
+  // Closes the main window: no question asked, every other window goes too.
+  virtual void Close() = 0;
+  // The About box, modal; returns when it is closed.
+  virtual void ShowAbout() = 0;
+};
+
+// The menus, in order; an empty caption is a separator. Each caption has
+// its access key (Alt+F, then O), one letter of the caption.
+enum class Command { Report, Open, Save, Exit, About, None };
+struct MenuItem {
+  std::string_view name;
+  std::string_view caption;
+  Command command;
+  char accessKey = 0;
+};
+struct Menu {
+  std::string_view name;
+  std::string_view caption;
+  std::vector<MenuItem> items;
+  char accessKey = 0;
+};
+const std::vector<Menu>& MainMenus();
+
+// The caption as both toolkits take it: "&" before the access key's first
+// place ("E&xit"); the user reads the caption as it is.
+std::string MenuText(std::string_view caption, char accessKey);
+
+inline constexpr std::string_view kMainCaption = "Veyrant";
+// The caption while a big file goes into the text box, before how much of it is in.
+inline constexpr std::string_view kLoadingCaption = "Veyrant - loading";
+inline constexpr std::string_view kFileFilterName = "Text files (*.txt)";
+inline constexpr std::string_view kFileFilterPattern = "*.txt";
+
+// Layout in twips.
+inline constexpr int kWindowClientWidth = 7650;
+inline constexpr int kWindowClientHeight = 4485;
+inline constexpr int kTextMargin = 60;
+
+struct Size {
+  double width;
+  double height;
+};
+// The text box keeps the margin on all four sides; nothing when the inner
+// area is too small for a positive size (the box then stays as it was).
+std::optional<Size> TextBoxSize(Size inner);
+// The same rule for an inner area measured in pixels: where the text box goes.
+std::optional<PixelRect> TextBoxPixels(int innerWidth, int innerHeight, double dpiX, double dpiY);
+
+// ".txt" is appended unless the path ends in exactly ".txt".
+std::string WithTxtExtension(std::string path);
+
+class WindowShell {
+public:
+  WindowShell(Platform& os, UiHost& host);
+
+  // What a menu item does; None does nothing. While a file goes into the
+  // text box only Exit is taken (see MayClose): the others would save half
+  // of it, or replace it, so they are refused, not kept for later.
+  void Run(Command command);
+
+  // The window's own close (its close button, the system menu) and Exit ask
+  // here first: true when it may close now. While a file goes in, false:
+  // the load stops and the window closes right after it, no question asked,
+  // the file on disk untouched.
+  bool MayClose();
+  bool Loading() const { return loading_; }
+  bool CloseAsked() const { return closeAsked_; }
+
+  void BuildReport();
+  // A report built elsewhere, shown as if just built here.
+  void ShowReport(ReportState report);
+  void SaveReportAs();
+  void WriteReport(const std::string& path);
+  void OpenReport();
+  void ReadReport(const std::string& path);
+
+  // The current file, else the last computer name and ".txt", else
+  // "Computer.txt".
+  std::string DefaultFileName() const;
+
+  // The file last saved or opened; empty after every report run.
+  const std::string& CurrentFile() const { return currentFile_; }
+  // How the next Save stores the text: as the file last opened was.
+  FileEncoding Encoding() const { return encoding_; }
+  const ReportState& State() const { return state_; }
+  Platform& Os() { return os_; }
+
+private:
+  // Runs work under the busy pointer; what went wrong, if anything. Memory
+  // that runs out ends in a message too, `what` and the path before it.
+  std::optional<std::string> Busily(const std::string& what, const std::string& path,
+                                    const std::function<void()>& work);
+
+  Platform& os_;
+  UiHost& host_;
+  ReportState state_;
+  std::string currentFile_;
+  FileEncoding encoding_ = FileEncoding::kAnsi;
+  bool loading_ = false;
+  bool closeAsked_ = false;
+};
+
+// The caption while a file goes in: how much of it is in, in percent.
+std::string LoadingCaption(int percent);
+
+}  // namespace veyrant

@@ -1,0 +1,331 @@
+// Reports safe to share: what counts as identifying, and that none of it
+// survives wherever it hides.
+#include "reading/redact.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "reading/compare.h"
+#include "reading/json.h"
+#include "reading/saved_report.h"
+#include "report_fixtures.h"
+
+namespace veyrant {
+namespace {
+
+using testing::Edited;
+using testing::Fixture;
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+  return text;
+}
+
+bool Holds(const std::string& text, const std::string& value) {
+  return Lower(text).find(Lower(value)) != std::string::npos;
+}
+
+TEST(Redact, ValuesAndPlaceholdersOfTheWindowsReport) {
+  const auto values = IdentifyingValues(ParseReport(Fixture(testing::kWindowsReport)));
+  struct Expected {
+    std::string value, placeholder;
+  };
+  const Expected expected[] = {
+      {"WS-COMPTA07", "<computer>"},  // the host name is the same name in other letters
+      {"Helene.Marchal", "<user>"},       {"HELENE~1.MAR", "<user>"},
+      {"NORDVENT", "<domain>"},           {"DC-NORD", "<logon-server>"},
+      {"10.20.30.17", "<ip-1>"},          {"NORDVENT.LOCAL", "<dns-domain>"},
+      {"305441741", "<serial-1>"},        {"1234-ABCD", "<serial-1>"},
+      {"1478923150", "<serial-2>"},       {"\\\\PRINTSRV\\Compta-2F", "<printer-1>"},
+      {"Laser Direction", "<printer-2>"}, {"10.20.30.41", "<ip-2>"},
+  };
+  for (const Expected& e : expected) {
+    const auto found = std::find_if(values.begin(), values.end(),
+                                    [&](const Redaction& r) { return r.value == e.value; });
+    ASSERT_NE(found, values.end()) << e.value;
+    EXPECT_EQ(found->placeholder, e.placeholder) << e.value;
+  }
+  EXPECT_EQ(std::count_if(values.begin(), values.end(),
+                          [](const Redaction& r) { return Holds(r.value, "ws-compta07"); }),
+            1)
+      << "one name, one placeholder";
+}
+
+TEST(Redact, LinesKeepTheirLabelsAndLayout) {
+  const std::string text = Fixture(testing::kWindowsReport);
+  const ReportDocument before = ParseReport(text);
+  const ReportDocument after = ParseReport(RedactReport(text));
+  ASSERT_EQ(before.lines.size(), after.lines.size());
+  for (std::size_t i = 0; i < before.lines.size(); ++i) {
+    EXPECT_EQ(before.lines[i].kind, after.lines[i].kind) << before.lines[i].text;
+    EXPECT_EQ(before.lines[i].label, after.lines[i].label) << before.lines[i].text;
+    EXPECT_EQ(before.lines[i].lineEnd, after.lines[i].lineEnd) << before.lines[i].text;
+  }
+  const std::string redacted = after.Text();
+  for (const char* line : {
+           "\r\nComputer Name = <computer>\r\n",
+           "\r\nTEMP Directory = C:\\DOCUME~1\\<user>\\LOCALS~1\\Temp\r\n",
+           "\r\nUSERDOMAIN=<domain>\r\n", "\r\nLogon Server = \\\\<logon-server>\r\n",
+           "\r\n\tFile Serial Number = -<serial-2>\r\n",
+           "\r\nIP_<ip-2>\tPort TCP/IP standard\t(Write Type)\r\n",
+           "\r\nPrinter(1) = <printer-1>  (HP LaserJet 4250 PCL6)\r\n",
+           "\r\nTime = 14:07:09\r\n",  // nothing identifying, nothing touched
+       })
+    EXPECT_NE(redacted.find(line), std::string::npos) << line;
+}
+
+// Each row hides identifying values somewhere the collectors never put
+// them; none may survive in the text or in the JSON.
+TEST(Redact, NothingIdentifyingSurvivesWhereverItHides) {
+  struct Case {
+    const char* why;
+    const char* fixture;
+    std::string from, to;           // the edit that hides the values
+    std::vector<std::string> gone;  // checked in any letter case
+  };
+  const Case cases[] = {
+      {"the computer in a port URI, in other letters",
+       testing::kWindowsReport,
+       "COM1:\t",
+       "ipp://ws-compta07.nordvent.local/printers/x\t",
+       {"ws-compta07", "nordvent"}},
+      {"the user's 8.3 name in a path",
+       testing::kWindowsReport,
+       "H:\\Outils",
+       "H:\\HELENE~2.MAR\\Outils",
+       {"HELENE~", "Marchal"}},
+      {"the user in a printer's driver name",
+       testing::kWindowsReport,
+       "(HP LaserJet 4)",
+       "(Helene.Marchal's HP)",
+       {"Helene.Marchal"}},
+      {"the logon server and domain in PATH",
+       testing::kWindowsReport,
+       "H:\\Outils",
+       "\\\\DC-NORD\\netlogon;\\\\fs.NORDVENT.local\\share",
+       {"DC-NORD", "NORDVENT"}},
+      {"a serial number in a path and in hex",
+       testing::kWindowsReport,
+       "windir=C:\\WINDOWS",
+       "windir=C:\\backup-305441741\\E:1234-abcd",
+       {"305441741", "1234-abcd"}},
+      {"the printer queue in a port",
+       testing::kWindowsReport,
+       "FILE:\tPort local",
+       "FILE:\t\\\\PRINTSRV\\Compta-2F",
+       {"PRINTSRV\\Compta-2F"}},
+      {"an address with its port and a new one",
+       testing::kWindowsReport,
+       "CLIENTNAME=Console",
+       "CLIENTNAME=10.20.30.17:3389 via 172.16.4.9.",
+       {"10.20.30.17", "172.16.4.9"}},
+      {"addresses in an environment value",
+       testing::kLinuxReport,
+       "OLDPWD=/home/dana",
+       "SSH_CLIENT=2001:db8:0:7::1f 50522 22",
+       {"2001:db8:0:7::1f", "192.168.7.20"}},
+      {"the home folder's user when the report runs as root",
+       testing::kLinuxReport,
+       "User Name = dana",
+       "User Name = root",
+       {"dana"}},
+      {"the computer in a drive's name",
+       testing::kLinuxReport,
+       "Drive /boot/efi:",
+       "Drive /mnt/KESTREL-backup:",
+       {"kestrel"}},
+      {"a sudo user other than the report's user",
+       testing::kLinuxReport,
+       "OLDPWD=/home/dana",
+       "SUDO_USER=morgan\r\nPS1=morgan@box",
+       {"morgan"}},
+      {"a fully qualified host name",
+       testing::kLinuxReport,
+       "IP Host Name = kestrel",
+       "IP Host Name = kestrel.fieldlab.example",
+       {"kestrel", "fieldlab.example"}},
+  };
+  for (const Case& c : cases) {
+    const std::string report = Edited(Fixture(c.fixture), c.from, c.to);
+    const std::string text = RedactReport(report);
+    const std::string json = ReportJson(ParseReport(text), true);
+    for (const std::string& value : c.gone) {
+      ASSERT_TRUE(Holds(report, value)) << c.why << ": the edit hides " << value;
+      EXPECT_FALSE(Holds(text, value)) << c.why << ": " << value;
+      EXPECT_FALSE(Holds(json, value)) << c.why << ": " << value;
+    }
+  }
+}
+
+// A small report around the names of one case.
+struct Machine {
+  std::string computer = "kestrel", user = "dana", printer = "Buero";
+  std::string operatingSystem = "Debian GNU/Linux 12 (bookworm) 6.1.0-18-amd64";
+  std::vector<std::string> environment, drives, ports;
+};
+
+std::string ReportOf(const Machine& m) {
+  std::string r =
+      "[General]\r\nApplication = Veyrant, Version 1.3.12\r\nComputer Name = " + m.computer +
+      "\r\nUser Name = " + m.user + "\r\n\r\n[System]\r\n" +
+      "Operating System = " + m.operatingSystem +
+      "\r\nVersion = 6.01.0\r\n\r\n[Directories]\r\nWINDOWS Directory = /usr\r\n" +
+      "SYSTEM Directory = /usr/lib/x86_64-linux-gnu\r\nCOMMON FILES Directory = " +
+      "/usr/share\r\nUser PROFILE Directory = /home/" + m.user + "\r\n\r\n[Environment]\r\n";
+  for (const std::string& e : m.environment) r += e + "\r\n";
+  r += "\r\n[Region Locale]\r\nCountry Name =  Germany\r\nLanguage Native Name = Deutsch\r\n"
+       "\r\n[CPU]\r\nProcessor type = 8664\r\n\r\n[Drives]\r\n";
+  for (const std::string& d : m.drives) r += d + "\r\n";
+  r += "\r\n[Ports]\r\n";
+  for (const std::string& p : m.ports) r += p + "\r\n";
+  r += "\r\n[Network]\r\nIP Host Name = " + m.computer +
+       "\r\n\r\n[Printers]\r\nPrinter(1) = " + m.printer + "  (HP LaserJet 4)\r\n\r\n";
+  return r;
+}
+
+// Identifying values are replaced only as whole tokens, never inside the
+// lines that describe software, and never so that the line gives them back.
+TEST(Redact, WholeTokensOnlyAndNeverInSoftwareLines) {
+  struct Case {
+    const char* why;
+    Machine machine;
+    std::vector<std::string> expected;  // lines of the redacted report
+  };
+  const auto with = [](auto edit) {
+    Machine m;
+    edit(m);
+    return m;
+  };
+  const Case cases[] = {
+      {"a computer named like the kernel: the system folder stays whole",
+       with([](Machine& m) {
+         m.computer = "linux";
+         m.environment = {"LD_LIBRARY_PATH=/usr/lib/x86_64-linux-gnu/pulse", "BOX=linux-7"};
+       }),
+       {"Computer Name = <computer>", "SYSTEM Directory = /usr/lib/x86_64-linux-gnu",
+        "LD_LIBRARY_PATH=/usr/lib/x86_64-linux-gnu/pulse", "BOX=<computer>-7",
+        "Operating System = Debian GNU/Linux 12 (bookworm) 6.1.0-18-amd64"}},
+      {"a computer named like the distribution",
+       with([](Machine& m) {
+         m.computer = "debian";
+         m.environment = {"HOSTNAME=debian"};
+       }),
+       {"Operating System = Debian GNU/Linux 12 (bookworm) 6.1.0-18-amd64", "HOSTNAME=<computer>",
+        "IP Host Name = <computer>"}},
+      {"a user named like a common word breaks no other word",
+       with([](Machine& m) {
+         m.user = "test";
+         m.environment = {"P=/usr/share/testing:/home/test/bin:contest", "PYTEST=--test"};
+       }),
+       {"User PROFILE Directory = /home/<user>", "P=/usr/share/testing:/home/<user>/bin:contest",
+        "PYTEST=--<user>"}},
+      {"a user named like a system folder leaves the folder",
+       with([](Machine& m) {
+         m.user = "share";
+         m.environment = {"XDG_DATA_DIRS=/usr/share:/home/share/.local"};
+       }),
+       {"COMMON FILES Directory = /usr/share", "XDG_DATA_DIRS=/usr/share:/home/<user>/.local"}},
+      {"a printer named like its URI scheme",
+       with([](Machine& m) {
+         m.printer = "Lpd";
+         m.ports = {"lpd://printsrv/queue\tLpd\t(Net Attached Type)"};
+       }),
+       {"Printer(1) = <printer-1>  (HP LaserJet 4)",
+        "lpd://<printer-host-1>/queue\t<printer-1>\t(Net Attached Type)"}},
+      {"a short user name as a token only",
+       with([](Machine& m) {
+         m.user = "al";
+         m.environment = {"P=/home/al:also:al-x:ALT"};
+       }),
+       {"P=/home/<user>:also:<user>-x:ALT"}},
+      {"separators around a token",
+       with([](Machine& m) {
+         m.environment = {"P=/mnt/kestrel_backup:kestrel.lan:dana@kestrel:x=kestrel"};
+       }),
+       {"P=/mnt/<computer>_backup:<computer>.lan:<user>@<computer>:x=<computer>"}},
+      {"a name that is also a country stays in the locale",
+       with([](Machine& m) {
+         m.computer = "germany";
+         m.environment = {"HOSTNAME=germany", "LANG=de_DE.UTF-8"};
+       }),
+       {"Country Name =  Germany", "HOSTNAME=<computer>", "LANG=de_DE.UTF-8"}},
+      {"a volume mounted under its UUID",
+       with([](Machine& m) {
+         m.drives = {"Drive /media/dana/3f1c2e4a-9b7d-4c1e-8f00-1a2b3c4d5e6f:",
+                     "\tFile Serial Number = 1058811466",
+                     "Drive /run/media/dana/0123456789ABCDEF:", "Drive /media/dana/KINGSTON:"};
+         m.environment = {"OLD=/media/dana/3f1c2e4a-9b7d-4c1e-8f00-1a2b3c4d5e6f/x"};
+       }),
+       {"Drive /media/<user>/<volume-1>:", "\tFile Serial Number = <serial-1>",
+        "Drive /run/media/<user>/<volume-2>:", "Drive /media/<user>/KINGSTON:",
+        "OLD=/media/<user>/<volume-1>/x"}},
+      {"a FAT volume's name is its serial",
+       with([](Machine& m) {
+         m.drives = {"Drive /media/dana/1234-ABCD:", "\tFile Serial Number = 305441741"};
+       }),
+       {"Drive /media/<user>/<serial-1>:", "\tFile Serial Number = <serial-1>"}},
+      {"printer hosts in device URIs",
+       with([](Machine& m) {
+         m.ports = {"ipp://printsrv.corp.example.com:631/printers/x\tA\t(Net Attached Type)",
+                    "socket://10.0.0.5:9100\tB\t(Net Attached Type)",
+                    "smb://guest@fs01/laser\tC\t(Net Attached Type)",
+                    "ipp://localhost:631/printers/d\tD\t(Net Attached Type)"};
+         m.environment = {"CUPS_SERVER=printsrv.corp.example.com"};
+       }),
+       {"ipp://<printer-host-1>:631/printers/x\tA\t(Net Attached Type)",
+        "socket://<ip-1>:9100\tB\t(Net Attached Type)",
+        "smb://guest@<printer-host-2>/laser\tC\t(Net Attached Type)",
+        "ipp://localhost:631/printers/d\tD\t(Net Attached Type)", "CUPS_SERVER=<printer-host-1>"}},
+  };
+  for (const Case& c : cases) {
+    const std::string report = ReportOf(c.machine);
+    const std::string redacted = RedactReport(report);
+    for (const std::string& line : c.expected)
+      EXPECT_NE(redacted.find("\r\n" + line + "\r\n"), std::string::npos)
+          << c.why << ": " << line << "\n"
+          << redacted;
+    // The JSON holds exactly the redacted text.
+    const std::optional<std::string> back =
+        ReportTextFromJson(ReportJson(ParseReport(redacted), true));
+    ASSERT_TRUE(back) << c.why;
+    EXPECT_EQ(CompareReports(ParseReport(redacted), ParseReport(*back), true),
+              std::vector<std::string>())
+        << c.why;
+  }
+}
+
+// Short and common values: hidden where they stand alone, never inside
+// other words, and names every machine has are left.
+TEST(Redact, ShortAndCommonValues) {
+  struct Case {
+    const char* why;
+    std::string computer, user, environment, expected;
+  };
+  const Case cases[] = {
+      {"a short name only as a word", "ws9", "bob", "P=/home/bob:/srv/bobcat:ws9.lan",
+       "P=/home/<user>:/srv/bobcat:<computer>.lan"},
+      {"one letter identifies nothing", "x", "b", "P=/x/b", "P=/x/b"},
+      {"root is on every machine", "kestrel", "root", "P=/root:/usr/sbin/chroot",
+       "P=/root:/usr/sbin/chroot"},
+      {"the longer value wins", "dana-laptop", "dana", "P=dana-laptop/dana", "P=<computer>/<user>"},
+      {"a placeholder is never broken", "ws-comp", "comp", "P=ws-comp comp", "P=<computer> <user>"},
+      {"loopback and netmask are no addresses to hide", "kestrel", "dana",
+       "P=127.0.1.1/255.255.255.0", "P=127.0.1.1/255.255.255.0"},
+      {"an address is not part of a longer one", "kestrel", "dana",
+       "P=10.0.0.1 10.0.0.10 1.10.0.0.1 10.0.0.1:631", "P=<ip-1> <ip-2> 1.10.0.0.1 <ip-1>:631"},
+      {"times and versions are no addresses", "kestrel", "dana", "P=14:07:09 5.01.2600 1.3.12",
+       "P=14:07:09 5.01.2600 1.3.12"},
+  };
+  for (const Case& c : cases) {
+    const std::string report = "[General]\r\nComputer Name = " + c.computer +
+                               "\r\nUser Name = " + c.user + "\r\n\r\n[Environment]\r\n" +
+                               c.environment + "\r\n\r\n[Network]\r\nIP Addres = 127.0.1.1\r\n";
+    EXPECT_EQ(ParseReport(RedactReport(report)).lines[5].text, c.expected) << c.why;
+  }
+}
+
+}  // namespace
+}  // namespace veyrant

@@ -1,0 +1,145 @@
+// The report's shape: headers, order, empty lines, line ends, the trap.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "collectors/collectors.h"
+#include "fake_platform.h"
+#include "report_headers.h"
+#include "rules/text_rules.h"
+#include "run/report.h"
+
+namespace veyrant {
+namespace {
+
+using testing::FakePlatform;
+
+using testing::kHeaders;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  EXPECT_EQ(start, text.size()) << "the text ends in CR LF";
+  return lines;
+}
+
+TEST(ReportLayout, EveryHeaderOnceInOrderWithOneEmptyLineBetweenSections) {
+  struct Case {
+    std::function<void(FakePlatform&)> machine;
+    std::string why;
+  };
+  const Case cases[] = {
+      {[](FakePlatform&) {}, "a healthy machine"},
+      {[](FakePlatform& os) {
+         os.computerName = testing::Writes("WS01\r\n\r\n[System]");
+         os.environment = {"PATH=/bin\n[Printers]", "BASH_FUNC_f%%=() {  echo\r\n}"};
+         os.printers = {{"HP\rLaserJet", "drv\n"}};
+       },
+       "texts with line breaks neither split nor forge a line"},
+  };
+  for (const auto& test : cases) {
+    FakePlatform os;
+    test.machine(os);
+    ReportState state;
+    const std::string text = BuildReport(os, state);
+    const auto lines = Lines(text);
+    ASSERT_GE(lines.size(), 2u) << test.why;
+    EXPECT_EQ(lines[0], "[General]");
+    // The one test that spells the version out: its form, from the project version.
+    EXPECT_EQ(lines[1], "Application = Veyrant, Version 1.3.12");
+
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (next < kHeaders.size() && lines[i] == kHeaders[next]) {
+        if (i > 0) {
+          EXPECT_EQ(lines[i - 1], "") << kHeaders[next] << " follows an empty line";
+        }
+        ++next;
+      }
+    }
+    EXPECT_EQ(next, kHeaders.size()) << "every header, in order: " << test.why;
+    for (const auto& h : kHeaders)
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), h), 1) << h << " once: " << test.why;
+
+    // The text ends with one empty line after the last section's lines.
+    EXPECT_EQ(lines.back(), "");
+    EXPECT_NE(lines[lines.size() - 2], "");
+    // No stray CR or LF inside a line.
+    for (const auto& l : lines)
+      EXPECT_EQ(l.find_first_of("\r\n"), std::string::npos) << l << ": " << test.why;
+  }
+}
+
+TEST(ReportLayout, EnvironmentListGivesTheEmptyLineAboveRegionLocale) {
+  FakePlatform os;
+  os.environment = {"A=1", "B=2", "C=3"};
+  ReportState state;
+  const std::string text = BuildReport(os, state);
+  EXPECT_NE(text.find("[Environment]\r\nA=1\r\nB=2\r\nC=3\r\n\r\n[Region Locale]\r\n"),
+            std::string::npos);
+
+  os.environment.clear();
+  BuildReport(os, state);
+  EXPECT_NE(state.ReportText.find("[Environment]\r\n\r\n[Region Locale]\r\n"), std::string::npos);
+}
+
+TEST(ReportLayout, FailingEnvironmentLeavesNoEmptyLineAboveRegionLocale) {
+  FakePlatform os;
+  os.environmentString = [](int32_t n) -> std::string {
+    if (n == 2) throw RuntimeError("environment gone");
+    return "A=1";
+  };
+  ReportState state;
+  BuildReport(os, state);
+  EXPECT_NE(state.ReportText.find("[Environment]\r\nA=1\r\nError Get_Environment\r\n"
+                                  "[Region Locale]\r\n"),
+            std::string::npos);
+}
+
+TEST(ReportLayout, SecondRunRepeatsTheLayoutWithoutTheFirst) {
+  FakePlatform os;
+  ReportState state;
+  const std::string first = BuildReport(os, state);
+  const std::string second = BuildReport(os, state);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(second.find("[General]", 1), std::string::npos);
+}
+
+// The trap, through a collector of our own.
+TEST(CollectorTrap, KeepsWhatWasAppendedAndWritesTheErrorLine) {
+  FakePlatform os;
+  struct Case {
+    std::function<void(Collector&)> body;
+    std::string expected;
+    std::string why;
+  };
+  const Case cases[] = {
+      {[](Collector&) { throw RuntimeError("x"); }, "Error Get_Test\r\n", "before any line"},
+      {[](Collector& c) {
+         c.Append("One = 1\r\n");
+         throw RuntimeError("x");
+       },
+       "One = 1\r\nError Get_Test\r\n", "after a line"},
+      {[](Collector& c) {
+         c.Append("Label = ");
+         throw std::out_of_range("x");
+       },
+       "Label = Error Get_Test\r\n", "after a label: one line, any exception"},
+      {[](Collector&) {}, "", "appends nothing"},
+  };
+  for (const auto& test : cases) {
+    ReportState state;
+    state.ReportText = "[X]\r\n";
+    Collector c{os, state};
+    Collect(c, "Get_Test", [&] { test.body(c); });
+    EXPECT_EQ(state.ReportText, "[X]\r\n" + test.expected) << test.why;
+  }
+}
+
+}  // namespace
+}  // namespace veyrant

@@ -1,0 +1,515 @@
+// The window's state and commands, with a scripted front end.
+#include "shell/window_shell.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <new>
+#include <tuple>
+
+#include "fake_platform.h"
+#include "rules/application.h"
+#include "scripted_host.h"
+#include "shell/about_box.h"
+
+namespace veyrant {
+namespace {
+
+struct Shell : ::testing::Test {
+  testing::FakePlatform os;
+  testing::ScriptedHost host;
+  WindowShell window{os, host};
+};
+
+TEST(TxtRule, AppendsUnlessExactlyDotTxt) {
+  struct Case {
+    const char *chosen, *written, *why;
+  };
+  const Case cases[] = {
+      {"/r/ws01", "/r/ws01.txt", "no extension"},
+      {"/r/ws01.txt", "/r/ws01.txt", "already .txt"},
+      {"/r/WS01.TXT", "/r/WS01.TXT.txt", "case-sensitive"},
+      {"/r/notes.text", "/r/notes.text.txt", "another extension"},
+      {"txt", "txt.txt", "shorter than four characters"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithTxtExtension(c.chosen), c.written) << c.why;
+}
+
+TEST_F(Shell, DefaultNameFollowsComputerNameCurrentFileAndReportRuns) {
+  host.answers = {std::nullopt};
+  window.SaveReportAs();
+  EXPECT_EQ(host.offeredNames.back(), "Computer.txt") << "no report run yet";
+
+  window.BuildReport();
+  host.answers = {"/reports/ws01"};
+  window.SaveReportAs();
+  EXPECT_EQ(host.offeredNames.back(), "WS01.txt");
+  EXPECT_EQ(window.CurrentFile(), "/reports/ws01.txt");
+
+  window.SaveReportAs();  // cancelled
+  EXPECT_EQ(host.offeredNames.back(), "/reports/ws01.txt");
+
+  os.files["/notes/a.log"] = "note";
+  host.answers = {"/notes/a.log"};
+  window.OpenReport();
+  window.SaveReportAs();
+  EXPECT_EQ(host.offeredNames.back(), "/notes/a.log");
+
+  window.BuildReport();
+  EXPECT_EQ(window.CurrentFile(), "");
+  window.SaveReportAs();
+  EXPECT_EQ(host.offeredNames.back(), "WS01.txt");
+
+  os.computerName = testing::RaisesOnBuffer();
+  window.BuildReport();
+  window.SaveReportAs();
+  EXPECT_EQ(host.offeredNames.back(), "WS01.txt") << "a failed lookup keeps the earlier name";
+}
+
+TEST_F(Shell, LongCurrentFileIsOfferedWhole) {
+  const std::string longPath = "/" + std::string(300, 'd') + "/r.txt";
+  os.files[longPath] = "x";
+  host.answers = {longPath};
+  window.OpenReport();
+  window.SaveReportAs();
+  EXPECT_EQ(host.offeredNames.back(), longPath);
+}
+
+TEST_F(Shell, SavedBytesAndOpenedText) {
+  host.text = "abc";
+  window.WriteReport("/r/a.txt");
+  EXPECT_EQ(os.files["/r/a.txt"], "abc\r\n");
+  window.ReadReport("/r/a.txt");
+  EXPECT_EQ(host.text, "abc\r\n") << "bytes as they are";
+  window.WriteReport("/r/a.txt");
+  EXPECT_EQ(os.files["/r/a.txt"].size(), 7u);
+  EXPECT_EQ(host.busyDepth, 0);
+}
+
+TEST_F(Shell, ReportReplacesAnOpenedFileAndIsBuiltBusy) {
+  os.files["/r/a.txt"] = "mine";
+  window.ReadReport("/r/a.txt");
+  window.BuildReport();
+  EXPECT_TRUE(host.text.starts_with("[General]\r\n"));
+  EXPECT_EQ(window.CurrentFile(), "");
+  EXPECT_TRUE(host.busyDuringText);
+  EXPECT_EQ(host.busyDepth, 0);
+}
+
+// The first report, built by the program's child: the same state as a run
+// here would leave, from the report the child sent.
+TEST_F(Shell, AReportBuiltElsewhereIsShownAsIfBuiltHere) {
+  os.files["/r/u16.txt"] = std::string(
+      "\xFF\xFE"
+      "a\0",
+      4);
+  window.ReadReport("/r/u16.txt");
+  ASSERT_EQ(window.Encoding(), FileEncoding::kUtf16Le);
+  window.ShowReport({"[General]\r\nComputer Name = PC7\r\n", "PC7"});
+  EXPECT_EQ(host.text, "[General]\r\nComputer Name = PC7\r\n");
+  EXPECT_EQ(window.State().ReportText, host.text);
+  EXPECT_EQ(window.CurrentFile(), "");
+  EXPECT_EQ(window.Encoding(), FileEncoding::kAnsi);
+  host.answers = {std::nullopt};
+  window.SaveReportAs();
+  EXPECT_EQ(host.offeredNames.back(), "PC7.txt")
+      << "the child's computer name, not this platform's";
+  EXPECT_EQ(host.busyDepth, 0);
+}
+
+TEST_F(Shell, FailedSaveShowsMessageAndKeepsEverything) {
+  os.files["/ro/r.txt"] = "old";
+  window.ReadReport("/ro/r.txt");
+  os.failingFiles["/ro/r.txt"] = "Permission denied";
+  host.text = "edited";
+  window.WriteReport("/ro/r.txt");
+  ASSERT_EQ(host.errors.size(), 1u);
+  EXPECT_NE(host.errors[0].find("/ro/r.txt"), std::string::npos);
+  EXPECT_NE(host.errors[0].find("Permission denied"), std::string::npos);
+  EXPECT_EQ(os.files["/ro/r.txt"], "old");
+  EXPECT_EQ(window.CurrentFile(), "/ro/r.txt") << "the current file as before";
+  EXPECT_EQ(host.text, "edited");
+  EXPECT_EQ(host.busyDepth, 0) << "pointer restored";
+  EXPECT_FALSE(host.busyDuringError) << "the message comes with the normal pointer";
+}
+
+TEST_F(Shell, FailedOpenKeepsTextAndCurrentFile) {
+  host.text = "unsaved edits";
+  window.ReadReport("/gone.txt");
+  EXPECT_EQ(host.errors.size(), 1u);
+  EXPECT_EQ(host.text, "unsaved edits");
+  EXPECT_EQ(window.CurrentFile(), "");
+  EXPECT_EQ(host.busyDepth, 0);
+  EXPECT_FALSE(host.busyDuringError);
+}
+
+// While an opened file goes in, a command that would save half of it or
+// replace it is refused, not kept for later; Exit stops the load and
+// closes the window, and the file that never came in whole does not become
+// the current one.
+TEST_F(Shell, WhileAFileGoesInOnlyExitIsTaken) {
+  host.shell = &window;
+  os.files["/r/big.txt"] = "big\r\n";
+  os.files["/r/first.txt"] = "first\r\n";
+  window.ReadReport("/r/first.txt");
+  bool loadingSeen = false;
+  host.whileLoading = [&] {
+    loadingSeen = window.Loading();
+    for (const Command command : {Command::Save, Command::Open, Command::Report, Command::About})
+      window.Run(command);
+    EXPECT_EQ(host.closed, 0) << "no close while the file goes in";
+    window.Run(Command::Exit);
+    EXPECT_EQ(host.closed, 0) << "Exit waits for the load to stop";
+    EXPECT_FALSE(window.MayClose()) << "and so does the close button";
+  };
+  host.answers = {"/r/big.txt"};
+  window.Run(Command::Open);
+  EXPECT_TRUE(loadingSeen);
+  EXPECT_EQ(host.closed, 1) << "closed once the load stopped";
+  EXPECT_EQ(host.openAsked, 1) << "the Open asked for meanwhile was refused";
+  EXPECT_TRUE(host.offeredNames.empty()) << "and the Save";
+  EXPECT_EQ(host.aboutShown, 0);
+  EXPECT_EQ(host.text, "first\r\n") << "the text box as it was";
+  EXPECT_EQ(window.CurrentFile(), "/r/first.txt");
+  EXPECT_TRUE(host.errors.empty());
+  EXPECT_EQ(host.busyDepth, 0);
+  EXPECT_FALSE(window.Loading());
+}
+
+// What the next Save would write back must be the file's own bytes.
+TEST_F(Shell, OpenTakesOnlyBytesThatConvertBackToThemselves) {
+  os.fromAnsi = testing::FromDoubleByteAnsi;
+  os.toAnsi = testing::ToDoubleByteAnsi;
+  os.files["/r/good.txt"] = "A\x81\x41\r\n";
+  os.files["/r/bad.txt"] = "A\x83\x20\r\n";  // no such character: it would come back as U+FFFD
+  window.ReadReport("/r/good.txt");
+  EXPECT_EQ(host.text, "A\xC3\x84\r\n");
+  EXPECT_TRUE(host.errors.empty());
+
+  window.ReadReport("/r/bad.txt");
+  ASSERT_EQ(host.errors.size(), 1u);
+  EXPECT_NE(host.errors[0].find("/r/bad.txt"), std::string::npos) << host.errors[0];
+  EXPECT_EQ(host.text, "A\xC3\x84\r\n") << "the text box as it was";
+  EXPECT_EQ(window.CurrentFile(), "/r/good.txt");
+  EXPECT_EQ(host.textsSet, 1);
+}
+
+// Nothing the code page lacks is lost: such a text goes as UTF-8 with a
+// byte order mark; one that fits stays the code page's bytes.
+TEST_F(Shell, SaveKeepsTextTheCodePageCannotHold) {
+  os.fromAnsi = testing::FromDoubleByteAnsi;
+  os.toAnsi = testing::ToDoubleByteAnsi;
+  struct Case {
+    std::string text;
+    std::string bytes;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"abc", "abc\r\n", "ASCII: the code page's bytes"},
+      {"A\xC3\x84", "A\x81\x41\r\n", "a letter of the code page: its bytes, no mark"},
+      {"A\xC3\x84 \xD0\x96",
+       "\xEF\xBB\xBF"
+       "A\xC3\x84 \xD0\x96\r\n",
+       "a letter the code page lacks: all of it UTF-8 behind the mark"},
+  };
+  for (const Case& c : cases) {
+    host.text = c.text;
+    window.WriteReport("/r/a.txt");
+    EXPECT_EQ(os.files["/r/a.txt"], c.bytes) << c.why;
+  }
+  EXPECT_TRUE(host.errors.empty());
+
+  // A POSIX locale's readers take no byte order mark: the code page's bytes.
+  os.savesUnicode = false;
+  host.text = "A\xC3\x84 \xD0\x96";
+  window.WriteReport("/r/a.txt");
+  EXPECT_EQ(os.files["/r/a.txt"], "A\x81\x41 \xD0\x96\r\n") << "the code page's converter decides";
+}
+
+// The dialog asks before replacing the name the user typed; the window
+// asks before replacing the name with ".txt" that it made of it.
+TEST_F(Shell, SaveAsksBeforeReplacingTheNameItMade) {
+  struct Case {
+    const char* typed;
+    bool exists;              // the file the window writes is there already
+    std::optional<bool> yes;  // the answer to the window's question; none: not asked
+    bool written;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"/r/report", true, false, false, "No keeps report.txt"},
+      {"/r/report", true, true, true, "Yes replaces it"},
+      {"/r/report", false, std::nullopt, true, "no report.txt yet: nothing to ask"},
+      {"/r/report.txt", true, std::nullopt, true, "the dialog asked about the typed name"},
+  };
+  for (const auto& test : cases) {
+    testing::FakePlatform fake;
+    testing::ScriptedHost shell;
+    WindowShell win(fake, shell);
+    if (test.exists) fake.files["/r/report.txt"] = "old";
+    shell.text = "new";
+    shell.answers = {test.typed};
+    if (test.yes) shell.yesNo = {*test.yes};
+    win.SaveReportAs();
+    EXPECT_EQ(shell.questions.size(), test.yes ? 1u : 0u) << test.why;
+    if (test.yes) {
+      EXPECT_EQ(shell.questions[0], "/r/report.txt already exists.\nDo you want to replace it?");
+    }
+    EXPECT_EQ(fake.files["/r/report.txt"], test.written ? "new\r\n" : "old") << test.why;
+    EXPECT_EQ(win.CurrentFile(), test.written ? "/r/report.txt" : "") << test.why;
+  }
+}
+
+// Memory that runs out while the text box takes a big file: a message, and
+// the text box and Tag as they were.
+TEST(ShellMemory, OpenThatRunsOutOfMemoryKeepsTheWindow) {
+  struct Host : testing::ScriptedHost {
+    void SetText(const std::string& t) override {
+      if (t.size() > 10) throw std::bad_alloc();
+      ScriptedHost::SetText(t);
+    }
+  };
+  testing::FakePlatform os;
+  Host host;
+  WindowShell window(os, host);
+  os.files["/r/small.txt"] = "small";
+  os.files["/r/big.txt"] = "a text too big to show";
+  window.ReadReport("/r/small.txt");
+  window.ReadReport("/r/big.txt");
+  ASSERT_EQ(host.errors.size(), 1u);
+  EXPECT_EQ(host.errors[0], "Cannot open \"/r/big.txt\": there is not enough memory");
+  EXPECT_EQ(host.text, "small");
+  EXPECT_EQ(window.CurrentFile(), "/r/small.txt");
+  EXPECT_EQ(host.busyDepth, 0);
+}
+
+// Open and Save keep a file's encoding: Notepad's Unicode files come back
+// as they were; a report run goes back to the code page.
+TEST_F(Shell, SaveKeepsTheEncodingOfTheFileOpened) {
+  os.files["/r/u16.txt"] = std::string(
+      "\xFF\xFE"
+      "a\0b\0",
+      6);
+  window.ReadReport("/r/u16.txt");
+  EXPECT_EQ(host.text, "ab");
+  EXPECT_EQ(window.Encoding(), FileEncoding::kUtf16Le);
+  window.WriteReport("/r/u16.txt");
+  EXPECT_EQ(os.files["/r/u16.txt"], std::string("\xFF\xFE"
+                                                "a\0b\0\r\0\n\0",
+                                                10));
+  window.BuildReport();
+  EXPECT_EQ(window.Encoding(), FileEncoding::kAnsi);
+}
+
+TEST_F(Shell, EveryMenuCommandDoesItsOwnThingOnly) {
+  struct Case {
+    Command command;
+    int texts, saveAsked, openAsked, closed, aboutShown;
+    const char* why;
+  };
+  const Case cases[] = {
+      {Command::Report, 2, 0, 0, 0, 0, "emptied, then the report in one piece"},
+      {Command::Open, 0, 0, 1, 0, 0, "the Open dialog (cancelled here)"},
+      {Command::Save, 0, 1, 0, 0, 0, "the Save dialog (cancelled here)"},
+      {Command::Exit, 0, 0, 0, 1, 0, "the window closes"},
+      {Command::About, 0, 0, 0, 0, 1, "the About box"},
+      {Command::None, 0, 0, 0, 0, 0, "a separator does nothing"},
+  };
+  for (const auto& c : cases) {
+    testing::ScriptedHost fresh;
+    WindowShell shell(os, fresh);
+    shell.Run(c.command);
+    EXPECT_EQ(fresh.textsSet, c.texts) << c.why;
+    EXPECT_EQ(static_cast<int>(fresh.offeredNames.size()), c.saveAsked) << c.why;
+    EXPECT_EQ(fresh.openAsked, c.openAsked) << c.why;
+    EXPECT_EQ(fresh.closed, c.closed) << c.why;
+    EXPECT_EQ(fresh.aboutShown, c.aboutShown) << c.why;
+    EXPECT_EQ(fresh.busyDepth, 0) << c.why;
+  }
+}
+
+TEST(Menus, EveryItemButTheSeparatorsHasACommand) {
+  for (const auto& menu : MainMenus())
+    for (const auto& item : menu.items)
+      EXPECT_EQ(item.command == Command::None, item.caption.empty()) << item.name;
+}
+
+// What Open takes, the same rule on every system: Notepad's files decoded,
+// nothing the text box would show cut or changed.
+TEST(OpenRules, NotepadsFilesAndWhatIsRefused) {
+  struct Case {
+    std::string bytes;
+    const char* text;     // nullptr: refused
+    const char* refusal;  // the reason after the file's name
+    FileEncoding encoding;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"[General]\r\n", "[General]\r\n", nullptr, FileEncoding::kAnsi, "the code page's text"},
+      {"\xEF\xBB\xBF"
+       "caf\xC3\xA9",
+       "caf\xC3\xA9", nullptr, FileEncoding::kUtf8Bom,
+       "UTF-8 with a byte order mark, not \"\xC3\xAF\xC2\xBB\xC2\xBF\""},
+      {std::string("\xFF\xFE[\0\xE9\0", 6), "[\xC3\xA9", nullptr, FileEncoding::kUtf16Le,
+       "Notepad's Unicode, not \"\xC3\xBF\xC3\xBE[\""},
+      {std::string("\xFE\xFF\0[\0\xE9", 6), "[\xC3\xA9", nullptr, FileEncoding::kUtf16Be,
+       "Unicode big endian"},
+      {std::string("before\0after", 12), nullptr,
+       "it holds a NUL byte, which the text box cannot show", FileEncoding::kAnsi,
+       "the text box would end at the NUL"},
+      {"caf\xE9", nullptr, "it is not text in this system's code page", FileEncoding::kAnsi,
+       "not UTF-8 where the code page is UTF-8"},
+      {std::string("\xFF\xFE[", 3), nullptr, "it is not valid UTF-16 text", FileEncoding::kAnsi,
+       "half a character at the end"},
+  };
+  for (const auto& c : cases) {
+    testing::FakePlatform os;
+    try {
+      const FileText file = TextOfFileBytes(os, "/r/f.txt", c.bytes);
+      ASSERT_NE(c.text, nullptr) << c.why << ": opened";
+      EXPECT_EQ(file.text, c.text) << c.why;
+      EXPECT_EQ(file.encoding, c.encoding) << c.why;
+      EXPECT_EQ(ReportFileBytes(os, file.text, file.encoding),
+                c.bytes + (c.encoding == FileEncoding::kUtf16Le   ? std::string("\r\0\n\0", 4)
+                           : c.encoding == FileEncoding::kUtf16Be ? std::string("\0\r\0\n", 4)
+                                                                  : std::string("\r\n")))
+          << "saved back as it was, with the closing CR LF: " << c.why;
+    } catch (const RuntimeError& e) {
+      ASSERT_EQ(c.text, nullptr) << c.why << ": " << e.what();
+      EXPECT_EQ(std::string(e.what()), std::string("Cannot open \"/r/f.txt\": ") + c.refusal)
+          << c.why;
+    }
+  }
+}
+
+TEST(ResizeRule, KeepsTheMarginAndLeavesTinyWindowsAlone) {
+  const auto normal = TextBoxSize({kWindowClientWidth, kWindowClientHeight});
+  ASSERT_TRUE(normal);
+  EXPECT_EQ(normal->width, 7530);
+  EXPECT_EQ(normal->height, 4365);
+  const auto maximised = TextBoxSize({1920 * 15, 1050 * 15});
+  ASSERT_TRUE(maximised);
+  EXPECT_EQ(maximised->width, 1920 * 15 - 120);
+  EXPECT_FALSE(TextBoxSize({120, 4000}));
+  EXPECT_FALSE(TextBoxSize({0, 0}));
+  EXPECT_EQ(TwipsToPixels(7650, 96), 510);
+  EXPECT_EQ(TwipsToPixels(60, 144), 6);
+}
+
+TEST(ResizeRule, InPixels) {
+  struct Case {
+    int width, height;
+    double dpi;
+    std::optional<PixelRect> box;
+    const char* why;
+  };
+  const Case cases[] = {
+      {510, 299, 96, PixelRect{4, 4, 502, 291}, "the window as it opens"},
+      {765, 449, 144, PixelRect{6, 6, 753, 437}, "the same window at 150 %"},
+      {8, 100, 96, std::nullopt, "no room left for the text box"},
+  };
+  for (const auto& c : cases) {
+    const auto box = TextBoxPixels(c.width, c.height, c.dpi, c.dpi);
+    ASSERT_EQ(box.has_value(), c.box.has_value()) << c.why;
+    if (!box) continue;
+    EXPECT_EQ(std::tie(box->left, box->top, box->width, box->height),
+              std::tie(c.box->left, c.box->top, c.box->width, c.box->height))
+        << c.why;
+  }
+}
+
+TEST(Menus, CaptionsInOrder) {
+  std::vector<std::string> captions;
+  for (const auto& menu : MainMenus()) {
+    captions.emplace_back(menu.caption);
+    for (const auto& item : menu.items) captions.push_back("  " + std::string(item.caption));
+  }
+  EXPECT_EQ(captions, (std::vector<std::string>{"File", "  Veyrant", "  ", "  Open...", "  Save...",
+                                                "  ", "  Exit", "Help", "  About"}));
+}
+
+TEST(Menus, OneAccessKeyPerMenuAndItemMarkedForTheToolkits) {
+  std::string keys;
+  for (const auto& menu : MainMenus()) {
+    keys += MenuText(menu.caption, menu.accessKey) + " ";
+    for (const auto& item : menu.items)
+      if (!item.caption.empty()) keys += MenuText(item.caption, item.accessKey) + " ";
+  }
+  EXPECT_EQ(keys, "&File &Veyrant &Open... &Save... E&xit &Help &About ");
+  EXPECT_EQ(MenuText("Exit", 0), "Exit") << "no key, no mark";
+}
+
+TEST(AboutBox, TextsAndMemoryInKilobytes) {
+  struct Case {
+    uint64_t bytes;
+    const char* label;
+  };
+  const Case cases[] = {
+      {536330240, "Total physical memory:  523 760 Kb"},
+      {2147483648ULL, "Total physical memory: 2 097 152 Kb"},
+      {4294967295ULL, "Total physical memory: 4 194 304 Kb"},
+      {17179869184ULL, "Total physical memory: 16 777 216 Kb"},
+  };
+  for (const auto& c : cases) {
+    testing::FakePlatform os;
+    os.memoryStatus = [&](MemoryStatus& m) { m.ullTotalPhys = c.bytes; };
+    EXPECT_EQ(Show_TotalMemory(os), c.label);
+  }
+  testing::FakePlatform os;
+  const AboutTexts t = MakeAboutTexts(os, "Veyrant", ".exe");
+  EXPECT_EQ(t.caption, "About \"Veyrant\"");
+  EXPECT_EQ(t.version, "Veyrant.exe  Version " + VersionNumber());
+  EXPECT_EQ(MakeAboutTexts(os, "veyrant", "").version, "veyrant  Version " + VersionNumber());
+  EXPECT_EQ(t.button, "\u041E\u041A");
+  EXPECT_EQ(MailToUrl(t.address), "mailto:" + t.address);
+}
+
+TEST(AboutBox, GrowsOnlyForALabelThatEndsBeyondIt) {
+  struct Case {
+    int layout;
+    std::initializer_list<int> labelEdges;
+    int width;
+    const char* why;
+  };
+  const Case cases[] = {
+      {266, {181, 230}, 266, "both labels inside: the layout's width"},
+      {266, {181, 266}, 266, "a label that ends at the edge fits"},
+      {266, {181, 301}, 301, "the memory figure of a large machine in a wide font"},
+      {266, {320, 301}, 320, "the wider of two labels that stick out"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AboutBoxWidth(c.layout, c.labelEdges), c.width) << c.why;
+}
+
+TEST(AboutBox, SeparatorIsTwoRowsOfShadowUnderOneOfHighlight) {
+  struct Case {
+    double dpi;
+    PixelRect shadow, highlight;
+    const char* why;
+  };
+  const Case cases[] = {
+      {96, {68, 127, 188, 2}, {68, 128, 188, 1}, "15 twips a pixel"},
+      {144, {102, 191, 282, 2}, {102, 192, 282, 1}, "150 %: longer, not thicker"},
+  };
+  for (const auto& c : cases) {
+    const auto lines = SeparatorLines(c.dpi, c.dpi);
+    EXPECT_EQ(lines[0].colour, SeparatorColour::ButtonShadow) << "drawn first";
+    EXPECT_EQ(lines[1].colour, SeparatorColour::Highlight);
+    const PixelRect& s = lines[0].place;
+    const PixelRect& h = lines[1].place;
+    EXPECT_EQ(std::tie(s.left, s.top, s.width, s.height),
+              std::tie(c.shadow.left, c.shadow.top, c.shadow.width, c.shadow.height))
+        << c.why;
+    EXPECT_EQ(std::tie(h.left, h.top, h.width, h.height),
+              std::tie(c.highlight.left, c.highlight.top, c.highlight.width, c.highlight.height))
+        << c.why;
+  }
+}
+
+TEST(AboutBox, MemoryThatCannotBeReadGivesAnErrorLabel) {
+  testing::FakePlatform os;
+  os.memoryStatus = [](MemoryStatus&) { throw RuntimeError("not offered"); };
+  EXPECT_EQ(MakeAboutTexts(os, "veyrant", "").memory, "Error Show_TotalMemory");
+}
+
+}  // namespace
+}  // namespace veyrant
