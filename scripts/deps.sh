@@ -8,7 +8,7 @@ set -euo pipefail
 
 # What building and running Veyrant on Linux needs.
 build=(cmake ninja-build g++ pkg-config
-       qt6-base-dev libcups2-dev libblkid-dev libmount-dev libicu-dev libasound2-dev
+       qt6-base-dev libcups2-dev libblkid-dev libicu-dev libasound2-dev
        libxcb1-dev libxcb-randr0-dev libpci-dev libwayland-dev)
 # What the tests add: GoogleTest and Google Benchmark, the real services
 # they talk to (a CUPS server with its sample drivers, Xvfb), and the

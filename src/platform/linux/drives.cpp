@@ -1,16 +1,12 @@
 // [Drives]: the mounted file systems a user calls drives, their type from
 // the device, their id through libblkid and their sizes from statvfs.
 #include <blkid/blkid.h>
-#include <libmount/libmount.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <set>
 #include <string_view>
 #include <system_error>
@@ -30,45 +26,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// libmount's objects, freed with the reading.
-struct TableFree {
-  void operator()(libmnt_table* table) const { mnt_unref_table(table); }
-};
-struct IterFree {
-  void operator()(libmnt_iter* iter) const { mnt_free_iter(iter); }
-};
-struct StreamClose {
-  void operator()(FILE* stream) const { std::fclose(stream); }
-};
-
-std::string TextOf(const char* text) { return text == nullptr ? std::string() : text; }
-
-// libmount names the device behind the kernel's "/dev/root" from this
-// machine's sys and command line, even for a fixture's table; the drive
-// keeps the kernel's name. The ids of the mounts whose source it is.
-std::set<int> DevRootMountIds(std::string_view text) {
-  std::set<int> ids;
-  if (text.find("/dev/root") == std::string_view::npos) return ids;
-  for (const std::string_view line : Lines(text)) {
-    const auto fields = Words(line);
-    const auto dash = std::find(fields.begin(), fields.end(), std::string_view("-"));
-    if (fields.end() - dash > 2 && dash[2] == "/dev/root")
-      ids.insert(std::atoi(std::string(fields.front()).c_str()));
+// mountinfo writes blanks, tabs, line ends and backslashes as \ooo.
+std::string Unescape(std::string_view field) {
+  std::string out;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size()) {
+      const std::string_view digits = field.substr(i + 1, 3);
+      if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '7'; })) {
+        out +=
+            static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 + (digits[2] - '0'));
+        i += 3;
+        continue;
+      }
+    }
+    out += field[i];
   }
-  return ids;
-}
-
-MountEntry EntryOf(libmnt_fs* fs) {
-  MountEntry m;
-  const dev_t device = mnt_fs_get_devno(fs);
-  m.major = major(device);
-  m.minor = minor(device);
-  m.root = TextOf(mnt_fs_get_root(fs));
-  m.mountPoint = TextOf(mnt_fs_get_target(fs));
-  m.fsType = TextOf(mnt_fs_get_fstype(fs));
-  m.source = TextOf(mnt_fs_get_source(fs));
-  m.superOptions = TextOf(mnt_fs_get_fs_options(fs));
-  return m;
+  return out;
 }
 
 }  // namespace
@@ -282,21 +255,26 @@ bool IsTreeRoot(const MountEntry& m) {
 
 std::vector<MountEntry> ParseMountInfo(std::string_view text) {
   std::vector<MountEntry> mounts;
-  if (text.empty()) return mounts;
-  // Only read from: fmemopen wants a writable buffer all the same.
-  const std::unique_ptr<FILE, StreamClose> stream(
-      fmemopen(const_cast<char*>(text.data()), text.size(), "r"));
-  const std::unique_ptr<libmnt_table, TableFree> table(mnt_new_table());
-  const std::unique_ptr<libmnt_iter, IterFree> iter(mnt_new_iter(MNT_ITER_FORWARD));
-  if (!stream || !table || !iter) return mounts;
-  // libmount leaves out a line it cannot read and goes on with the next;
-  // what it read before a failure still counts.
-  mnt_table_parse_stream(table.get(), stream.get(), "mountinfo");
-  const std::set<int> devRoot = DevRootMountIds(text);
-  libmnt_fs* fs = nullptr;
-  while (mnt_table_next_fs(table.get(), iter.get(), &fs) == 0) {
-    mounts.push_back(EntryOf(fs));
-    if (devRoot.contains(mnt_fs_get_id(fs))) mounts.back().source = "/dev/root";
+  for (const std::string_view line : Lines(text)) {
+    const auto fields = Words(line);
+    // id, parent, major:minor, root, mount point, options, optional fields,
+    // "-", type, source, super options
+    const auto dash = std::find(fields.begin(), fields.end(), std::string_view("-"));
+    if (fields.size() < 6 || dash == fields.end() || fields.end() - dash < 3) continue;
+    MountEntry m;
+    const std::string_view numbers = fields[2];
+    const auto colon = numbers.find(':');
+    if (colon == std::string_view::npos) continue;
+    m.major = static_cast<uint32_t>(
+        std::strtoul(std::string(numbers.substr(0, colon)).c_str(), nullptr, 10));
+    m.minor = static_cast<uint32_t>(
+        std::strtoul(std::string(numbers.substr(colon + 1)).c_str(), nullptr, 10));
+    m.root = Unescape(fields[3]);
+    m.mountPoint = Unescape(fields[4]);
+    m.fsType = Unescape(dash[1]);
+    m.source = Unescape(dash[2]);
+    if (fields.end() - dash > 3) m.superOptions = Unescape(dash[3]);
+    mounts.push_back(std::move(m));
   }
   return mounts;
 }
