@@ -17,7 +17,6 @@
 #include "platform/platform.h"
 #include "platform/win32_values.h"
 #include "run/report.h"
-#include "run/sections.h"
 
 namespace veyrant::testing {
 

@@ -13,6 +13,7 @@
 
 namespace veyrant {
 
+// Every field but the name has a default, so a row names only what it has.
 struct Section {
   std::string_view name;  // the header without its brackets
   // Not for the first section, nor for [Region Locale], which gets its empty
@@ -29,8 +30,8 @@ struct Section {
   // Headers a collector writes inside the section.
   std::vector<std::string_view> innerHeaders{};
   // The labels of its lines whose values change by themselves (the clock,
-  // free amounts): --compare and --summary leave them out unless --all is
-  // given.
+  // free and used amounts): --compare and --summary leave them out unless
+  // --all is given.
   std::vector<std::string_view> changesByItself{};
 };
 
