@@ -5,7 +5,7 @@
 #include <map>
 #include <sstream>
 
-#include "reading/json.h"
+#include "rules/encoding.h"
 #include "rules/labels.h"
 
 namespace veyrant {

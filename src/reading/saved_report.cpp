@@ -4,36 +4,17 @@
 #include <array>
 #include <cstdint>
 
+#include "rules/encoding.h"
 #include "rules/labels.h"
+#include "rules/text_rules.h"
 
 namespace veyrant {
 
 namespace {
 
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
-constexpr std::string_view kCrLf = "\r\n";
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 constexpr int kMaxDepth = 64;  // deeper nesting is no report and would only eat the stack
 constexpr std::array<std::string_view, 3> kSubHeaders = {labels::kMonths, labels::kDays,
                                                          labels::kHardDisk};
-
-void AppendUtf8(std::string& out, uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -314,8 +295,8 @@ std::optional<std::string> ReportTextFromJson(std::string_view json) {
 }
 
 std::optional<ReportDocument> ReadSavedReport(std::string bytes, const AnsiDecoder& fromAnsi) {
-  const bool utf8 = std::string_view(bytes).starts_with(kBom);
-  if (utf8) bytes.erase(0, kBom.size());
+  const bool utf8 = std::string_view(bytes).starts_with(kUtf8Bom);
+  if (utf8) bytes.erase(0, kUtf8Bom.size());
   const std::size_t first = bytes.find_first_not_of(" \t\r\n");
   std::string text;
   if (first != bytes.npos && bytes[first] == '{') {
