@@ -1,7 +1,6 @@
 #include "reading/json.h"
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 
 #include "rules/application.h"
 #include "rules/encoding.h"
@@ -84,33 +83,7 @@ void AppendEntry(std::string& out, const ReportLine& line) {
 
 }  // namespace
 
-namespace {
-
-// nlohmann escapes \b, \f, DEL and the C1 controls otherwise, and replaces
-// bytes that are not UTF-8 otherwise.
-bool EscapedAlike(std::string_view text) {
-  if (!IsUtf8(text)) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<uint8_t>(text[i]);
-    if (c == '\b' || c == '\f' || c == 0x7F) return false;
-    if (c == 0xC2 && static_cast<uint8_t>(text[i + 1]) <= 0x9F) return false;
-  }
-  return true;
-}
-
-bool AppendByHand(std::string& out, std::string_view text);
-
-}  // namespace
-
 bool AppendJsonString(std::string& out, std::string_view text) {
-  if (!EscapedAlike(text)) return AppendByHand(out, text);
-  out += nlohmann::json(text).dump();
-  return true;
-}
-
-namespace {
-
-bool AppendByHand(std::string& out, std::string_view text) {
   bool wellFormed = true;
   out += '"';
   for (std::size_t i = 0; i < text.size();) {
@@ -144,8 +117,6 @@ bool AppendByHand(std::string& out, std::string_view text) {
   out += '"';
   return wellFormed;
 }
-
-}  // namespace
 
 std::string ReportJson(const ReportDocument& document, bool redacted) {
   std::string out = "{\n  \"schemaVersion\": " + PlainDecimal(kReportSchemaVersion) + ",\n";
