@@ -229,56 +229,46 @@ private:
       if (static_cast<unsigned char>(c) < 0x20) return false;
       if (c != '\\') {
         text += c;
-        continue;
-      }
-      if (at_ >= json_.size()) return false;
-      const char escape = json_[at_++];
-      switch (escape) {
-        case '"':
-        case '\\':
-        case '/':
-          text += escape;
-          break;
-        case 'b':
-          text += '\b';
-          break;
-        case 'f':
-          text += '\f';
-          break;
-        case 'n':
-          text += '\n';
-          break;
-        case 'r':
-          text += '\r';
-          break;
-        case 't':
-          text += '\t';
-          break;
-        case 'u': {
-          uint32_t code = 0;
-          if (!Hex4(code)) return false;
-          if (code >= 0xD800 && code <= 0xDBFF && json_.substr(at_).starts_with("\\u")) {
-            const std::size_t back = at_;
-            at_ += 2;
-            uint32_t low = 0;
-            if (Hex4(low) && low >= 0xDC00 && low <= 0xDFFF) {
-              code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-            } else {
-              at_ = back;
-            }
-          }
-          if (code >= 0xD800 && code <= 0xDFFF) {
-            text.append(kReplacement);
-          } else {
-            AppendUtf8(text, code);
-          }
-          break;
-        }
-        default:
-          return false;
+      } else if (!Escape(text)) {
+        return false;
       }
     }
     return false;
+  }
+
+  // The escape after a backslash, onto text; false when there is none.
+  bool Escape(std::string& text) {
+    if (at_ >= json_.size()) return false;
+    const char escape = json_[at_++];
+    if (escape == 'u') return UnicodeEscape(text);
+    constexpr std::string_view kEscapes = "\"\\/bfnrt";
+    constexpr std::string_view kMeanings = "\"\\/\b\f\n\r\t";
+    const std::size_t which = kEscapes.find(escape);
+    if (which == std::string_view::npos) return false;
+    text += kMeanings[which];
+    return true;
+  }
+
+  // \uXXXX, a surrogate pair as one; a lone surrogate is U+FFFD.
+  bool UnicodeEscape(std::string& text) {
+    uint32_t code = 0;
+    if (!Hex4(code)) return false;
+    if (IsHighSurrogate(code) && json_.substr(at_).starts_with("\\u")) {
+      const std::size_t back = at_;
+      at_ += 2;
+      uint32_t low = 0;
+      if (Hex4(low) && IsLowSurrogate(low)) {
+        code = CodePointOfSurrogates(code, low);
+      } else {
+        at_ = back;
+      }
+    }
+    if (IsHighSurrogate(code) || IsLowSurrogate(code)) {
+      text.append(kReplacement);
+    } else {
+      AppendUtf8(text, code);
+    }
+    return true;
   }
 
   std::string_view json_;

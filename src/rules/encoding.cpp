@@ -86,12 +86,12 @@ std::optional<std::string> Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
   };
   for (std::size_t at = 0; at < bytes.size(); at += 2) {
     uint32_t c = unit(at);
-    if (c >= 0xDC00 && c <= 0xDFFF) return std::nullopt;
-    if (c >= 0xD800 && c <= 0xDBFF) {
+    if (IsLowSurrogate(c)) return std::nullopt;
+    if (IsHighSurrogate(c)) {
       if (at + 2 >= bytes.size()) return std::nullopt;
       const uint32_t low = unit(at + 2);
-      if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
-      c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+      if (!IsLowSurrogate(low)) return std::nullopt;
+      c = CodePointOfSurrogates(c, low);
       at += 2;
     }
     AppendUtf8(out, c);

@@ -27,6 +27,14 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t at);
 // Whether every byte is part of a well-formed sequence.
 bool IsUtf8(std::string_view bytes);
 
+// UTF-16's surrogates: a high one and a low one after it stand for one
+// code point beyond U+FFFF.
+constexpr bool IsHighSurrogate(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+constexpr bool IsLowSurrogate(uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+constexpr uint32_t CodePointOfSurrogates(uint32_t high, uint32_t low) {
+  return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+}
+
 // Appends a code point in UTF-8, unchecked: the callers hold code points.
 void AppendUtf8(std::string& out, uint32_t code);
 
