@@ -95,8 +95,7 @@ bool AppendJsonString(std::string& out, std::string_view text) {
       continue;
     }
     const auto c = static_cast<uint8_t>(text[i]);
-    // C1 controls are two bytes, C2 80 to C2 9F.
-    const bool c1 = length == 2 && c == 0xC2 && static_cast<uint8_t>(text[i + 1]) <= 0x9F;
+    const bool c1 = IsC1Control(text.substr(i, length));
     if (c == '"' || c == '\\') {
       out += '\\';
       out += text[i];

@@ -24,6 +24,12 @@ inline constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 // a sequence cut short).
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t at);
 
+// Whether a well-formed sequence is a C1 control, U+0080 to U+009F: in
+// UTF-8 the two bytes C2 80 to C2 9F.
+constexpr bool IsC1Control(std::string_view sequence) {
+  return sequence.size() == 2 && sequence[0] == '\xC2' && static_cast<uint8_t>(sequence[1]) <= 0x9F;
+}
+
 // Whether every byte is part of a well-formed sequence.
 bool IsUtf8(std::string_view bytes);
 
