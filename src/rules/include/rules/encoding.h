@@ -41,7 +41,8 @@ constexpr uint32_t CodePointOfSurrogates(uint32_t high, uint32_t low) {
   return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
 }
 
-// Appends a code point in UTF-8, unchecked: the callers hold code points.
+// Appends a code point in UTF-8. Nothing is checked: a surrogate comes out
+// as the three bytes IsUtf8 refuses.
 void AppendUtf8(std::string& out, uint32_t code);
 
 // UTF-16 bytes in either byte order, without a byte order mark, as UTF-8;
