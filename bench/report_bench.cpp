@@ -124,6 +124,27 @@ void Summary(benchmark::State& state) {
 }
 BENCHMARK(Summary)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity();
 
+// This machine's report as --format json writes it, and read back as
+// --compare and --summary read a JSON report.
+void JsonOfReport(benchmark::State& state) {
+  auto os = veyrant::MakeHostPlatform();
+  ReportState report;
+  const veyrant::ReportDocument document = veyrant::ParseReport(veyrant::BuildReport(*os, report));
+  for (auto _ : state)  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
+    benchmark::DoNotOptimize(veyrant::ReportJson(document, false).size());
+}
+BENCHMARK(JsonOfReport)->Unit(benchmark::kMicrosecond);
+
+void ReportOfJson(benchmark::State& state) {
+  auto os = veyrant::MakeHostPlatform();
+  ReportState report;
+  const std::string json =
+      veyrant::ReportJson(veyrant::ParseReport(veyrant::BuildReport(*os, report)), false);
+  for (auto _ : state)  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
+    benchmark::DoNotOptimize(veyrant::ReportTextFromJson(json)->size());
+}
+BENCHMARK(ReportOfJson)->Unit(benchmark::kMicrosecond);
+
 void OnHost(benchmark::State& state, const veyrant::NamedCollector& collector) {
   auto os = veyrant::MakeHostPlatform();
   ReportState report;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/port_buffer.h"
+#include "rules/encoding.h"
 
 namespace veyrant::fuzzing {
 
@@ -16,19 +17,6 @@ constexpr std::size_t kHugeBudget = std::size_t{4} << 20;
 constexpr std::size_t kHugeText = std::size_t{1} << 17;
 constexpr std::size_t kHeapLimit = std::size_t{1} << 20;  // larger blocks fail, as a heap may
 constexpr std::size_t kMaxList = 3000;
-
-void AppendUtf8(std::string& out, uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 class FuzzedDrive : public Drive {
 public:

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/headless.h"
+#include "rules/encoding.h"
 #include "win32/win32_text.h"
 #include "win32_window/front_end.h"
 
@@ -57,10 +58,9 @@ private:
     DWORD mode = 0;
     if (GetConsoleMode(handle, &mode) != 0) {
       // A report the code page cannot hold comes as UTF-8 behind its mark.
-      constexpr std::string_view kMark = "\xEF\xBB\xBF";
       const std::wstring wide =
-          bytes.starts_with(kMark)
-              ? veyrant::win32::Widen(std::string_view(bytes).substr(kMark.size()))
+          bytes.starts_with(veyrant::kUtf8Bom)
+              ? veyrant::win32::Widen(std::string_view(bytes).substr(veyrant::kUtf8Bom.size()))
               : veyrant::win32::Widen(veyrant::win32::AnsiToUtf8(bytes));
       DWORD written = 0;
       return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written,

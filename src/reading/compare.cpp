@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <map>
 
-#include "reading/json.h"
+#include "rules/encoding.h"
 #include "rules/labels.h"
 #include "run/sections.h"
 
@@ -210,9 +210,8 @@ std::string Printable(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t length = Utf8SequenceLength(text, i);
     const auto byte = static_cast<unsigned char>(text[i]);
-    // C1 controls are two bytes, C2 80 to C2 9F.
-    const bool c1 = length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-    if (length == 0 || (byte < 0x20 && byte != '\t') || byte == 0x7F || c1) {
+    if (length == 0 || (byte < 0x20 && byte != '\t') || byte == 0x7F ||
+        IsC1Control(text.substr(i, length))) {
       for (std::size_t k = 0; k < std::max<std::size_t>(length, 1); ++k) escape(text[i + k]);
       i += std::max<std::size_t>(length, 1);
       continue;

@@ -22,6 +22,7 @@
 
 #include "linux/linux_platform.h"
 #include "reading/report_file.h"
+#include "rules/encoding.h"
 #include "run_program.h"
 #include "scripted_host.h"
 #include "shell/window_shell.h"

@@ -19,8 +19,4 @@ std::string ReportJson(const ReportDocument& document, bool redacted);
 // Returns false when a byte had to be replaced that way.
 bool AppendJsonString(std::string& out, std::string_view text);
 
-// Length of the well-formed UTF-8 sequence at text[i], 0 when there is none
-// (stray continuation bytes, overlong forms, surrogates, beyond U+10FFFF).
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t i);
-
 }  // namespace veyrant

@@ -125,7 +125,6 @@ public:
   // How the next Save stores the text: as the file last opened was.
   FileEncoding Encoding() const { return encoding_; }
   const ReportState& State() const { return state_; }
-  Platform& Os() { return os_; }
 
 private:
   // Runs work under the busy pointer; what went wrong, if anything. Memory
