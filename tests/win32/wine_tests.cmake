@@ -90,7 +90,10 @@ set_tests_properties(wine_edges_start PROPERTIES FIXTURES_SETUP wine_edges
 set_tests_properties(wine_edges_stop PROPERTIES FIXTURES_CLEANUP wine_edges
                                                 ENVIRONMENT "${VEYRANT_EDGE_ENV};LC_ALL=C.UTF-8")
 
-# Runs a GoogleTest program in the second prefix, once per code page.
+# Runs a GoogleTest program in the second prefix, once per code page, one
+# code page at a time: each program's start writes its locale's values (the
+# currency sign among them) to the prefix's HKCU\Control Panel\International,
+# where a program of the other code page starting then would read them.
 function(veyrant_add_edge_gtests target)
   foreach(codepage_locale cp1252=en_US.UTF-8 cp1251=ru_RU.UTF-8)
     string(REPLACE "=" ";" pair "${codepage_locale}")
@@ -99,7 +102,7 @@ function(veyrant_add_edge_gtests target)
     add_test(NAME ${target}.${codepage} COMMAND ${VEYRANT_WINE_RUN} ${CMAKE_CROSSCOMPILING_EMULATOR}
                                                 $<TARGET_FILE:${target}>)
     set_tests_properties(${target}.${codepage} PROPERTIES
-      FIXTURES_REQUIRED "wine_${VEYRANT_WINE_HOME_ARCH};wine_edges"
+      FIXTURES_REQUIRED "wine_${VEYRANT_WINE_HOME_ARCH};wine_edges" RESOURCE_LOCK wine_edges
       ENVIRONMENT "${VEYRANT_EDGE_ENV};LC_ALL=${locale};VEYRANT_TEST_CODEPAGE=${codepage}")
   endforeach()
 endfunction()
