@@ -47,9 +47,7 @@ bool Counted(std::set<std::string>& volumes, std::string identity) {
   return identity.empty() || volumes.insert(std::move(identity)).second;
 }
 
-}  // namespace
-
-void Get_DriveInfo(Collector& c) {
+void CollectDriveInfo(Collector& c) {
   // Blocks wait here: a drive that fails drops every block before it too.
   std::string blocks;
   int32_t sizeTotal = 0;
@@ -91,5 +89,9 @@ void Get_DriveInfo(Collector& c) {
   c.Append(Line("HDD Used Space = ", SizeText(usedTotal)));
   c.Append(Line("HDD Free Space = ", SizeText(freeTotal)));
 }
+
+}  // namespace
+
+const NamedCollector Get_DriveInfo{"Get_DriveInfo", CollectDriveInfo};
 
 }  // namespace veyrant

@@ -3,23 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
-#include <sstream>
 
 #include "reading/json.h"
 #include "rules/labels.h"
+#include "run/sections.h"
 
 namespace veyrant {
 
 namespace {
-
-bool SelfChanging(std::string_view label) {
-  if (label == labels::kDate || label == labels::kTime || label == labels::kTimeSinceReboot)
-    return true;
-  std::istringstream words{std::string(label)};
-  for (std::string word; words >> word;)
-    if (word == "Available" || word == "Free" || word == "Used") return true;
-  return false;
-}
 
 std::string Shown(const std::string& value) { return value.empty() ? "(empty)" : value; }
 
@@ -139,7 +130,7 @@ public:
 
   bool SelfChangingAt(std::size_t i) const {
     const ReportLine line = lines_[keyed_[i].line];
-    return line.kind == LineKind::Value && SelfChanging(line.label);
+    return line.kind == LineKind::Value && ChangesByItself(line.section, line.label);
   }
 
   // The line as an addition or removal prints it.

@@ -1,10 +1,10 @@
 #include "reading/saved_report.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 
 #include "rules/labels.h"
+#include "run/sections.h"
 
 namespace veyrant {
 
@@ -14,8 +14,6 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 constexpr int kMaxDepth = 64;  // deeper nesting is no report and would only eat the stack
-constexpr std::array<std::string_view, 3> kSubHeaders = {labels::kMonths, labels::kDays,
-                                                         labels::kHardDisk};
 
 void AppendUtf8(std::string& out, uint32_t code) {
   if (code < 0x80) {
@@ -107,8 +105,7 @@ private:
     std::string text;
     const bool inBlock = e.group && !block_.empty() && *e.group == block_;
     if (e.header) {
-      const bool sub =
-          std::find(kSubHeaders.begin(), kSubHeaders.end(), *e.header) != kSubHeaders.end();
+      const bool sub = IsInnerHeader(*e.header);
       block_ = sub ? std::string() : *e.header;
       if (sub) lines.append(kCrLf);
       text = sub ? "[" + *e.header + "]" : *e.header;

@@ -17,7 +17,6 @@
 #include "platform/platform.h"
 #include "platform/win32_values.h"
 #include "run/report.h"
-#include "run/sections.h"
 
 namespace veyrant::testing {
 
@@ -350,10 +349,10 @@ private:
 // Runs one collector as the report run does (behind its trap) on an emptied
 // ReportText and returns what it wrote.
 inline std::string RunCollector(FakePlatform& os, ReportState& state,
-                                void (*collector)(Collector&)) {
+                                const NamedCollector& collector) {
   state.ReportText.clear();
-  Collector c{os, state, RunTrapped};
-  RunTrapped(c, collector);
+  Collector c{os, state};
+  c.Run(collector);
   return state.ReportText;
 }
 

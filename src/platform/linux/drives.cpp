@@ -287,58 +287,91 @@ std::vector<DriveEntry> ListDrives(const std::string& root, std::string_view mou
   return ListDrives(root, mountInfo, ParseMountInfo(mountInfo));
 }
 
-std::vector<DriveEntry> ListDrives(const std::string& root, std::string_view mountInfo,
-                                   const std::vector<MountEntry>& mounts) {
-  // Every system has a root mount: no list at all is no answer, not no drives.
-  if (mountInfo.empty()) throw RuntimeError("the mount table cannot be read");
-  struct Candidate {
-    const MountEntry* mount;
-    DriveEntry drive;
-    bool treeRoot;
-  };
-  std::vector<Candidate> candidates;
-  std::set<std::string> volumesWithTree;
-  // A later mount on the same point hides this one.
+namespace {
+
+// A mounted file system that is a drive, before each volume's trees are
+// sorted out.
+struct Candidate {
+  const MountEntry* mount;
+  DriveEntry drive;
+  bool treeRoot;
+};
+
+DriveEntry MountedDrive(const MountEntry& m, int32_t type) {
+  return {m.mountPoint, {}, m.fsType, {}, type, true, {}};
+}
+
+// A file system on a block device (or one of those without a major number),
+// typed by the disk it lies on; nothing for a packaged image or a file bound
+// over a file.
+std::optional<DriveEntry> BlockDrive(const std::string& root, const MountEntry& m) {
+  if (!IsBlockBacked(m) || IsPackageImage(m.fsType)) return std::nullopt;
+  if (!IsFolder(root + m.mountPoint)) return std::nullopt;  // a file bound over a file
+  DriveEntry drive = MountedDrive(m, kDriveFixed);
+  drive.device = m.source;
+  drive.diskFolder = DiskFolderOf(root, m);
+  if (!drive.diskFolder.empty()) drive.type = TypeOfDisk(drive.diskFolder);
+  // A disc image is a CD, whatever device it is mounted from.
+  if (m.fsType == "iso9660" || m.fsType == "udf") drive.type = kDriveCdRom;
+  return drive;
+}
+
+// The drive a mount is, or nothing for what a user would not call a drive.
+std::optional<DriveEntry> DriveOfMount(const std::string& root, const MountEntry& m) {
+  std::optional<DriveEntry> drive;
+  if (IsNetworkFileSystem(m.fsType)) {
+    drive = MountedDrive(m, kDriveNetwork);
+  } else if (IsRamFileSystem(m.fsType)) {
+    if (!IsSystemTree(m.mountPoint) && IsFolder(root + m.mountPoint))
+      drive = MountedDrive(m, kDriveRamDisk);
+  } else {
+    drive = BlockDrive(root, m);
+  }
+  if (drive) drive->volume = VolumeOf(root, m);
+  return drive;
+}
+
+// The mounts that are drives, in mount order, less those a later mount on
+// the same point hides.
+std::vector<Candidate> VisibleDrives(const std::string& root,
+                                     const std::vector<MountEntry>& mounts) {
   std::unordered_map<std::string_view, std::size_t> lastOnPoint;
   for (std::size_t i = 0; i < mounts.size(); ++i) lastOnPoint[mounts[i].mountPoint] = i;
+  std::vector<Candidate> candidates;
   for (std::size_t i = 0; i < mounts.size(); ++i) {
     const MountEntry& m = mounts[i];
     if (lastOnPoint[m.mountPoint] != i) continue;
-    DriveEntry drive{m.mountPoint, {}, m.fsType, {}, kDriveFixed, true, {}};
-    if (IsNetworkFileSystem(m.fsType)) {
-      drive.type = kDriveNetwork;
-    } else if (IsRamFileSystem(m.fsType)) {
-      if (IsSystemTree(m.mountPoint) || !IsFolder(root + m.mountPoint)) continue;
-      drive.type = kDriveRamDisk;
-    } else {
-      if (!IsBlockBacked(m) || IsPackageImage(m.fsType)) continue;
-      if (!IsFolder(root + m.mountPoint)) continue;  // a file bound over a file
-      drive.device = m.source;
-      drive.diskFolder = DiskFolderOf(root, m);
-      if (!drive.diskFolder.empty()) drive.type = TypeOfDisk(drive.diskFolder);
-      // A disc image is a CD, whatever device it is mounted from.
-      if (m.fsType == "iso9660" || m.fsType == "udf") drive.type = kDriveCdRom;
-    }
-    drive.volume = VolumeOf(root, m);
-    const bool treeRoot = IsTreeRoot(m);
-    if (treeRoot) volumesWithTree.insert(drive.volume);
-    candidates.push_back({&m, std::move(drive), treeRoot});
+    if (auto drive = DriveOfMount(root, m))
+      candidates.push_back({&m, std::move(*drive), IsTreeRoot(m)});
   }
-  // Each tree of a volume once: its root, or each btrfs subvolume, where it
-  // is first mounted. A folder bound elsewhere shows nothing new, unless no
-  // tree of its volume is mounted here (a container's volume).
+  return candidates;
+}
+
+// Each tree of a volume once: its root, or each btrfs subvolume, where it
+// is first mounted. A folder bound elsewhere shows nothing new, unless no
+// tree of its volume is mounted here (a container's volume).
+std::vector<DriveEntry> OncePerTree(std::vector<Candidate>& candidates) {
+  std::set<std::string> volumesWithTree;
+  for (const Candidate& c : candidates)
+    if (c.treeRoot) volumesWithTree.insert(c.drive.volume);
   std::vector<DriveEntry> drives;
   std::set<std::pair<std::string, std::string>> trees;
-  std::set<std::string> disks;
   for (Candidate& c : candidates) {
     if (!c.treeRoot && volumesWithTree.contains(c.drive.volume)) continue;
     if (!trees.insert({c.drive.volume, c.mount->root}).second) continue;
-    if (!c.drive.diskFolder.empty()) disks.insert(c.drive.diskFolder);
     drives.push_back(std::move(c.drive));
   }
-  // Drives without a medium have nothing mounted but are drives all the same.
-  // The type first, through the link: resolving every loop device's link
-  // cost more than the rest of the walk.
+  return drives;
+}
+
+// Drives without a medium have nothing mounted but are drives all the same:
+// the optical and removable disks of sys that no listed drive lies on.
+// The type first, through the link: resolving every loop device's link
+// cost more than the rest of the walk.
+void AddDrivesWithoutMedium(const std::string& root, std::vector<DriveEntry>& drives) {
+  std::set<std::string> disks;
+  for (const DriveEntry& drive : drives)
+    if (!drive.diskFolder.empty()) disks.insert(drive.diskFolder);
   for (const std::string& name : FolderEntries(root + "/sys/block")) {
     const std::string link = (root + "/sys/block/").append(name);
     const int32_t type = TypeOfDisk(link);
@@ -348,6 +381,17 @@ std::vector<DriveEntry> ListDrives(const std::string& root, std::string_view mou
     if (type == kDriveCdRom || !MediumPresent(folder))
       drives.push_back({"/dev/" + name, "/dev/" + name, {}, folder, type, false, {}});
   }
+}
+
+}  // namespace
+
+std::vector<DriveEntry> ListDrives(const std::string& root, std::string_view mountInfo,
+                                   const std::vector<MountEntry>& mounts) {
+  // Every system has a root mount: no list at all is no answer, not no drives.
+  if (mountInfo.empty()) throw RuntimeError("the mount table cannot be read");
+  std::vector<Candidate> candidates = VisibleDrives(root, mounts);
+  std::vector<DriveEntry> drives = OncePerTree(candidates);
+  AddDrivesWithoutMedium(root, drives);
   return drives;
 }
 

@@ -150,6 +150,55 @@ std::optional<std::string_view> CalendarName(int32_t lctype) {
   return std::nullopt;
 }
 
+// A conversion of a strftime picture, its flags and width read.
+struct Conversion {
+  char letter;
+  std::size_t at;  // the letter's place in the picture
+  bool unpadded;   // glibc's "-" and "_" flags
+  bool era;        // the E modifier
+};
+
+// The conversion whose flags begin at `from`, behind its "%".
+std::optional<Conversion> ReadConversion(std::string_view format, std::size_t from) {
+  std::size_t i = from;
+  bool unpadded = false;
+  while (i < format.size() && std::string_view("-_0^#").find(format[i]) != std::string_view::npos) {
+    if (format[i] == '-' || format[i] == '_') unpadded = true;
+    ++i;
+  }
+  while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i]))) ++i;
+  bool era = false;
+  if (i < format.size() && (format[i] == 'E' || format[i] == 'O')) era = format[i++] == 'E';
+  if (i >= format.size()) return std::nullopt;
+  return Conversion{format[i], i, unpadded, era};
+}
+
+// The characters "%%", "%n" and "%t" stand for.
+std::optional<char> TextOf(char letter) {
+  switch (letter) {
+    case '%':
+      return '%';
+    case 'n':
+      return '\n';
+    case 't':
+      return '\t';
+    default:
+      return std::nullopt;
+  }
+}
+
+// The Windows picture of a conversion; empty where Windows has none.
+std::string PictureFor(const Conversion& conversion, std::string_view ampm) {
+  // The year of the locale's era (Thai 2569) is written whole, as Windows
+  // writes the year of a Buddhist calendar.
+  if (conversion.era && conversion.letter == 'y') return "yyyy";
+  if (conversion.letter == 'r')
+    return ampm.find("%r") == std::string_view::npos ? WindowsPicture(ampm, {}) : std::string();
+  const Picture* p = PictureOf(conversion.letter);
+  if (p == nullptr) return {};
+  return conversion.unpadded ? p->unpadded : p->padded;
+}
+
 }  // namespace
 
 std::string WindowsPicture(std::string_view format, std::string_view ampm) {
@@ -160,39 +209,14 @@ std::string WindowsPicture(std::string_view format, std::string_view ampm) {
       literal += format[i];
       continue;
     }
-    ++i;
-    bool unpadded = false;
-    while (i < format.size() &&
-           std::string_view("-_0^#").find(format[i]) != std::string_view::npos) {
-      if (format[i] == '-' || format[i] == '_') unpadded = true;
-      ++i;
-    }
-    while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i]))) ++i;
-    bool era = false;
-    if (i < format.size() && (format[i] == 'E' || format[i] == 'O')) era = format[i++] == 'E';
-    if (i >= format.size()) break;
-    const char c = format[i];
-    // The year of the locale's era (Thai 2569) is written whole, as Windows
-    // writes the year of a Buddhist calendar.
-    if (era && c == 'y') {
-      FlushLiteral(out, literal);
-      out += "yyyy";
+    const auto conversion = ReadConversion(format, i + 1);
+    if (!conversion) break;  // the picture ends inside a conversion
+    i = conversion->at;
+    if (const auto text = TextOf(conversion->letter)) {
+      literal += *text;
       continue;
     }
-    if (c == '%') {
-      literal += '%';
-      continue;
-    }
-    if (c == 'n' || c == 't') {
-      literal += c == 'n' ? '\n' : '\t';
-      continue;
-    }
-    std::string picture;
-    if (c == 'r') {
-      if (ampm.find("%r") == std::string_view::npos) picture = WindowsPicture(ampm, {});
-    } else if (const auto* p = PictureOf(c)) {
-      picture = unpadded ? p->unpadded : p->padded;
-    }
+    const std::string picture = PictureFor(*conversion, ampm);
     if (picture.empty()) continue;
     FlushLiteral(out, literal);
     out += picture;

@@ -16,7 +16,8 @@
 #include <fstream>
 #include <string_view>
 
-#include "report_headers.h"
+#include "rules/labels.h"
+#include "run/sections.h"
 #include "run_program.h"
 
 namespace veyrant::testing {
@@ -84,9 +85,9 @@ TEST(NoNetwork, ReportCompletesWithEveryHeader) {
     ASSERT_TRUE(r.finished) << test.why << ": no report within 20 s";
     EXPECT_EQ(r.status, 0) << test.why << ": " << r.err;
     const std::string lines = "\r\n" + r.out;
-    for (const auto header : kHeaders)
-      EXPECT_NE(lines.find("\r\n" + std::string(header) + "\r\n"), std::string::npos)
-          << header << ": " << test.why;
+    for (const Section& section : ReportSections())
+      EXPECT_NE(lines.find("\r\n" + labels::Header(section.name) + "\r\n"), std::string::npos)
+          << section.name << ": " << test.why;
   }
   std::filesystem::remove_all(dir);
 }

@@ -45,18 +45,24 @@ private:
 };
 
 // The machine's own report (with a byte that is not UTF-8 and a control
-// character in its environment), its redacted form and both fixtures.
+// character in its environment), its redacted form and both fixtures, which
+// are saved reports: their lines have this version's shape, their list of
+// sections that of the version that saved them.
 TEST_F(ScriptsCli, JsonReportsMatchTheSchema) {
   const std::string probe = "\"$(printf 'caf\\351\\001')\"";
   ASSERT_EQ(Run("--report '" + Path("machine.json") + "' --format json", probe).status, 0);
   ASSERT_EQ(Run("--report --format json --redact > '" + Path("redacted.json") + "'").status, 0);
   for (const char* name : {veyrant::testing::kWindowsReport, veyrant::testing::kLinuxReport})
-    Write(std::string(name) + ".json",
+    Write(std::string(name) + ".saved.json",
           veyrant::ReportJson(veyrant::ParseReport(veyrant::testing::Fixture(name)), false));
-  const Result check = Shell("/usr/bin/python3 '" VEYRANT_VALIDATOR "' '" VEYRANT_SCHEMA "' " +
-                             Path("*.json") + " 2>&1");
+  const std::string validate = "/usr/bin/python3 '" VEYRANT_VALIDATOR "' ";
+  Result check = Shell(validate + "'" VEYRANT_SCHEMA "' " + Path("machine.json") + " " +
+                       Path("redacted.json") + " 2>&1");
   EXPECT_EQ(check.status, 0) << check.out;
-  EXPECT_EQ(check.out, "valid: 4 files\n");
+  EXPECT_EQ(check.out, "valid: 2 files\n");
+  check = Shell(validate + "--saved '" VEYRANT_SCHEMA "' " + Path("*.saved.json") + " 2>&1");
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_EQ(check.out, "valid: 2 files\n");
 
   const std::string json = ReadFile(Path("machine.json"));
   EXPECT_NE(json.find("{\"line\": \"VEYRANT_PROBE=caf\xEF\xBF\xBD\\u0001\", \"raw\": \"" +

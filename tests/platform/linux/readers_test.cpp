@@ -186,6 +186,35 @@ TEST(Drives, MountInfoFieldsAndEscapes) {
   EXPECT_EQ(mounts[0].superOptions, "rw");
 }
 
+TEST(Drives, MountInfoEscapesInEveryNameField) {
+  // The kernel writes a blank, tab, line end or backslash of a name as \ooo.
+  struct Case {
+    const char* written;
+    const char* name;
+    const char* why;
+  } cases[] = {
+      {"/mnt/two\\040words", "/mnt/two words", "a blank"},
+      {"/mnt/tab\\011stop", "/mnt/tab\tstop", "a tab"},
+      {"/mnt/line\\012end", "/mnt/line\nend", "a line end"},
+      {"/mnt/back\\134slash", "/mnt/back\\slash", "a backslash"},
+      {"/mnt/trailing\\040", "/mnt/trailing ", "an escape that ends the field"},
+      {"/mnt/a\\134040b", "/mnt/a\\040b", "a backslash written before digits"},
+      {"/mnt/not\\08", "/mnt/not\\08", "no three octal digits: as written"},
+  };
+  for (const Case& c : cases) {
+    // The same text as root, mount point, source and super options.
+    std::string line = "40 22 0:41 ";
+    line.append(c.written).append(" ").append(c.written).append(" rw - tmpfs ");
+    line.append(c.written).append(" ").append(c.written);
+    const auto mounts = ParseMountInfo(line);
+    ASSERT_EQ(mounts.size(), 1u) << c.why;
+    EXPECT_EQ(mounts[0].root, c.name) << c.why;
+    EXPECT_EQ(mounts[0].mountPoint, c.name) << c.why;
+    EXPECT_EQ(mounts[0].source, c.name) << c.why;
+    EXPECT_EQ(mounts[0].superOptions, c.name) << c.why;
+  }
+}
+
 TEST(Drives, ATreeIsAVolumesRootOrABtrfsSubvolume) {
   struct Case {
     const char* line;

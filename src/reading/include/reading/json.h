@@ -1,4 +1,5 @@
-// The report as one JSON document, for scripts (docs/report.schema.json).
+// The report as one JSON document, for scripts (report.schema.json, which the
+// build writes from src/reading/report.schema.json.in and the section table).
 #pragma once
 
 #include <string>
