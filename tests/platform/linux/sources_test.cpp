@@ -50,7 +50,7 @@ std::string MarkCupsLog(const std::string& socketPath, const fs::path& log,
     }
   }
   close(fd);
-  const std::string mark = "\"GET " + path + " ";
+  std::string mark = "\"GET " + path + " ";
   if (!WaitUntil([&] { return ReadFile(log).find(mark) != std::string::npos; })) return {};
   return mark;
 }
@@ -59,7 +59,7 @@ std::string MarkCupsLog(const std::string& socketPath, const fs::path& log,
 std::string MarkXLog(const std::string& display, const fs::path& log) {
   const std::string pid =
       Output("DISPLAY='" + display + "' sh -c 'echo $$; exec xdpyinfo >/dev/null 2>&1'");
-  const std::string mark = "pid=" + pid + " )";
+  std::string mark = "pid=" + pid + " )";
   if (pid.empty() || !WaitUntil([&] { return ReadFile(log).find(mark) != std::string::npos; }))
     return {};
   return mark;
