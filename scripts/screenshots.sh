@@ -24,12 +24,12 @@ pids=()
 cleanup() {
   if [ "$system" = windows ]; then WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null || true; fi
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  sh tests/linux/xvfb_server.sh stop "$scratch/xvfb"
+  sh tests/services/xvfb_server.sh stop "$scratch/xvfb"
   rm -rf "$scratch"
 }
 trap cleanup EXIT
 
-sh tests/linux/xvfb_server.sh start "$scratch/xvfb" 1024x768x24
+sh tests/services/xvfb_server.sh start "$scratch/xvfb" 1024x768x24
 DISPLAY=$(cat "$scratch/xvfb/display")
 export DISPLAY
 # The report lists the environment: the pictures show a plain one, not ours.

@@ -43,21 +43,28 @@ inline HWND FindWindowOf(DWORD process, const std::function<bool(HWND)>& wanted)
   return search.found;
 }
 
-// A window of the process, once it is there; null after the time is up.
-inline HWND WaitForWindow(DWORD process, const std::function<bool(HWND)>& wanted) {
-  for (int i = 0; i < 400; ++i) {
-    Search search{process, &wanted, nullptr};
-    EnumWindows(VisitWindow, reinterpret_cast<LPARAM>(&search));
-    if (search.found != nullptr) return search.found;
+// Waits until `condition` holds, asking again every 50 ms; false when it
+// still does not after `ms`, which leaves room for a machine busy with a
+// parallel build.
+inline bool WaitUntil(const std::function<bool()>& condition, DWORD ms = 30000) {
+  const DWORD start = GetTickCount();
+  while (!condition()) {
+    if (GetTickCount() - start >= ms) return false;
     Sleep(50);
   }
-  return nullptr;
+  return true;
+}
+
+// A window of the process, once it is there; null after the time is up.
+inline HWND WaitForWindow(DWORD process, const std::function<bool(HWND)>& wanted) {
+  HWND found = nullptr;
+  WaitUntil([&] { return (found = FindWindowOf(process, wanted)) != nullptr; });
+  return found;
 }
 
 // Closed: hidden at once, destroyed soon after.
 inline bool WaitUntilGone(HWND window) {
-  for (int i = 0; i < 400 && IsWindow(window) && IsWindowVisible(window); ++i) Sleep(50);
-  return !IsWindow(window) || !IsWindowVisible(window);
+  return WaitUntil([&] { return !IsWindow(window) || !IsWindowVisible(window); });
 }
 
 inline std::wstring TextOf(HWND window) {

@@ -46,6 +46,7 @@ RECT ClientOnScreen(HWND window) {
 using wine::ClassOf;
 using wine::MainWindowTest;
 using wine::TextOf;
+using wine::WaitUntil;
 using wine::WaitUntilGone;
 
 TEST_F(MainWindowTest, OpensCentredWithTheReportInItsTextBox) {
@@ -97,7 +98,7 @@ TEST_F(MainWindowTest, SaveWritesTheTextBoxAndOpenBringsItBack) {
   AnswerFileDialog(save, folder / L"ws01");
   ASSERT_TRUE(WaitUntilGone(save));
   const std::wstring saved = folder / L"ws01.txt";
-  for (int i = 0; i < 100 && wine::FileBytes(saved).empty(); ++i) Sleep(50);
+  WaitUntil([&] { return !wine::FileBytes(saved).empty(); });
   EXPECT_EQ(wine::FileBytes(saved),
             "Gr\xFC\xDF"
             "e\r\nabc\r\n")
@@ -109,7 +110,7 @@ TEST_F(MainWindowTest, SaveWritesTheTextBoxAndOpenBringsItBack) {
   ASSERT_NE(open, nullptr) << "the Open dialog";
   AnswerFileDialog(open, saved);
   ASSERT_TRUE(WaitUntilGone(open));
-  for (int i = 0; i < 100 && TextOf(reportText_) == L"something else"; ++i) Sleep(50);
+  WaitUntil([&] { return TextOf(reportText_) != L"something else"; });
   EXPECT_EQ(TextOf(reportText_), L"Gr\u00FC\u00DFe\r\nabc\r\n") << "the file's bytes as they are";
 
   // Save now offers the opened file (the dialog opens in its folder and
@@ -124,7 +125,7 @@ TEST_F(MainWindowTest, SaveWritesTheTextBoxAndOpenBringsItBack) {
 
   // The report command replaces the text with a new report.
   Choose(VEYRANT_IDM_REPORT);
-  for (int i = 0; i < 100 && !TextOf(reportText_).starts_with(L"[General]"); ++i) Sleep(50);
+  WaitUntil([&] { return TextOf(reportText_).starts_with(L"[General]"); });
   EXPECT_TRUE(TextOf(reportText_).starts_with(L"[General]\r\n"));
 }
 
@@ -136,10 +137,8 @@ TEST_F(MainWindowTest, KeysGoToTheReportAndTheMenusHaveAccessKeys) {
   auto focused = [&] {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
-    for (int i = 0; i < 100; ++i) {
-      if (GetGUIThreadInfo(thread, &info) != 0 && info.hwndFocus == reportText_) break;
-      Sleep(50);
-    }
+    WaitUntil(
+        [&] { return GetGUIThreadInfo(thread, &info) != 0 && info.hwndFocus == reportText_; });
     return info.hwndFocus;
   };
   EXPECT_EQ(focused(), reportText_) << "the report text has the keys at start";
@@ -164,12 +163,14 @@ TEST_F(MainWindowTest, KeysGoToTheReportAndTheMenusHaveAccessKeys) {
     HWND popup = nullptr;
     for (int attempt = 0; attempt < 5 && popup == nullptr; ++attempt) {
       PostMessageW(reportText_, WM_SYSCHAR, c.menu, 1 << 29);
-      for (int i = 0; i < 100 && popup == nullptr; ++i) {
-        Sleep(50);
-        popup = wine::FindWindowOf(process_.dwProcessId, [](HWND w) {
-          return ClassOf(w) == L"#32768" && IsWindowVisible(w) != 0;
-        });
-      }
+      WaitUntil(
+          [&] {
+            popup = wine::FindWindowOf(process_.dwProcessId, [](HWND w) {
+              return ClassOf(w) == L"#32768" && IsWindowVisible(w) != 0;
+            });
+            return popup != nullptr;
+          },
+          5000);
     }
     ASSERT_NE(popup, nullptr) << c.why << ": no menu opened";
     PostMessageW(reportText_, WM_CHAR, c.item, 0);
@@ -177,7 +178,7 @@ TEST_F(MainWindowTest, KeysGoToTheReportAndTheMenusHaveAccessKeys) {
     ASSERT_NE(dialog, nullptr) << c.why;
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     EXPECT_TRUE(WaitUntilGone(dialog)) << c.why;
-    for (int i = 0; i < 100 && !IsWindowEnabled(mainWindow_); ++i) Sleep(50);
+    WaitUntil([&] { return IsWindowEnabled(mainWindow_) != 0; });
     EXPECT_EQ(focused(), reportText_) << c.why << ": the keys back on the report";
   }
 }
@@ -224,8 +225,7 @@ TEST_F(MainWindowTest, AboutShowsItsTextsAndClosesWithEscAndEnter) {
     // The key goes to the focused button, as a keyboard's would.
     PostMessageW(ok, WM_KEYDOWN, key, 0);
     EXPECT_TRUE(WaitUntilGone(about)) << (key == VK_ESCAPE ? "Esc" : "Enter");
-    for (int i = 0; i < 100 && !IsWindowEnabled(mainWindow_); ++i) Sleep(50);
-    EXPECT_TRUE(IsWindowEnabled(mainWindow_));
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(mainWindow_) != 0; }));
   }
 }
 
@@ -278,13 +278,21 @@ TEST_F(MainWindowTest, ABigOpenKeepsTheWindowAnsweringAndBringsTheWholeFile) {
   EXPECT_EQ(GetWindowLongW(ReportText(), GWL_STYLE) & ES_READONLY, 0) << "editable again";
 
   // The Save and the report asked for during the load were refused, not
-  // kept for later: no dialog comes, nothing is written, the file stays.
-  Sleep(1000);
-  EXPECT_EQ(wine::FindWindowOf(process_.dwProcessId,
-                               [&](HWND w) { return w != mainWindow_ && ClassOf(w) == L"#32770"; }),
+  // kept for later: a command asked for now is the first to come (a Save
+  // kept would have its dialog up before it), nothing is written, the file
+  // stays.
+  Choose(VEYRANT_IDM_ABOUT);
+  HWND about = WaitForDialog([](HWND w) { return TextOf(w) == L"About \"Veyrant\""; });
+  ASSERT_NE(about, nullptr) << "the About box";
+  EXPECT_EQ(wine::FindWindowOf(
+                process_.dwProcessId,
+                [&](HWND w) { return w != mainWindow_ && w != about && ClassOf(w) == L"#32770"; }),
             nullptr);
   EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"big.txt"});
   EXPECT_EQ(ReportLength(60000), length);
+  PostMessageW(GetDlgItem(about, IDOK), WM_KEYDOWN, VK_ESCAPE, 0);
+  ASSERT_TRUE(WaitUntilGone(about));
+  WaitUntil([&] { return IsWindowEnabled(mainWindow_) != 0; });
   Choose(VEYRANT_IDM_SAVE);
   HWND save = WaitForDialog([](HWND) { return true; });
   ASSERT_NE(save, nullptr);
@@ -315,13 +323,11 @@ TEST_F(MainWindowTest, ExitOrCloseDuringABigOpenEndsTheProgramCleanly) {
       SetUp();
     }
     OpenThroughDialog(big);
-    bool loading = false;
-    for (int i = 0; i < 200 && !loading; ++i) {
-      Sleep(50);
+    const bool loading = WaitUntil([&] {
       wchar_t text[256] = {};
       GetWindowTextW(mainWindow_, text, 256);
-      loading = std::wstring_view(text).starts_with(win32::Widen(kLoadingCaption));
-    }
+      return std::wstring_view(text).starts_with(win32::Widen(kLoadingCaption));
+    });
     EXPECT_TRUE(loading) << c.why << ": the caption says the file is loading";
     PostMessageW(mainWindow_, c.message, c.wParam, 0);
     ASSERT_EQ(WaitForSingleObject(process_.hProcess, 20000), WAIT_OBJECT_0)

@@ -15,17 +15,19 @@ if [ -z "$services" ] || { [ "$action" != start ] && [ "$action" != stop ]; }; t
   exit 2
 fi
 here=$(dirname "$0")
-linux_tests=$here/../tests/linux
+services_scripts=$here/../services
 stop() {
+  # Gone, not only told to go, before its prefix is made anew.
   wineserver -k 2>/dev/null || true
-  sh "$linux_tests/cups_server.sh" stop "$services/cups"
-  sh "$linux_tests/xvfb_server.sh" stop "$services/xvfb"
+  wineserver -w 2>/dev/null || true
+  sh "$services_scripts/cups_server.sh" stop "$services/cups"
+  sh "$services_scripts/xvfb_server.sh" stop "$services/xvfb"
 }
 stop  # what an earlier run left behind
 [ "$action" = stop ] && exit 0
 
-sh "$linux_tests/xvfb_server.sh" start "$services/xvfb" 1024x768x24
-sh "$linux_tests/cups_server.sh" start "$services/cups"
+sh "$services_scripts/xvfb_server.sh" start "$services/xvfb" 1024x768x24
+sh "$services_scripts/cups_server.sh" start "$services/cups"
 DISPLAY=$(cat "$services/xvfb/display")
 CUPS_SERVER=$(cat "$services/cups/socket")
 export DISPLAY CUPS_SERVER

@@ -1,5 +1,5 @@
 // How long veyrant takes from its start until its window shows the report,
-// under a real X server (scripts/bench-window.sh starts one). Watches the
+// under a real X server (bench/window.sh starts one). Watches the
 // root window for the map of a window named "Veyrant", then its pixels
 // until text is drawn on the text box's white. Prints medians.
 #include <spawn.h>

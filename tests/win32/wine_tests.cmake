@@ -7,7 +7,7 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 # GoogleTest's hook for a port: ours stands in for std::mutex, which this
 # GCC's win32-threads library lacks.
-target_include_directories(gtest BEFORE PUBLIC ${PROJECT_SOURCE_DIR}/tests/win32/gtest_port)
+target_include_directories(gtest BEFORE PUBLIC ${CMAKE_CURRENT_LIST_DIR}/gtest_port)
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(VEYRANT_WINE_ARCHES win64)
@@ -22,7 +22,7 @@ list(GET VEYRANT_WINE_ARCHES 0 VEYRANT_WINE_HOME_ARCH)
 # (Xvfb picks a free display itself).
 foreach(arch IN LISTS VEYRANT_WINE_ARCHES)
   set(VEYRANT_WINE_SERVICES_${arch} ${CMAKE_BINARY_DIR}/wine-services-${arch})
-  set(VEYRANT_WINE_RUN_${arch} sh ${PROJECT_SOURCE_DIR}/cmake/wine_run.sh
+  set(VEYRANT_WINE_RUN_${arch} sh ${CMAKE_CURRENT_LIST_DIR}/wine_run.sh
                                ${VEYRANT_WINE_SERVICES_${arch}})
   # No Mono or Gecko download prompts, no desktop menu entries, no debug
   # noise; and a UTF-8 locale whatever the caller's, or Wine cannot name
@@ -34,9 +34,9 @@ foreach(arch IN LISTS VEYRANT_WINE_ARCHES)
       "WINEDLLOVERRIDES=mscoree,mshtml=\\;winemenubuilder.exe=d"
       "LC_ALL=C.UTF-8")
   add_test(NAME wine_prefix_start_${arch}
-           COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/wine_prefix.sh start ${VEYRANT_WINE_SERVICES_${arch}})
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/wine_prefix.sh start ${VEYRANT_WINE_SERVICES_${arch}})
   add_test(NAME wine_prefix_stop_${arch}
-           COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/wine_prefix.sh stop ${VEYRANT_WINE_SERVICES_${arch}})
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/wine_prefix.sh stop ${VEYRANT_WINE_SERVICES_${arch}})
   set_tests_properties(wine_prefix_start_${arch} PROPERTIES FIXTURES_SETUP wine_${arch}
                        ENVIRONMENT "${VEYRANT_WINE_ENV_${arch}}")
   set_tests_properties(wine_prefix_stop_${arch} PROPERTIES FIXTURES_CLEANUP wine_${arch}
@@ -66,7 +66,7 @@ function(veyrant_add_gtests target)
   endif()
 endfunction()
 
-# A second prefix for names outside plain English (cmake/wine_edges.sh): a
+# A second prefix for names outside plain English (wine_edges.sh): a
 # user named in Cyrillic, and each test program run twice, in a cp1252 and
 # in a cp1251 locale; of the build's own bitness. The same screen and CUPS
 # server as the build's first prefix.
@@ -80,8 +80,8 @@ set(VEYRANT_EDGE_ENV
     "LOGNAME=Иван"
     "LOCPATH=${VEYRANT_EDGE_PREFIX}/locales")
 add_test(NAME wine_edges_start
-         COMMAND ${VEYRANT_WINE_RUN} sh ${PROJECT_SOURCE_DIR}/cmake/wine_edges.sh start)
-add_test(NAME wine_edges_stop COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/wine_edges.sh stop)
+         COMMAND ${VEYRANT_WINE_RUN} sh ${CMAKE_CURRENT_LIST_DIR}/wine_edges.sh start)
+add_test(NAME wine_edges_stop COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/wine_edges.sh stop)
 # The prefix is made in a UTF-8 locale of its own, whatever the caller's:
 # without one Wine cannot name the user's profile folder in Cyrillic.
 set_tests_properties(wine_edges_start PROPERTIES FIXTURES_SETUP wine_edges
@@ -90,7 +90,10 @@ set_tests_properties(wine_edges_start PROPERTIES FIXTURES_SETUP wine_edges
 set_tests_properties(wine_edges_stop PROPERTIES FIXTURES_CLEANUP wine_edges
                                                 ENVIRONMENT "${VEYRANT_EDGE_ENV};LC_ALL=C.UTF-8")
 
-# Runs a GoogleTest program in the second prefix, once per code page.
+# Runs a GoogleTest program in the second prefix, once per code page, one
+# code page at a time: each program's start writes its locale's values (the
+# currency sign among them) to the prefix's HKCU\Control Panel\International,
+# where a program of the other code page starting then would read them.
 function(veyrant_add_edge_gtests target)
   foreach(codepage_locale cp1252=en_US.UTF-8 cp1251=ru_RU.UTF-8)
     string(REPLACE "=" ";" pair "${codepage_locale}")
@@ -99,7 +102,7 @@ function(veyrant_add_edge_gtests target)
     add_test(NAME ${target}.${codepage} COMMAND ${VEYRANT_WINE_RUN} ${CMAKE_CROSSCOMPILING_EMULATOR}
                                                 $<TARGET_FILE:${target}>)
     set_tests_properties(${target}.${codepage} PROPERTIES
-      FIXTURES_REQUIRED "wine_${VEYRANT_WINE_HOME_ARCH};wine_edges"
+      FIXTURES_REQUIRED "wine_${VEYRANT_WINE_HOME_ARCH};wine_edges" RESOURCE_LOCK wine_edges
       ENVIRONMENT "${VEYRANT_EDGE_ENV};LC_ALL=${locale};VEYRANT_TEST_CODEPAGE=${codepage}")
   endforeach()
 endfunction()

@@ -1,9 +1,6 @@
 // [Screen] under an X server the test fixture starts at a known geometry
 // and depth, against xdpyinfo; and with no display at all.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -93,22 +90,10 @@ TEST_F(DisplayServer, AnAdapterOnlyWhereOneIsKnown) {
 // depth, and no adapter name.
 TEST(DisplayWithoutRandr, TheScreensOwnSizeAndDepth) {
   const std::string dir = testing::TempFolder("norandr").string();
-  const std::string started = dir + "/display";
-  const pid_t server = ::fork();
-  if (server == 0) {
-    const std::string run =
-        "exec Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp "
-        "-extension RANDR 3>'" +
-        started + "' </dev/null >/dev/null 2>&1";
-    ::execl("/bin/sh", "sh", "-c", run.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  std::string number;
-  for (int tries = 0; tries < 200 && number.empty(); ++tries) {
-    number = Output("cat '" + started + "' 2>/dev/null");
-    if (number.empty()) ::usleep(50000);
-  }
-  const std::string display = ":" + number;
+  const bool started = Shell(std::string("sh '" VEYRANT_XVFB_SCRIPT "' start '") + dir +
+                             "' 1024x768x24 -extension RANDR >&2")
+                           .status == 0;
+  const std::string display = testing::FirstLine(testing::ReadFile(dir + "/display"));
   setenv("DISPLAY", display.c_str(), 1);
   const std::string extensions = Shell("xdpyinfo -queryExtensions").out;
   LinuxPlatform os;
@@ -120,11 +105,10 @@ TEST(DisplayWithoutRandr, TheScreensOwnSizeAndDepth) {
   const bool adapterByDrm = lx::FirstDrmPciDevice("").has_value();
   const int32_t named = os.EnumDisplayDevicesA(nullptr, 0, device, 0);
   unsetenv("DISPLAY");
-  ::kill(server, SIGTERM);
-  ::waitpid(server, nullptr, 0);
+  Shell(std::string("sh '" VEYRANT_XVFB_SCRIPT "' stop '") + dir + "'");
   std::filesystem::remove_all(dir);
 
-  ASSERT_FALSE(number.empty()) << "the server did not start";
+  ASSERT_TRUE(started) << "the server did not start";
   EXPECT_EQ(extensions.find("RANDR"), std::string::npos) << "the server has XRandR";
   ASSERT_EQ(found, 1);
   EXPECT_EQ(mode.dmPelsWidth, 1024u);

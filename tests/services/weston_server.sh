@@ -5,15 +5,17 @@
 #   weston_server.sh start FOLDER WIDTHxHEIGHT [WESTON OPTIONS]   FOLDER/display names it
 #   weston_server.sh stop FOLDER
 # Clients set XDG_RUNTIME_DIR=FOLDER and WAYLAND_DISPLAY to FOLDER/display's name.
+# FOLDER/weston.log has every request of every client, so tests can see
+# what a client did.
 set -eu
 action=$1
 dir=$2
 pidfile=$dir/weston.pid
 socket=wayland-veyrant
 
-. "$(dirname "$0")/service_stop.sh"
+. "$(dirname "$0")/service.sh"
 stop() {
-  stop_service "$pidfile"
+  service_stop "$pidfile"
   rm -f "$dir/display" "$dir/$socket" "$dir/$socket.lock"
 }
 
@@ -34,19 +36,14 @@ geometry=${3:-1280x800}
 shift 3 2>/dev/null || shift $#
 mkdir -p "$dir"
 chmod 700 "$dir"  # what libwayland asks of a runtime folder
-XDG_RUNTIME_DIR=$dir weston --backend=headless-backend.so --no-config --idle-time=0 \
-  --socket="$socket" --width="${geometry%x*}" --height="${geometry#*x}" "$@" \
-  </dev/null >"$dir/weston.log" 2>&1 &
-echo $! >"$pidfile"
-i=0
-until [ -S "$dir/$socket" ]; do
-  if [ $i -ge 100 ] || ! kill -0 "$(cat "$pidfile")" 2>/dev/null; then
-    echo "weston did not start:" >&2
-    cat "$dir/weston.log" >&2
-    stop
-    exit 1
-  fi
-  sleep 0.1
-  i=$((i + 1))
-done
+service_start "$pidfile" "$dir/weston.log" \
+  env XDG_RUNTIME_DIR="$dir" WAYLAND_DEBUG=server \
+  weston --backend=headless-backend.so --no-config --idle-time=0 \
+  --socket="$socket" --width="${geometry%x*}" --height="${geometry#*x}" "$@"
+if ! service_wait "$pidfile" test -S "$dir/$socket"; then
+  echo "weston did not start:" >&2
+  cat "$dir/weston.log" >&2
+  stop
+  exit 1
+fi
 echo "$socket" >"$dir/display"

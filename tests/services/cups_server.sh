@@ -9,9 +9,9 @@ action=$1
 dir=$2
 pidfile=$dir/cupsd.pid
 
-. "$(dirname "$0")/service_stop.sh"
+. "$(dirname "$0")/service.sh"
 stop() {
-  stop_service "$pidfile"
+  service_stop "$pidfile"
   if [ -f "$dir/socket" ]; then
     socket=$(cat "$dir/socket")
     # the record stays: the stopped-server test reads where the socket was
@@ -102,19 +102,14 @@ CONF
   done
 fi
 
-cupsd -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" </dev/null >"$dir/log/cupsd.out" 2>&1 &
-echo $! >"$pidfile"
-i=0
-until [ -S "$socket" ]; do
-  if [ $i -ge 100 ] || ! kill -0 "$(cat "$pidfile")" 2>/dev/null; then
-    echo "cupsd did not start:" >&2
-    cat "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null || true
-    stop
-    exit 1
-  fi
-  sleep 0.1
-  i=$((i + 1))
-done
+service_start "$pidfile" "$dir/log/cupsd.out" \
+  cupsd -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf"
+if ! service_wait "$pidfile" test -S "$socket"; then
+  echo "cupsd did not start:" >&2
+  cat "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null || true
+  stop
+  exit 1
+fi
 echo "$socket" >"$dir/socket"
 
 export CUPS_SERVER="$socket"

@@ -4,13 +4,14 @@
 // environment's strings as the report shows them: past an empty string,
 // and under the C locale.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "linux/linux_platform.h"
 #include "run_program.h"
@@ -27,6 +28,51 @@ std::size_t Count(const std::string& text, const std::string& what) {
   std::size_t n = 0;
   for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
+}
+
+// A request of the test's own to the CUPS server, and the text its line in
+// the access log holds once it is there; empty if it never comes. The
+// server logs a request as it answers it, before it takes the next one:
+// every request answered before this one is in the log above its line.
+std::string MarkCupsLog(const std::string& socketPath, const fs::path& log,
+                        const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return {};
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+  const std::string request =
+      "GET " + path + " HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n";
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+      write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+    char answer[4096];
+    while (read(fd, answer, sizeof answer) > 0) {
+    }
+  }
+  close(fd);
+  std::string mark = "\"GET " + path + " ";
+  if (!WaitUntil([&] { return ReadFile(log).find(mark) != std::string::npos; })) return {};
+  return mark;
+}
+
+// The same for the X server's audit: a client of the test's own connects.
+std::string MarkXLog(const std::string& display, const fs::path& log) {
+  const std::string pid =
+      Output("DISPLAY='" + display + "' sh -c 'echo $$; exec xdpyinfo >/dev/null 2>&1'");
+  std::string mark = "pid=" + pid + " )";
+  if (pid.empty() || !WaitUntil([&] { return ReadFile(log).find(mark) != std::string::npos; }))
+    return {};
+  return mark;
+}
+
+// The lines of a log after the one holding `first`, before the one holding
+// `second`.
+std::string Between(const std::string& log, const std::string& first, const std::string& second) {
+  const auto begins = log.find(first);
+  const auto ends = log.find(second);
+  if (begins == std::string::npos || ends == std::string::npos || ends < begins) return {};
+  const auto from = log.find('\n', begins) + 1;
+  return log.substr(from, log.rfind('\n', ends) + 1 - from);
 }
 
 // The program run with exactly these environment strings.
@@ -96,22 +142,17 @@ TEST(OnceARun, OneCupsRequestServesPortsAndPrinters) {
   ASSERT_EQ(Shell(std::string(VEYRANT_CUPS_SCRIPT) + " start " + dir.string() + " >&2").status, 0);
   const std::string socket = FirstLine(ReadFile(dir / "socket"));
   const fs::path log = dir / "log" / "access_log";
-  const std::size_t before = Count(ReadFile(log), "CUPS-Get-Printers");
+  const std::string before = MarkCupsLog(socket, log, "/veyrant-before-the-report");
   const Outcome r = RunProgram({VEYRANT_EXE, "--report"}, [&] {
     setenv("CUPS_SERVER", socket.c_str(), 1);
     unsetenv("DISPLAY");
   });
-  // The server writes its log line as it answers; give it a moment.
-  std::size_t after = before;
-  for (int i = 0; i < 50 && after == before; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    after = Count(ReadFile(log), "CUPS-Get-Printers");
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  after = Count(ReadFile(log), "CUPS-Get-Printers");
+  const std::string after = MarkCupsLog(socket, log, "/veyrant-after-the-report");
+  const std::string logged = ReadFile(log);
   Shell(std::string(VEYRANT_CUPS_SCRIPT) + " stop " + dir.string());
   ASSERT_TRUE(r.finished);
-  EXPECT_EQ(after - before, 1u) << ReadFile(log);
+  ASSERT_FALSE(before.empty() || after.empty()) << "the test's requests are not logged: " << logged;
+  EXPECT_EQ(Count(Between(logged, before, after), "CUPS-Get-Printers"), 1u) << logged;
   EXPECT_EQ(Count(Section(r.out, "[Printers]"), "Printer("), 4u) << r.out;
   EXPECT_EQ(Count(Section(r.out, "[Ports]"), "CUPS queue"), 4u) << r.out;
   fs::remove_all(dir);
@@ -137,21 +178,24 @@ TEST(OnceARun, TheInterfacesAreListedOnceForTheNetworkAndTheHostAddress) {
 
 TEST(OnceARun, OneXConnectionForTheScreen) {
   const fs::path dir = TempFolder("xvfb-once");
-  ASSERT_EQ(Shell(std::string(VEYRANT_XVFB_SCRIPT) + " start " + dir.string() + " 800x600x24 4 >&2")
+  ASSERT_EQ(Shell(std::string(VEYRANT_XVFB_SCRIPT) + " start " + dir.string() +
+                  " 800x600x24 -audit 4 >&2")
                 .status,
             0);
   const std::string display = FirstLine(ReadFile(dir / "display"));
-  const std::size_t before = Count(ReadFile(dir / "xvfb.log"), "connected from");
+  const fs::path log = dir / "xvfb.log";
+  const std::string before = MarkXLog(display, log);
   const Outcome r = RunProgram({VEYRANT_EXE, "--report"}, [&] {
     setenv("DISPLAY", display.c_str(), 1);
     unsetenv("CUPS_SERVER");
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const std::size_t after = Count(ReadFile(dir / "xvfb.log"), "connected from");
+  const std::string after = MarkXLog(display, log);
+  const std::string logged = ReadFile(log);
   Shell(std::string(VEYRANT_XVFB_SCRIPT) + " stop " + dir.string());
   ASSERT_TRUE(r.finished);
+  ASSERT_FALSE(before.empty() || after.empty()) << "the test's clients are not logged: " << logged;
   EXPECT_NE(r.out.find("Resolution = 800x600\r\n"), std::string::npos) << r.out;
-  EXPECT_EQ(after - before, 1u) << ReadFile(dir / "xvfb.log");
+  EXPECT_EQ(Count(Between(logged, before, after), "connected from"), 1u) << logged;
   fs::remove_all(dir);
 }
 

@@ -54,11 +54,10 @@ void ExpectOnTime(const Timed& run) {
 }
 
 void WaitForMount(const std::string& type) {
-  for (int i = 0; i < 500; ++i) {
-    if (ReadFile("/proc/self/mountinfo").find(" " + type + " ") != std::string::npos) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  throw std::runtime_error("the FUSE file system did not mount");
+  if (!WaitUntil([&] {
+        return ReadFile("/proc/self/mountinfo").find(" " + type + " ") != std::string::npos;
+      }))
+    throw std::runtime_error("the FUSE file system did not mount");
 }
 
 TEST(Hangs, ANetworkFileSystemWhoseStatfsNeverReturns) {

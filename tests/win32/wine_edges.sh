@@ -13,13 +13,14 @@ case "$WINEPREFIX" in
 esac
 stop() {
   wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
   rm -rf "$WINEPREFIX"
 }
 case "${1:-}" in
   start)
     stop
     mkdir -p "$WINEPREFIX"
-    sh "$(dirname "$0")/../tests/linux/make_locales.sh" "$LOCPATH" >"$WINEPREFIX/locales.log" 2>&1
+    sh "$(dirname "$0")/../services/make_locales.sh" "$LOCPATH" >"$WINEPREFIX/locales.log" 2>&1
     # Wine's daemons outlive this script: they must not hold CTest's pipes.
     wineserver -p </dev/null >/dev/null 2>&1
     wineboot -i </dev/null >"$WINEPREFIX/wineboot.log" 2>&1

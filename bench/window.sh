@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Times veyrant from its start until its window shows the report, under a
 # private Xvfb, taking turns with a trivial Qt program that shows a text box:
-# bench-window.sh [RUNS]. Prints medians; asserts nothing. veyrant is the
+# bench/window.sh [RUNS]. Prints medians; asserts nothing. veyrant is the
 # release build, as users get it; the bench and the text box come with the
-# tests.
+# default build (bench/window/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -14,10 +14,10 @@ cmake --build --preset default --target veyrant_window_bench veyrant_trivial_win
 build=build/default
 
 scratch=$(mktemp -d)
-trap 'sh tests/linux/xvfb_server.sh stop "$scratch/xvfb"; rm -rf "$scratch"' EXIT
-sh tests/linux/xvfb_server.sh start "$scratch/xvfb" 1280x1024x24
+trap 'sh tests/services/xvfb_server.sh stop "$scratch/xvfb"; rm -rf "$scratch"' EXIT
+sh tests/services/xvfb_server.sh start "$scratch/xvfb" 1280x1024x24
 DISPLAY=$(cat "$scratch/xvfb/display")
 export DISPLAY
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$scratch}"
-"$build/tests/qt_window/veyrant_window_bench" "$PWD/build/release/src/app/veyrant" "${1:-21}" \
-  "$PWD/$build/tests/qt_window/veyrant_trivial_window"
+"$build/bench/window/veyrant_window_bench" "$PWD/build/release/src/app/veyrant" "${1:-21}" \
+  "$PWD/$build/bench/window/veyrant_trivial_window"

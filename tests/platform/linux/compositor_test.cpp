@@ -1,7 +1,11 @@
 // [Screen] in a Wayland session without X, under compositors the test
 // fixture starts (weston's headless backend at known sizes), against
 // weston-info; and the window opening on one.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -94,13 +98,44 @@ TEST_F(Compositor, TheWindowOpensOnTheCompositor) {
   // Started as from the desktop's menu: no X, no platform named for Qt.
   Use("weston");
   const std::string out = runtime_ + "/window.out";
-  const auto r = Shell(Session() + VEYRANT_EXE + " >'" + out +
-                       "' 2>&1 & pid=$!; i=0; "
-                       "while [ $i -lt 100 ] && ! grep -q libQt6WaylandClient /proc/$pid/maps "
-                       "2>/dev/null; do sleep 0.1; i=$((i + 1)); done; "
-                       "grep -q libQt6WaylandClient /proc/$pid/maps && echo wayland; sleep 0.5; "
-                       "kill -0 $pid && echo open; kill $pid; wait $pid");
-  EXPECT_EQ(r.out, "wayland\nopen\n");
+  const std::string log = runtime_ + "/weston.log";
+  const std::size_t logged = testing::ReadFile(log).size();
+  const pid_t pid = fork();
+  ASSERT_NE(pid, -1);
+  if (pid == 0) {
+    unsetenv("QT_QPA_PLATFORM");
+    const int file = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    dup2(file, STDOUT_FILENO);
+    dup2(file, STDERR_FILENO);
+    execl(VEYRANT_EXE, VEYRANT_EXE, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Up once the compositor has its window's title and then a frame of it
+  // (the log holds each client's requests; only this test names a window
+  // Veyrant); or the program ended first.
+  int status = 0;
+  bool drawn = false;
+  bool ended = false;
+  std::string maps;
+  testing::WaitUntil([&] {
+    if (std::string now = testing::ReadFile("/proc/" + std::to_string(pid) + "/maps"); !now.empty())
+      maps = std::move(now);
+    const std::string all = testing::ReadFile(log);
+    const std::string requests = all.size() > logged ? all.substr(logged) : std::string();
+    const auto titled = requests.find(".set_title(\"Veyrant\")");
+    drawn = titled != std::string::npos &&
+            requests.find(".attach(wl_buffer@", titled) != std::string::npos;
+    ended = !drawn && waitpid(pid, &status, WNOHANG) == pid;
+    return drawn || ended;
+  });
+  if (!ended) ended = waitpid(pid, &status, WNOHANG) == pid;
+  if (!ended) {
+    kill(pid, SIGTERM);
+    waitpid(pid, &status, 0);
+  }
+  EXPECT_NE(maps.find("libQt6WaylandClient"), std::string::npos) << "the Wayland platform";
+  EXPECT_TRUE(drawn) << "no window on the compositor: " << testing::ReadFile(out);
+  EXPECT_FALSE(ended) << "the program ended: " << testing::ReadFile(out);
   EXPECT_EQ(testing::ReadFile(out), "") << "nothing on the terminal: the window is up";
 }
 
