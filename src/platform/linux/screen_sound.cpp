@@ -112,8 +112,26 @@ std::optional<std::string> PciDeviceName(PciId id) {
 
 }  // namespace lx
 
-int32_t LinuxPlatform::EnumDisplayDevicesA(const char* device, uint32_t index, DisplayDevice& dd,
-                                           uint32_t /*flags*/) {
+namespace {
+
+class LinuxScreenSound final : public lx::Answers<ScreenSoundTopic> {
+public:
+  using Answers::Answers;
+  int32_t EnumDisplayDevicesA(const char* device, uint32_t index, DisplayDevice& dd,
+                              uint32_t flags) override;
+  int32_t EnumDisplaySettingsA(const char* device, uint32_t mode, DevMode& dm) override;
+  uint32_t waveOutGetNumDevs() override;
+  uint32_t waveInGetNumDevs() override;
+};
+
+}  // namespace
+
+std::unique_ptr<ScreenSoundTopic> lx::MakeScreenSound(LinuxPlatform& os) {
+  return std::make_unique<LinuxScreenSound>(os);
+}
+
+int32_t LinuxScreenSound::EnumDisplayDevicesA(const char* device, uint32_t index, DisplayDevice& dd,
+                                              uint32_t /*flags*/) {
   if (device != nullptr || index != 0) return 0;  // only the first adapter is named
   std::string name;
   std::string id;
@@ -141,7 +159,7 @@ int32_t LinuxPlatform::EnumDisplayDevicesA(const char* device, uint32_t index, D
   return 1;
 }
 
-int32_t LinuxPlatform::EnumDisplaySettingsA(const char* device, uint32_t mode, DevMode& dm) {
+int32_t LinuxScreenSound::EnumDisplaySettingsA(const char* device, uint32_t mode, DevMode& dm) {
   if (device != nullptr || mode != veyrant::kEnumCurrentSettings) return 0;
   const auto sources = Sources();
   const auto& display = sources->Display();
@@ -214,7 +232,11 @@ bool HasSoundCards(const std::string& root) {
 
 }  // namespace lx
 
-uint32_t LinuxPlatform::waveOutGetNumDevs() { return lx::CountPcmDevices(SND_PCM_STREAM_PLAYBACK); }
-uint32_t LinuxPlatform::waveInGetNumDevs() { return lx::CountPcmDevices(SND_PCM_STREAM_CAPTURE); }
+uint32_t LinuxScreenSound::waveOutGetNumDevs() {
+  return lx::CountPcmDevices(SND_PCM_STREAM_PLAYBACK);
+}
+uint32_t LinuxScreenSound::waveInGetNumDevs() {
+  return lx::CountPcmDevices(SND_PCM_STREAM_CAPTURE);
+}
 
 }  // namespace veyrant
