@@ -14,8 +14,25 @@
 
 namespace veyrant {
 
-int32_t Win32Platform::EnumDisplayDevicesA(const char* device, uint32_t index, DisplayDevice& dd,
-                                           uint32_t flags) {
+namespace {
+
+class Win32ScreenSound final : public ScreenSoundTopic {
+public:
+  int32_t EnumDisplayDevicesA(const char* device, uint32_t index, DisplayDevice& dd,
+                              uint32_t flags) override;
+  int32_t EnumDisplaySettingsA(const char* device, uint32_t mode, DevMode& dm) override;
+  uint32_t waveOutGetNumDevs() override { return ::waveOutGetNumDevs(); }
+  uint32_t waveInGetNumDevs() override { return ::waveInGetNumDevs(); }
+};
+
+}  // namespace
+
+std::unique_ptr<ScreenSoundTopic> win32::MakeScreenSound(Win32Platform& /*os*/) {
+  return std::make_unique<Win32ScreenSound>();
+}
+
+int32_t Win32ScreenSound::EnumDisplayDevicesA(const char* device, uint32_t index, DisplayDevice& dd,
+                                              uint32_t flags) {
   // Windows 98 and 2000 brought it; Windows 95 and NT 4 lack it, and there
   // the call cannot be made at all.
   using EnumDevices = BOOL WINAPI(LPCWSTR, DWORD, DISPLAY_DEVICEW*, DWORD);
@@ -38,7 +55,7 @@ int32_t Win32Platform::EnumDisplayDevicesA(const char* device, uint32_t index, D
   return ok;
 }
 
-int32_t Win32Platform::EnumDisplaySettingsA(const char* device, uint32_t mode, DevMode& dm) {
+int32_t Win32ScreenSound::EnumDisplaySettingsA(const char* device, uint32_t mode, DevMode& dm) {
   // The record in its short form, which every Windows takes (124 bytes as
   // "A", the two 32-character names wider as "W"); the size field tells the
   // call so.
@@ -55,8 +72,5 @@ int32_t Win32Platform::EnumDisplaySettingsA(const char* device, uint32_t mode, D
   dm.dmPelsHeight = record.dmPelsHeight;
   return ok;
 }
-
-uint32_t Win32Platform::waveOutGetNumDevs() { return ::waveOutGetNumDevs(); }
-uint32_t Win32Platform::waveInGetNumDevs() { return ::waveInGetNumDevs(); }
 
 }  // namespace veyrant

@@ -10,7 +10,22 @@
 
 namespace veyrant {
 
-int32_t Win32Platform::GetVersionExA(OsVersionInfo& info) {
+namespace {
+
+class Win32System final : public SystemTopic {
+public:
+  int32_t GetVersionExA(OsVersionInfo& info) override;
+  int32_t GetSystemMetrics(int32_t index) override { return ::GetSystemMetrics(index); }
+  uint64_t GetTickCount64() override;
+};
+
+}  // namespace
+
+std::unique_ptr<SystemTopic> win32::MakeSystem(Win32Platform& /*os*/) {
+  return std::make_unique<Win32System>();
+}
+
+int32_t Win32System::GetVersionExA(OsVersionInfo& info) {
   static_assert(sizeof(OSVERSIONINFOA) == 148);
   static_assert(sizeof(info.szCSDVersion) == sizeof(OSVERSIONINFOA{}.szCSDVersion));
   OSVERSIONINFOW record{};
@@ -32,9 +47,7 @@ int32_t Win32Platform::GetVersionExA(OsVersionInfo& info) {
   return ok;
 }
 
-int32_t Win32Platform::GetSystemMetrics(int32_t index) { return ::GetSystemMetrics(index); }
-
-uint64_t Win32Platform::GetTickCount64() {
+uint64_t Win32System::GetTickCount64() {
   // Vista and later; before that the 32-bit count, which wraps after 49.7 days.
   using TickCount64 = ULONGLONG WINAPI();
   static TickCount64* const tickCount64 =

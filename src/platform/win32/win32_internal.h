@@ -24,8 +24,7 @@ Function* FindEntry(const wchar_t* module, const char* name) {
   return std::bit_cast<Function*>(GetProcAddress(handle, name));
 }
 
-// Buffer sizes as the calls take them; our buffers are far below the limits.
-inline DWORD DwordSize(std::span<char> buffer) { return static_cast<DWORD>(buffer.size()); }
+// A buffer's size as the calls take it; our buffers are far below the limit.
 inline int IntSize(std::span<char> buffer) {
   return buffer.size() > static_cast<std::size_t>(INT_MAX) ? INT_MAX
                                                            : static_cast<int>(buffer.size());
