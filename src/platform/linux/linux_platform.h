@@ -9,8 +9,8 @@
 
 #include "linux/readers.h"
 #include "linux/run_sources.h"
+#include "platform/fixed_buffer.h"
 #include "platform/platform.h"
-#include "posix/buffer_copy.h"
 
 namespace veyrant {
 

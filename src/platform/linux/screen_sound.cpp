@@ -53,14 +53,6 @@ std::optional<uint16_t> HexFile(const std::string& path) {
   return static_cast<uint16_t>(value);
 }
 
-void CopyField(std::string_view text, std::span<char> field) {
-  // Cut at a character's start so a long UTF-8 name stays whole characters.
-  std::size_t n = std::min(text.size(), field.size() - 1);
-  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  std::copy_n(text.begin(), n, field.begin());
-  field[n] = '\0';
-}
-
 }  // namespace
 
 std::optional<DrmAdapter> FirstDrmPciDevice(const std::string& root) {
@@ -152,9 +144,9 @@ int32_t LinuxScreenSound::EnumDisplayDevicesA(const char* device, uint32_t index
     deviceName = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
   }
   if (name.empty()) return 0;
-  lx::CopyField(ToAnsi(deviceName), dd.DeviceName);
-  lx::CopyField(ToAnsi(name), dd.DeviceString);
-  lx::CopyField(id, dd.DeviceID);
+  CopyToField(ToAnsi(deviceName), dd.DeviceName);
+  CopyToField(ToAnsi(name), dd.DeviceString);
+  CopyToField(id, dd.DeviceID);
   dd.StateFlags = kDisplayDeviceAttachedToDesktop | kDisplayDevicePrimaryDevice;
   return 1;
 }

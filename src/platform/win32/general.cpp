@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/fixed_buffer.h"
 #include "win32/win32_internal.h"
 #include "win32/win32_platform.h"
 
@@ -18,7 +19,7 @@ namespace {
 // the name does not fit, with ERROR_BUFFER_OVERFLOW.
 int32_t NameAnswer(std::span<char> buffer, uint32_t& size, const std::string& name, bool withNul) {
   const std::size_t room = std::min<std::size_t>(size, buffer.size());
-  if (!win32::PutText(buffer.first(room), name)) {
+  if (!CopyToBuffer(name, buffer.first(room))) {
     size = static_cast<uint32_t>(name.size() + 1);
     SetLastError(ERROR_BUFFER_OVERFLOW);
     return 0;
@@ -32,7 +33,7 @@ int32_t NameAnswer(std::span<char> buffer, uint32_t& size, const std::string& na
 int32_t FormatAnswer(std::span<char> buffer, const wchar_t* wide, int written) {
   if (written <= 0) return 0;
   const std::string text = win32::Utf8Of(wide);
-  if (!win32::PutText(buffer, text)) {
+  if (!CopyToBuffer(text, buffer)) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fixed_buffer.h"
 #include "win32/win32_internal.h"
 #include "win32/win32_platform.h"
 #include "win32/win32_text.h"
@@ -57,7 +58,7 @@ int32_t Win32Network::WNetGetUserA(const char* name, std::span<char> buffer, uin
   if (result != NO_ERROR) return win32::Signed(result);
   const std::string text = win32::Utf8Of(user.data());
   const std::size_t room = std::min<std::size_t>(length, buffer.size());
-  if (!win32::PutText(buffer.first(room), text)) {
+  if (!CopyToBuffer(text, buffer.first(room))) {
     length = static_cast<uint32_t>(text.size() + 1);
     return ERROR_MORE_DATA;
   }
@@ -78,7 +79,7 @@ int32_t Win32Network::WSAStartup(uint16_t version, WsaData& data) {
 int32_t Win32Network::gethostname(std::span<char> buffer) {
   std::vector<char> name(buffer.size() + 1, '\0');
   if (::gethostname(name.data(), win32::IntSize(name)) != 0) return -1;
-  if (!win32::PutText(buffer, win32::AnsiToUtf8(name.data()))) {
+  if (!CopyToBuffer(win32::AnsiToUtf8(name.data()), buffer)) {
     WSASetLastError(WSAEFAULT);
     return -1;
   }

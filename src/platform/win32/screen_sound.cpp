@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/fixed_buffer.h"
 #include "win32/win32_internal.h"
 #include "win32/win32_platform.h"
 #include "win32/win32_text.h"
@@ -46,11 +47,11 @@ int32_t Win32ScreenSound::EnumDisplayDevicesA(const char* device, uint32_t index
   const std::wstring name = device == nullptr ? std::wstring() : win32::Widen(device);
   const BOOL ok = enumDevices(device == nullptr ? nullptr : name.c_str(), index, &record, flags);
   if (ok != 0) {
-    win32::PutField(dd.DeviceName, win32::Utf8Of(record.DeviceName));
-    win32::PutField(dd.DeviceString, win32::Utf8Of(record.DeviceString));
+    CopyToField(win32::Utf8Of(record.DeviceName), dd.DeviceName);
+    CopyToField(win32::Utf8Of(record.DeviceString), dd.DeviceString);
     dd.StateFlags = record.StateFlags;
-    win32::PutField(dd.DeviceID, win32::Utf8Of(record.DeviceID));
-    win32::PutField(dd.DeviceKey, win32::Utf8Of(record.DeviceKey));
+    CopyToField(win32::Utf8Of(record.DeviceID), dd.DeviceID);
+    CopyToField(win32::Utf8Of(record.DeviceKey), dd.DeviceKey);
   }
   return ok;
 }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/fixed_buffer.h"
 #include "win32/win32_internal.h"
 #include "win32/win32_platform.h"
 
@@ -43,7 +44,7 @@ int32_t Win32System::GetVersionExA(OsVersionInfo& info) {
   info.dwMinorVersion = win32::Signed(record.dwMinorVersion);
   info.dwBuildNumber = win32::Signed(record.dwBuildNumber);
   info.dwPlatformId = win32::Signed(record.dwPlatformId);
-  win32::PutField(info.szCSDVersion, win32::Utf8Of(record.szCSDVersion));
+  CopyToField(win32::Utf8Of(record.szCSDVersion), info.szCSDVersion);
   return ok;
 }
 
