@@ -107,58 +107,66 @@ std::string Show(const std::vector<std::unique_ptr<Printer>>& printers) {
 
 // The values that select what a call answers, for its integer parameters
 // in their order; a call not named here is asked once with zeros.
-const std::map<std::string_view, std::vector<std::vector<int64_t>>> kSelectors = {
-    {"GetSystemMetrics", {{kSmCleanBoot}, {kSmNetwork}}},
-    {"SHGetSpecialFolderLocation",
-     {{38}, {43}, {20}, {40}, {11}, {2}, {7}, {16}, {5}, {21}, {8}, {9}, {26}, {6}}},
-    {"GetEnvironmentString", {{1}}},
-    {"GetLocaleInfoA",
-     {{kLocaleUserDefault, 4098},
-      {kLocaleUserDefault, 8},
-      {kLocaleUserDefault, 4097},
-      {kLocaleUserDefault, 4},
-      {kLocaleUserDefault, 31},
-      {kLocaleUserDefault, 4099},
-      {kLocaleUserDefault, 15},
-      {kLocaleUserDefault, 14},
-      {kLocaleUserDefault, 20},
-      {kLocaleUserDefault, 80},
-      {kLocaleUserDefault, 81},
-      {kLocaleUserDefault, 56},
-      {kLocaleUserDefault, 68},
-      {kLocaleUserDefault, 42},
-      {kLocaleUserDefault, 49},
-      {kLocaleUserDefault, 48}}},
-    {"EnumDisplaySettingsA", {{kEnumCurrentSettings}}},
-    {"WSAStartup", {{0x101}}},
-};
+using Selectors = std::map<std::string_view, std::vector<std::vector<int64_t>>>;
+const Selectors& SelectorsOfCalls() {
+  static const Selectors selectors = {
+      {"GetSystemMetrics", {{kSmCleanBoot}, {kSmNetwork}}},
+      {"SHGetSpecialFolderLocation",
+       {{38}, {43}, {20}, {40}, {11}, {2}, {7}, {16}, {5}, {21}, {8}, {9}, {26}, {6}}},
+      {"GetEnvironmentString", {{1}}},
+      {"GetLocaleInfoA",
+       {{kLocaleUserDefault, 4098},
+        {kLocaleUserDefault, 8},
+        {kLocaleUserDefault, 4097},
+        {kLocaleUserDefault, 4},
+        {kLocaleUserDefault, 31},
+        {kLocaleUserDefault, 4099},
+        {kLocaleUserDefault, 15},
+        {kLocaleUserDefault, 14},
+        {kLocaleUserDefault, 20},
+        {kLocaleUserDefault, 80},
+        {kLocaleUserDefault, 81},
+        {kLocaleUserDefault, 56},
+        {kLocaleUserDefault, 68},
+        {kLocaleUserDefault, 42},
+        {kLocaleUserDefault, 49},
+        {kLocaleUserDefault, 48}}},
+      {"EnumDisplaySettingsA", {{kEnumCurrentSettings}}},
+      {"WSAStartup", {{0x101}}},
+  };
+  return selectors;
+}
 
 // Calls asked in a way of their own: the spooler's two calls, and the
 // host's own name.
-const std::map<std::string_view, std::function<std::string(Platform&)>> kWays = {
-    {"EnumPortsA",
-     [](Platform& os) {
-       uint32_t needed = 0;
-       uint32_t count = 0;
-       os.EnumPortsA("", 2, nullptr, 0, needed, count);
-       std::byte* buffer = os.HeapAlloc(needed);
-       std::string s;
-       if (os.EnumPortsA("", 2, buffer, needed, needed, count) != 0) {
-         const auto* ports = reinterpret_cast<const PortInfo2*>(buffer);
-         for (uint32_t i = 0; i < count; ++i)
-           s += "\n    " + std::string(ports[i].pPortName) + "\t" + ports[i].pDescription + "\t" +
-                std::to_string(ports[i].fPortType);
-       }
-       os.HeapFree(buffer);
-       return s;
-     }},
-    {"gethostbyname",
-     [](Platform& os) {
-       std::vector<char> name(257, '\0');
-       os.gethostname(std::span<char>(name).first(256));
-       return Show(os.gethostbyname(name.data()));
-     }},
-};
+using Ways = std::map<std::string_view, std::function<std::string(Platform&)>>;
+const Ways& WaysOfCalls() {
+  static const Ways ways = {
+      {"EnumPortsA",
+       [](Platform& os) {
+         uint32_t needed = 0;
+         uint32_t count = 0;
+         os.EnumPortsA("", 2, nullptr, 0, needed, count);
+         std::byte* buffer = os.HeapAlloc(needed);
+         std::string s;
+         if (os.EnumPortsA("", 2, buffer, needed, needed, count) != 0) {
+           const auto* ports = reinterpret_cast<const PortInfo2*>(buffer);
+           for (uint32_t i = 0; i < count; ++i)
+             s += "\n    " + std::string(ports[i].pPortName) + "\t" + ports[i].pDescription + "\t" +
+                  std::to_string(ports[i].fPortType);
+         }
+         os.HeapFree(buffer);
+         return s;
+       }},
+      {"gethostbyname",
+       [](Platform& os) {
+         std::vector<char> name(257, '\0');
+         os.gethostname(std::span<char>(name).first(256));
+         return Show(os.gethostbyname(name.data()));
+       }},
+  };
+  return ways;
+}
 
 // One parameter of a call: the value it is asked with.
 template <typename Parameter>
@@ -199,13 +207,14 @@ public:
 private:
   template <typename Result, typename... Parameters, typename Call>
   void AskAs(const char* name, Call call, std::type_identity<Result(Parameters...)>) {
-    if (const auto way = kWays.find(name); way != kWays.end()) {
+    if (const auto way = WaysOfCalls().find(name); way != WaysOfCalls().end()) {
       Timed(name, [&] { return way->second(os_); });
       return;
     }
-    const auto selected = kSelectors.find(name);
-    const std::vector<std::vector<int64_t>> selectors =
-        selected != kSelectors.end() ? selected->second : std::vector<std::vector<int64_t>>{{}};
+    const auto selected = SelectorsOfCalls().find(name);
+    const std::vector<std::vector<int64_t>> selectors = selected != SelectorsOfCalls().end()
+                                                            ? selected->second
+                                                            : std::vector<std::vector<int64_t>>{{}};
     for (const std::vector<int64_t>& selector : selectors) {
       // What earlier calls handed out goes in once each.
       const std::size_t rounds = std::max<std::size_t>(1, HandedOut<Parameters...>());

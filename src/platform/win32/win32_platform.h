@@ -1,7 +1,6 @@
 // The Win32 backend: every operation is the Windows call it is named after,
-// asked in its wide form; its texts reach the caller's buffers as UTF-8. One
-// topic of platform/operations.inc in each file of its name (general.cpp,
-// system.cpp, ..., files.cpp, text.cpp).
+// asked in its wide form. One topic of platform/operations.inc in each file
+// of its name (general.cpp, system.cpp, ..., files.cpp, text.cpp).
 #pragma once
 
 #include <memory>

@@ -28,8 +28,9 @@
 
 namespace veyrant {
 
-// The one run-time error of the program. Collectors trap it (and any other
-// exception) and write their error line; everything else lets it pass.
+// The one run-time error of the program, raised by a call that fails. The
+// collectors' error trap (collectors/collector.h) takes it, as any other
+// exception; everywhere else it passes on to where its text is shown.
 class RuntimeError : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
