@@ -34,16 +34,18 @@ void AppendUtf8(std::string& out, uint32_t code) {
 }
 
 // What an answer by types is made of: a buffer gets any text, a count
-// anything; the other parameters are only read. Every other type needs an
-// answer of its own.
+// anything, the other parameters are only read; the result is any number or
+// text. Every other type needs an answer of its own.
 template <typename Parameter>
 constexpr bool kAnswered =
     std::is_same_v<Parameter, std::span<char>> || std::is_same_v<Parameter, uint32_t&> ||
     std::is_arithmetic_v<Parameter> || std::is_same_v<Parameter, const char*> ||
     std::is_same_v<Parameter, std::string_view> || std::is_same_v<Parameter, const std::string&>;
+template <typename Result>
+constexpr bool kAnyResult =
+    std::is_void_v<Result> || std::is_integral_v<Result> || std::is_same_v<Result, std::string>;
 template <typename Result, typename... Parameters>
-constexpr bool kByTypes = (std::is_void_v<Result> || std::is_integral_v<Result> ||
-                           std::is_same_v<Result, std::string>)&&(kAnswered<Parameters>&&...);
+constexpr bool kByTypes = kAnyResult<Result> && (kAnswered<Parameters> && ... && true);
 
 [[noreturn]] void Unanswered(const char* call) {
   std::fprintf(stderr, "FuzzedPlatform: no answer for %s\n", call);
@@ -439,6 +441,45 @@ std::string FuzzedPlatform::ToCodePage(std::string_view text) {
   return bytes;
 }
 
+template <typename Parameter, typename Argument>
+void FuzzedPlatform::Take(Argument& argument, std::size_t& bufferSize) {
+  if constexpr (std::is_same_v<Parameter, std::span<char>>) {
+    Fill(argument);
+    bufferSize = argument.size();
+  } else if constexpr (std::is_same_v<Parameter, uint32_t&>) {
+    argument = in_.ConsumeIntegral<uint32_t>();
+  }
+}
+
+template <typename R>
+R FuzzedPlatform::AnyResult(std::size_t bufferSize) {
+  if constexpr (std::is_same_v<R, bool>) {
+    return in_.ConsumeBool();
+  } else if constexpr (std::is_same_v<R, std::string>) {
+    return Text();
+  } else if constexpr (std::is_same_v<R, int32_t>) {
+    return Result(bufferSize);
+  } else if constexpr (!std::is_void_v<R>) {
+    return bufferSize > 0 ? static_cast<R>(Result(bufferSize)) : in_.ConsumeIntegral<R>();
+  }
+}
+
+template <typename Signature>
+std::function<Signature> FuzzedPlatform::ByTypes() {
+  return [this]<typename R, typename... P>(std::type_identity<R(P...)>) {
+    std::function<Signature> byTypes;
+    if constexpr (kByTypes<R, P...>) {
+      byTypes = [this](P... parameters) -> R {
+        MaybeRaise();
+        std::size_t bufferSize = 0;
+        (Take<P>(parameters, bufferSize), ...);
+        return AnyResult<R>(bufferSize);
+      };
+    }
+    return byTypes;
+  }(std::type_identity<Signature>{});
+}
+
 void FuzzedPlatform::AnswerByTypes() {
 #define VEYRANT_CALL(Result, Name, Parameters, Arguments) \
   answer.Name = ByTypes<Result Parameters>();
@@ -449,40 +490,6 @@ void FuzzedPlatform::CheckEveryCallAnswered() const {
 #define VEYRANT_CALL(Result, Name, Parameters, Arguments) \
   if (!answer.Name) Unanswered(#Name);
 #include "platform/operations.inc"
-}
-
-template <typename Signature>
-std::function<Signature> FuzzedPlatform::ByTypes() {
-  return
-      [this]<typename R, typename... P>(std::type_identity<R(P...)>) -> std::function<Signature> {
-        if constexpr (!kByTypes<R, P...>) {
-          return {};
-        } else {
-          return [this](P... parameters) -> R {
-            MaybeRaise();
-            [[maybe_unused]] std::size_t bufferSize = 0;
-            [[maybe_unused]] auto take = [&]<typename Parameter>(std::type_identity<Parameter>,
-                                                                 auto& argument) {
-              if constexpr (std::is_same_v<Parameter, std::span<char>>) {
-                Fill(argument);
-                bufferSize = argument.size();
-              } else if constexpr (std::is_same_v<Parameter, uint32_t&>) {
-                argument = in_.ConsumeIntegral<uint32_t>();
-              }
-            };
-            (take(std::type_identity<P>{}, parameters), ...);
-            if constexpr (std::is_same_v<R, bool>) {
-              return in_.ConsumeBool();
-            } else if constexpr (std::is_same_v<R, std::string>) {
-              return Text();
-            } else if constexpr (std::is_same_v<R, int32_t>) {
-              return Result(bufferSize);
-            } else if constexpr (!std::is_void_v<R>) {
-              return bufferSize > 0 ? static_cast<R>(Result(bufferSize)) : in_.ConsumeIntegral<R>();
-            }
-          };
-        }
-      }(std::type_identity<Signature>{});
 }
 
 }  // namespace veyrant::fuzzing

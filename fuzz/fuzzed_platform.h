@@ -62,9 +62,14 @@ private:
   void AnswerByTypes();
   void CheckEveryCallAnswered() const;
   // An answer from the types of a call alone; none for a call whose result
-  // or parameters are of other types.
+  // or parameters are of other types. It takes each parameter in turn, then
+  // gives any result.
   template <typename Signature>
   std::function<Signature> ByTypes();
+  template <typename Parameter, typename Argument>
+  void Take(Argument& argument, std::size_t& bufferSize);
+  template <typename R>
+  R AnyResult(std::size_t bufferSize);
   // Writes a Text() at the start of the buffer, then a NUL or not.
   void Fill(std::span<char> buffer);
   // A result or count: the usual ones, the buffer's size and its
