@@ -99,6 +99,7 @@ TEST(Seam, WithoutABackendEveryCallRaisesNamingItAndConventionsGiveTheirDefaults
 
 // ---- every backend ----
 
+// Each test asks the backend through Platform&, as the collectors do.
 template <typename Backend>
 class SeamContract : public ::testing::Test {
 protected:
@@ -111,7 +112,7 @@ TYPED_TEST(SeamContract, IsTheHostPlatform) {
 }
 
 TYPED_TEST(SeamContract, NamesAreTerminatedAndSizedAsWindowsSizesThem) {
-  Platform& os = this->backend;  // as the collectors see it
+  Platform& os = this->backend;
   std::vector<char> computer(255, ' ');
   uint32_t size = 255;
   ASSERT_NE(os.GetComputerNameA(computer, size), 0);
@@ -133,7 +134,7 @@ TYPED_TEST(SeamContract, NamesAreTerminatedAndSizedAsWindowsSizesThem) {
 }
 
 TYPED_TEST(SeamContract, DateAndTimeCountTheirNul) {
-  Platform& os = this->backend;  // as the collectors see it
+  Platform& os = this->backend;
   for (const bool date : {true, false}) {
     std::vector<char> buffer(64, ' ');
     const int32_t n = date ? os.GetDateFormatA(buffer) : os.GetTimeFormatA(buffer);
@@ -146,7 +147,7 @@ TYPED_TEST(SeamContract, DateAndTimeCountTheirNul) {
 }
 
 TYPED_TEST(SeamContract, DirectoriesGiveTheirLengthOrTheSizeTheyNeed) {
-  Platform& os = this->backend;  // as the collectors see it
+  Platform& os = this->backend;
   using Call = uint32_t (Platform::*)(std::span<char>);
   for (const Call call : {static_cast<Call>(&Platform::GetWindowsDirectoryA),
                           static_cast<Call>(&Platform::GetSystemDirectoryA),
@@ -166,7 +167,7 @@ TYPED_TEST(SeamContract, DirectoriesGiveTheirLengthOrTheSizeTheyNeed) {
 }
 
 TYPED_TEST(SeamContract, ShellFoldersComeAsItemListsAndTheirPaths) {
-  Platform& os = this->backend;  // as the collectors see it
+  Platform& os = this->backend;
   ItemIdList list;
   ASSERT_EQ(os.SHGetSpecialFolderLocation(kCsidlProfile, list), 0);
   ASSERT_NE(list, nullptr);
@@ -181,7 +182,7 @@ TYPED_TEST(SeamContract, ShellFoldersComeAsItemListsAndTheirPaths) {
 }
 
 TYPED_TEST(SeamContract, EnvironmentStringsCountFromOneAndEndEmpty) {
-  Platform& os = this->backend;  // as the collectors see it
+  Platform& os = this->backend;
   EXPECT_EQ(os.GetEnvironmentString(0), "");
   int32_t count = 0;
   for (std::string s = os.GetEnvironmentString(1); !s.empty();
@@ -198,7 +199,7 @@ TYPED_TEST(SeamContract, EnvironmentStringsCountFromOneAndEndEmpty) {
 
 // One copy of the environment per report run.
 TYPED_TEST(SeamContract, TheRunTakesTheEnvironmentOnceWhenItStarts) {
-  Platform& os = this->backend;  // as the collectors see it
+  Platform& os = this->backend;
   contract::SetVariable("VEYRANT_LATE", nullptr);
   os.ReportRunStarts();
   int32_t count = 0;
@@ -217,7 +218,7 @@ TYPED_TEST(SeamContract, TheRunTakesTheEnvironmentOnceWhenItStarts) {
 }
 
 TYPED_TEST(SeamContract, LocaleItemsCountTheirNul) {
-  Platform& os = this->backend;  // as the collectors see it
+  Platform& os = this->backend;
   std::vector<char> buffer(256, '\0');
   const int32_t n = os.GetLocaleInfoA(kLocaleUserDefault, kLocaleSDecimal, buffer);
   const auto decimal = Terminated(buffer);
@@ -230,7 +231,7 @@ TYPED_TEST(SeamContract, LocaleItemsCountTheirNul) {
 }
 
 TYPED_TEST(SeamContract, SystemRecords) {
-  Platform& os = this->backend;  // as the collectors see it
+  Platform& os = this->backend;
   OsVersionInfo version;
   version.dwOSVersionInfoSize = 148;
   ASSERT_NE(os.GetVersionExA(version), 0);
@@ -254,12 +255,12 @@ TYPED_TEST(SeamContract, SystemRecords) {
 
 // Neither system has the resource meter of Windows 95, 98 and ME.
 TYPED_TEST(SeamContract, NoResourceMeter) {
-  Platform& os = this->backend;  // as the collectors see it
+  Platform& os = this->backend;
   EXPECT_THROW(os.MyGetFreeSystemResources32(0), RuntimeError);
 }
 
 TYPED_TEST(SeamContract, DrivesAndPrintersAnswerTheirProperties) {
-  Platform& os = this->backend;  // as the collectors see it
+  Platform& os = this->backend;
   for (const auto& drive : os.Drives()) {
     const std::string letter = drive->DriveLetter();
     EXPECT_FALSE(letter.empty());
@@ -271,7 +272,7 @@ TYPED_TEST(SeamContract, DrivesAndPrintersAnswerTheirProperties) {
 }
 
 TYPED_TEST(SeamContract, DisplayRecordsAreFilledWhenAnswered) {
-  Platform& os = this->backend;  // as the collectors see it
+  Platform& os = this->backend;
   DisplayDevice device;
   device.cb = 424;
   if (os.EnumDisplayDevicesA(nullptr, 0, device, 0) != 0) {
@@ -289,7 +290,7 @@ TYPED_TEST(SeamContract, DisplayRecordsAreFilledWhenAnswered) {
 // The spooler's protocol: the first call sizes, the second fills a heap
 // block of that size with the records and, behind them, their strings.
 TYPED_TEST(SeamContract, PortsInTheSpoolersTwoCalls) {
-  Platform& os = this->backend;  // as the collectors see it
+  Platform& os = this->backend;
   uint32_t needed = 0;
   uint32_t count = 0;
   const int32_t sized = os.EnumPortsA("", 2, nullptr, 0, needed, count);
@@ -318,7 +319,7 @@ TYPED_TEST(SeamContract, PortsInTheSpoolersTwoCalls) {
 }
 
 TYPED_TEST(SeamContract, NetworkIdentity) {
-  Platform& os = this->backend;  // as the collectors see it
+  Platform& os = this->backend;
   WsaData data;
   ASSERT_EQ(os.WSAStartup(0x101, data), 0);
   std::vector<char> name(257, ' ');
@@ -345,7 +346,7 @@ TYPED_TEST(SeamContract, NetworkIdentity) {
 }
 
 TYPED_TEST(SeamContract, TextConvertsBothWays) {
-  Platform& os = this->backend;  // as the collectors see it
+  Platform& os = this->backend;
   for (const std::string text : {"Report", "C:\\Temp", ""}) {
     EXPECT_EQ(os.FromAnsi(os.ToAnsi(text)), text);
     EXPECT_EQ(os.FromBufferText(os.ToBufferText(text)), text);
@@ -355,7 +356,7 @@ TYPED_TEST(SeamContract, TextConvertsBothWays) {
 // ---- whole files ----
 
 TYPED_TEST(SeamContract, AWriteReplacesTheFileWholeAndLeavesNothingElse) {
-  Platform& os = this->backend;  // as the collectors see it
+  Platform& os = this->backend;
   Scratch folder;
   const std::string path = PathText(folder / "report.txt");
   EXPECT_FALSE(os.FileExists(path));
@@ -373,7 +374,7 @@ TYPED_TEST(SeamContract, AWriteReplacesTheFileWholeAndLeavesNothingElse) {
 }
 
 TYPED_TEST(SeamContract, FailedFileCallsNameTheFileAndTheReason) {
-  Platform& os = this->backend;  // as the collectors see it
+  Platform& os = this->backend;
   Scratch folder;
   const fs::path huge = folder / "huge.txt";
   std::ofstream(huge, std::ios::binary) << "x";

@@ -34,7 +34,8 @@ private:
 
 namespace lx {
 
-// The object of each topic, made in the file of its name.
+// The object of each topic, made in the file of its name; null for a topic
+// the backend does not offer.
 #define VEYRANT_TOPIC(T) std::unique_ptr<T##Topic> Make##T(LinuxPlatform& os);
 #include "platform/operations.inc"
 

@@ -32,7 +32,8 @@ private:
 
 namespace win32 {
 
-// The object of each topic, made in the file of its name.
+// The object of each topic, made in the file of its name; null for a topic
+// the backend does not offer.
 #define VEYRANT_TOPIC(T) std::unique_ptr<T##Topic> Make##T(Win32Platform& os);
 #include "platform/operations.inc"
 
