@@ -74,8 +74,8 @@ TEST(CommandLine, Modes) {
 
 TEST(Headless, ReportToFileHasSaveBytesAndFailureNamesTheFile) {
   testing::FakePlatform os;
-  os.fromAnsi = testing::FromDoubleByteAnsi;
-  os.toAnsi = testing::ToDoubleByteAnsi;
+  os.answer.FromAnsi = testing::FromDoubleByteAnsi;
+  os.answer.ToAnsi = testing::ToDoubleByteAnsi;
   os.environment = {"NAME=\xC3\x84"};
   std::ostringstream out, err;
   ASSERT_EQ(RunHeadless(ParseCommandLine({"--report", "r.txt"}), os, out, err), kExitOk);
@@ -138,10 +138,10 @@ TEST(Headless, UsageAndVersion) {
 // JSON is UTF-8 whatever the code page; the redacted text goes through it.
 TEST(Headless, JsonAndRedactedReports) {
   testing::FakePlatform os;
-  os.fromAnsi = testing::FromDoubleByteAnsi;
-  os.toAnsi = testing::ToDoubleByteAnsi;
+  os.answer.FromAnsi = testing::FromDoubleByteAnsi;
+  os.answer.ToAnsi = testing::ToDoubleByteAnsi;
   os.environment = {"NAME=\xC3\x84", "HOMESHARE=\\\\WS01\\Administrator"};
-  os.userName = testing::Writes("Helene");
+  os.answer.GetUserNameA = testing::Writes("Helene");
   std::ostringstream out, err;
   ASSERT_EQ(RunHeadless(ParseCommandLine({"--report", "--format", "json"}), os, out, err), kExitOk);
   EXPECT_TRUE(out.str().starts_with("{\n  \"schemaVersion\": 1,")) << out.str();

@@ -71,7 +71,7 @@ TEST_F(AboutBoxTest, MemoryReadAtEveryOpeningAndTheKeysThatClose) {
   MainWindow form(os, dialogs, mail);
   form.ShowCentered();
   for (const auto& c : cases) {
-    os.memoryStatus = [&](MemoryStatus& m) { m.ullTotalPhys = c.bytes; };
+    os.answer.GlobalMemoryStatusEx = [&](MemoryStatus& m) { m.ullTotalPhys = c.bytes; };
     const bool closed = Open(
         form,
         [&](QDialog& box) {

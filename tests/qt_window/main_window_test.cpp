@@ -63,7 +63,7 @@ TEST_F(RealWindow, ReportTextHasTheFocusAndCaptionsTheirAccessKeys) {
 
 TEST_F(FakeWindow, ReportIsInTheTextBoxBeforeTheFirstShowAndBuiltBusy) {
   bool busy = false;
-  os.computerName = [&](std::span<char> buffer) {
+  os.answer.GetComputerNameA = [&](std::span<char> buffer, uint32_t&) {
     busy = QApplication::overrideCursor() != nullptr &&
            QApplication::overrideCursor()->shape() == Qt::WaitCursor;
     return veyrant::testing::Writes("WS01")(buffer);
@@ -215,7 +215,7 @@ TEST_F(RealWindow, BigOpenKeepsTheWindowRunningAndArrivesWhole) {
 }
 
 TEST_F(FakeWindow, ComputerTxtWhileNoNameWasFound) {
-  os.computerName = veyrant::testing::RaisesOnBuffer();
+  os.answer.GetComputerNameA = veyrant::testing::Raises();
   MainWindow form(os, dialogs, mail);
   Trigger(form, "MnuFileSave");
   EXPECT_EQ(dialogs.offeredNames.back(), "Computer.txt");

@@ -60,7 +60,7 @@ TEST_F(Shell, DefaultNameFollowsComputerNameCurrentFileAndReportRuns) {
   window.SaveReportAs();
   EXPECT_EQ(host.offeredNames.back(), "WS01.txt");
 
-  os.computerName = testing::RaisesOnBuffer();
+  os.answer.GetComputerNameA = testing::Raises();
   window.BuildReport();
   window.SaveReportAs();
   EXPECT_EQ(host.offeredNames.back(), "WS01.txt") << "a failed lookup keeps the earlier name";
@@ -178,8 +178,8 @@ TEST_F(Shell, WhileAFileGoesInOnlyExitIsTaken) {
 
 // What the next Save would write back must be the file's own bytes.
 TEST_F(Shell, OpenTakesOnlyBytesThatConvertBackToThemselves) {
-  os.fromAnsi = testing::FromDoubleByteAnsi;
-  os.toAnsi = testing::ToDoubleByteAnsi;
+  os.answer.FromAnsi = testing::FromDoubleByteAnsi;
+  os.answer.ToAnsi = testing::ToDoubleByteAnsi;
   os.files["/r/good.txt"] = "A\x81\x41\r\n";
   os.files["/r/bad.txt"] = "A\x83\x20\r\n";  // no such character: it would come back as U+FFFD
   window.ReadReport("/r/good.txt");
@@ -197,8 +197,8 @@ TEST_F(Shell, OpenTakesOnlyBytesThatConvertBackToThemselves) {
 // Nothing the code page lacks is lost: such a text goes as UTF-8 with a
 // byte order mark; one that fits stays the code page's bytes.
 TEST_F(Shell, SaveKeepsTextTheCodePageCannotHold) {
-  os.fromAnsi = testing::FromDoubleByteAnsi;
-  os.toAnsi = testing::ToDoubleByteAnsi;
+  os.answer.FromAnsi = testing::FromDoubleByteAnsi;
+  os.answer.ToAnsi = testing::ToDoubleByteAnsi;
   struct Case {
     std::string text;
     std::string bytes;
@@ -220,7 +220,7 @@ TEST_F(Shell, SaveKeepsTextTheCodePageCannotHold) {
   EXPECT_TRUE(host.errors.empty());
 
   // A POSIX locale's readers take no byte order mark: the code page's bytes.
-  os.savesUnicode = false;
+  os.answer.SavesUnicodeBeyondTheCodePage = [] { return false; };
   host.text = "A\xC3\x84 \xD0\x96";
   window.WriteReport("/r/a.txt");
   EXPECT_EQ(os.files["/r/a.txt"], "A\x81\x41 \xD0\x96\r\n") << "the code page's converter decides";
@@ -452,7 +452,7 @@ TEST(AboutBox, TextsAndMemoryInKilobytes) {
   };
   for (const auto& c : cases) {
     testing::FakePlatform os;
-    os.memoryStatus = [&](MemoryStatus& m) { m.ullTotalPhys = c.bytes; };
+    os.answer.GlobalMemoryStatusEx = [&](MemoryStatus& m) { m.ullTotalPhys = c.bytes; };
     EXPECT_EQ(Show_TotalMemory(os), c.label);
   }
   testing::FakePlatform os;
@@ -507,7 +507,7 @@ TEST(AboutBox, SeparatorIsTwoRowsOfShadowUnderOneOfHighlight) {
 
 TEST(AboutBox, MemoryThatCannotBeReadGivesAnErrorLabel) {
   testing::FakePlatform os;
-  os.memoryStatus = [](MemoryStatus&) { throw RuntimeError("not offered"); };
+  os.answer.GlobalMemoryStatusEx = [](MemoryStatus&) { throw RuntimeError("not offered"); };
   EXPECT_EQ(MakeAboutTexts(os, "veyrant", "").memory, "Error Show_TotalMemory");
 }
 
