@@ -361,10 +361,8 @@ void AddAddresses(ValueList& values, std::string_view text) {
   scan([](char c) { return IsHexDigit(c) || c == ':'; }, IsIPv6);
 }
 
-}  // namespace
-
-std::vector<Redaction> IdentifyingValues(const ReportDocument& document) {
-  ValueList values;
+// Every identifying value of one report, and its software texts, into values.
+void AddIdentifyingValues(ValueList& values, const ReportDocument& document) {
   const auto valueOf = [&](std::string_view section, std::string_view label) -> std::string_view {
     for (const ReportLine& line : document.lines)
       if (line.kind == LineKind::Value && line.section == section && line.label == label)
@@ -457,6 +455,13 @@ std::vector<Redaction> IdentifyingValues(const ReportDocument& document) {
   for (const ReportLine& line : document.lines) AddAddresses(values, line.Data());
   for (const ReportLine& line : document.lines)
     if (DescribesSoftware(line)) values.Keep(line.Data());
+}
+
+}  // namespace
+
+std::vector<Redaction> IdentifyingValues(const ReportDocument& document) {
+  ValueList values;
+  AddIdentifyingValues(values, document);
   return values.Take();
 }
 
@@ -495,9 +500,12 @@ bool DescribesSoftware(const ReportLine& line) {
   });
 }
 
-std::string RedactReport(std::string_view reportText) {
+std::string RedactReport(std::string_view reportText, std::string_view namesFrom) {
   const ReportDocument document = ParseReport(std::string(reportText));
-  const std::vector<Redaction> redactions = IdentifyingValues(document);
+  ValueList values;
+  if (!namesFrom.empty()) AddIdentifyingValues(values, ParseReport(std::string(namesFrom)));
+  AddIdentifyingValues(values, document);
+  const std::vector<Redaction> redactions = values.Take();
   const Replacer replacer(redactions);
   std::string out;
   out.reserve(reportText.size());

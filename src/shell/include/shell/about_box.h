@@ -23,6 +23,10 @@ struct AboutTexts {
   std::string memory;
   std::string button;
   std::string mailToolTip;
+  // What a screen reader says for the picture and the button: the button's
+  // caption is Cyrillic, which an English voice spells out.
+  std::string iconName;
+  std::string buttonName;
 };
 
 // exeName and extension as the running program has them (".exe" on
@@ -34,6 +38,9 @@ std::string Show_TotalMemory(Platform& os);
 
 // What the mail link hands to the desktop's mail handler.
 std::string MailToUrl(std::string_view address);
+// What the box says when no mail program took the link; the address is on
+// the clipboard by then.
+std::string NoMailProgramMessage(std::string_view address);
 
 // Positions and sizes in twips, left, top, width, height.
 namespace about_layout {
