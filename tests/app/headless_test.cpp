@@ -32,7 +32,9 @@ TEST(CommandLine, AFileAloneIsOpenedInTheWindow) {
   for (const auto& c : cases) {
     const auto command = ParseCommandLine(c.args);
     EXPECT_EQ(command.mode, c.mode) << ::testing::PrintToString(c.args);
-    if (c.mode != Mode::Usage) EXPECT_EQ(command.openFile, c.openFile);
+    if (c.mode != Mode::Usage) {
+      EXPECT_EQ(command.openFile, c.openFile);
+    }
   }
 }
 
