@@ -181,7 +181,8 @@ AboutBox::AboutBox(Platform& os, MailOpener& mail, DialogProvider& dialogs, cons
   memory->adjustSize();
 
   setFixedSize(
-      AboutBoxWidth(box.width, {mailLink->geometry().right() + 1, memory->geometry().right() + 1}),
+      AboutBoxWidth(box.width, {mailLink->geometry().right() + 1, memory->geometry().right() + 1},
+                    TwipsToPixels(layout::kLineMargin, dpiX)),
       box.height);
 
   okButton_ = new QPushButton(Q(texts.button), this);

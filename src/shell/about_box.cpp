@@ -23,9 +23,9 @@ std::string NoMailProgramMessage(std::string_view address) {
          ".\nThe address is on the clipboard: paste it into your mail.";
 }
 
-int AboutBoxWidth(int layoutWidth, std::initializer_list<int> labelRightEdges) {
+int AboutBoxWidth(int layoutWidth, std::initializer_list<int> labelRightEdges, int margin) {
   int width = layoutWidth;
-  for (const int edge : labelRightEdges) width = std::max(width, edge);
+  for (const int edge : labelRightEdges) width = std::max(width, edge + margin);
   return width;
 }
 

@@ -95,7 +95,9 @@ TEST_F(AboutBoxTest, TextsLayoutAndLook) {
       [&](QDialog& box) {
         // 96 dots per inch offscreen: the twips of the layout divided by 15.
         EXPECT_EQ(box.windowTitle(), "About \"Veyrant\"");
-        EXPECT_EQ(box.size(), QSize(266, 203));
+        // As wide as the layout, or wider with a margin after the memory figure.
+        const int memoryEnd = Label(box, "memory").geometry().right() + 1;
+        EXPECT_EQ(box.size(), QSize(std::max(266, memoryEnd + 4), 203));
         EXPECT_EQ(box.minimumSize(), box.maximumSize()) << "fixed size";
         EXPECT_TRUE(box.isModal());
         EXPECT_FALSE(box.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint |

@@ -628,6 +628,9 @@ TEST(AboutBox, GrowsOnlyForALabelThatEndsBeyondIt) {
       {266, {320, 301}, 320, "the wider of two labels that stick out"},
   };
   for (const auto& c : cases) EXPECT_EQ(AboutBoxWidth(c.layout, c.labelEdges), c.width) << c.why;
+  EXPECT_EQ(AboutBoxWidth(266, {181, 264}, 4), 268) << "a margin after a label that grows it";
+  EXPECT_EQ(AboutBoxWidth(532, {362, 528}, 8), 536)
+      << "192 DPI: the figure never touches the frame";
 }
 
 TEST(AboutBox, SeparatorIsTwoRowsOfShadowUnderOneOfHighlight) {
