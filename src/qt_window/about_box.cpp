@@ -33,7 +33,12 @@ public:
   MailLink(MailOpener& mail, DialogProvider& dialogs, QWidget* parent)
       : QLabel(parent), mail_(mail), dialogs_(dialogs) {
     setFocusPolicy(Qt::TabFocus);
+    pressLater_.setSingleShot(true);
+    connect(&pressLater_, &QTimer::timeout, this, [this] { Activate(); });
   }
+
+  // From the event loop, once the caller has its answer.
+  void PressLater() { pressLater_.start(0); }
 
   void Activate() {
     if (mail_.Open(MailToUrl(text().toStdString()))) return;
@@ -66,6 +71,7 @@ protected:
 private:
   MailOpener& mail_;
   DialogProvider& dialogs_;
+  QTimer pressLater_;
 };
 
 // A screen reader reads the address as a link that can be pressed. The
@@ -81,8 +87,7 @@ public:
   QStringList actionNames() const override { return {pressAction()}; }
   void doAction(const QString& action) override {
     if (action != pressAction()) return;
-    QTimer::singleShot(0, widget(),
-                       [link = static_cast<MailLink*>(widget())] { link->Activate(); });
+    static_cast<MailLink*>(widget())->PressLater();
   }
 };
 

@@ -60,6 +60,8 @@ MainWindow::MainWindow(Platform& os, DialogProvider& dialogs, MailOpener& mail,
   });
   // A file dropped on the text box opens; on its margin too.
   reportText_->viewport()->installEventFilter(this);
+  dropped_.setSingleShot(true);
+  connect(&dropped_, &QTimer::timeout, this, [this] { shell_.OpenFile(droppedFile_); });
   client_->setAcceptDrops(true);
   connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
     const bool mayAsk = shell_.Edited() && manager.allowsInteraction();
@@ -136,8 +138,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       auto* drop = static_cast<QDropEvent*>(event);
       drop->acceptProposedAction();
       // Once the drop is over: the question and the load must not hold it.
-      if (type == QEvent::Drop)
-        QTimer::singleShot(0, this, [this, path = *file] { shell_.OpenFile(path); });
+      if (type == QEvent::Drop) {
+        droppedFile_ = *file;
+        dropped_.start(0);
+      }
       return true;
     }
   }

@@ -71,9 +71,11 @@ extern "C" __attribute__((visibility("default"))) int veyrant_window_main(
   veyrant::qt::MainWindow window(*os, dialogs, mail, [takeReport] { return Prepared(takeReport); });
   window.ShowCentered();
   // From the running event loop: a big file's load and a message need it.
-  if (openFile != nullptr)
-    QTimer::singleShot(
-        0, &window, [&window, file = std::string(openFile)] { window.Shell().ReadReport(file); });
+  QTimer open;
+  open.setSingleShot(true);
+  const std::string file = openFile != nullptr ? openFile : "";
+  QObject::connect(&open, &QTimer::timeout, &window, [&] { window.Shell().ReadReport(file); });
+  if (!file.empty()) open.start(0);
   return QApplication::exec();
 }
 

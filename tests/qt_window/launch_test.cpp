@@ -307,9 +307,13 @@ TEST(Launch, AFileNamedOnTheCommandLineOpensInTheWindow) {
   std::string window = Shell(xdo + "xdotool search --sync --onlyvisible --name '^Veyrant$'");
   window = window.substr(0, window.find('\n'));
   std::string copied;
+  std::string copy = xdo;
+  copy.append("xdotool windowfocus --sync ")
+      .append(window)
+      .append(" key --clearmodifiers ctrl+a ctrl+c");
   // Until the file is in: the report comes first.
   for (int tries = 0; tries < 100 && !copied.starts_with("opened by name"); ++tries) {
-    Shell(xdo + "xdotool windowfocus --sync " + window + " key --clearmodifiers ctrl+a ctrl+c");
+    Shell(copy);
     copied = Shell(xdo + "xclip -o -selection clipboard 2>/dev/null || sleep 0.1");
   }
   ::kill(pid, SIGTERM);

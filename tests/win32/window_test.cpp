@@ -209,7 +209,8 @@ TEST_F(MainWindowTest, AboutShowsItsTextsAndClosesWithEscAndEnter) {
     GetClientRect(about, &inner);
     const PixelRect layout = ToPixels(about_layout::kBox, dpiX, dpiY);
     // As wide as the table says, or wider where a self-sizing label needs it
-    // (Wine's fonts run wider than the ones the table was drawn for).
+    // (Wine's fonts run wider than the ones the table was drawn for), with a
+    // margin after it.
     LONG rightmost = 0;
     for (int id : {VEYRANT_IDC_MAIL_LINK, VEYRANT_IDC_MEMORY}) {
       RECT place;
@@ -217,7 +218,9 @@ TEST_F(MainWindowTest, AboutShowsItsTextsAndClosesWithEscAndEnter) {
       MapWindowPoints(nullptr, about, reinterpret_cast<POINT*>(&place), 2);
       rightmost = std::max(rightmost, place.right);
     }
-    EXPECT_EQ(inner.right, std::max<LONG>(layout.width, rightmost));
+    EXPECT_EQ(
+        inner.right,
+        std::max<LONG>(layout.width, rightmost + TwipsToPixels(about_layout::kLineMargin, dpiX)));
     EXPECT_EQ(inner.bottom, layout.height);
     RECT button;
     GetWindowRect(ok, &button);

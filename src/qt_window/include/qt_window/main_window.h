@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -81,6 +82,8 @@ private:
   QTextDocument* ownDocument_ = nullptr;
   bool loadingShown_ = false;
   bool settingText_ = false;  // the window's own text going in: no edit
+  QTimer dropped_;            // opens droppedFile_ once the drop is over
+  std::string droppedFile_;
   WindowShell shell_;
 };
 
