@@ -2,7 +2,9 @@
 // the system's own accessible object for it, wrapped so that its name (and
 // its role, where the control's class says the wrong thing) is ours. The
 // text box's name would otherwise be empty, the OK button's its Cyrillic
-// caption, and the mail link a push button.
+// caption, and the mail link a push button. Interface ids come from
+// __uuidof: the 64-bit import library hands out IID_IAccessible as the
+// address of an import stub, not of the id.
 #include "platform/platform.h"
 // After platform.h: <windows.h> turns several names into macros.
 #include <windows.h>
@@ -34,8 +36,8 @@ public:
   // IEnumVARIANT) the system's object answers.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (out == nullptr) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
-        IsEqualIID(iid, IID_IAccessible)) {
+    if (IsEqualIID(iid, __uuidof(IUnknown)) || IsEqualIID(iid, __uuidof(IDispatch)) ||
+        IsEqualIID(iid, __uuidof(IAccessible))) {
       *out = static_cast<IAccessible*>(this);
       AddRef();
       return S_OK;
@@ -163,14 +165,15 @@ LRESULT CALLBACK NamedProc(HWND control, UINT message, WPARAM wParam, LPARAM lPa
                            DWORD_PTR data) {
   if (message == WM_GETOBJECT && static_cast<DWORD>(lParam) == static_cast<DWORD>(OBJID_CLIENT)) {
     IAccessible* own = nullptr;
-    if (SUCCEEDED(CreateStdAccessibleObject(control, OBJID_CLIENT, IID_IAccessible,
+    if (SUCCEEDED(CreateStdAccessibleObject(control, OBJID_CLIENT, __uuidof(IAccessible),
                                             reinterpret_cast<void**>(&own)))) {
       auto* named =
           new NamedAccessible(own, control, *reinterpret_cast<const AccessibleText*>(data));
       own->Release();
-      const LRESULT result = LresultFromObject(IID_IAccessible, wParam, named);
+      const LRESULT result = LresultFromObject(__uuidof(IAccessible), wParam, named);
       named->Release();
-      return result;
+      // Not handed over: the reader gets the system's own object.
+      if (result >= 0) return result;
     }
   }
   if (message == WM_NCDESTROY) RemoveWindowSubclass(control, NamedProc, id);

@@ -645,7 +645,8 @@ TEST_F(MainWindowTest, ControlsHaveNamesAndRolesForScreenReaders) {
     Read got;
     IAccessible* object = nullptr;
     if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
-                                          IID_IAccessible, reinterpret_cast<void**>(&object))))
+                                          __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&object))))
       return got;
     VARIANT self;
     VariantInit(&self);
