@@ -14,6 +14,30 @@ namespace {
 
 using Mode = CommandLine::Mode;
 
+// veyrant FILE: the window, with the file opened into it.
+TEST(CommandLine, AFileAloneIsOpenedInTheWindow) {
+  struct Case {
+    std::vector<std::string> args;
+    Mode mode;
+    std::string openFile;
+  };
+  const Case cases[] = {
+      {{"notes.log"}, Mode::Window, "notes.log"},
+      {{"C:\\Reports\\ws01.txt"}, Mode::Window, "C:\\Reports\\ws01.txt"},
+      {{"a.txt", "b.txt"}, Mode::Usage, ""},
+      {{"a.txt", "--report"}, Mode::Usage, ""},
+      {{"--report", "a.txt"}, Mode::Report, ""},
+      {{"a.txt", "--redact"}, Mode::Usage, ""},
+  };
+  for (const auto& c : cases) {
+    const auto command = ParseCommandLine(c.args);
+    EXPECT_EQ(command.mode, c.mode) << ::testing::PrintToString(c.args);
+    if (c.mode != Mode::Usage) {
+      EXPECT_EQ(command.openFile, c.openFile);
+    }
+  }
+}
+
 TEST(CommandLine, Modes) {
   using Format = CommandLine::Format;
   struct Case {
