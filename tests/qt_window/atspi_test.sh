@@ -7,9 +7,9 @@ set -eu
 exe=$1
 here=$(cd "$(dirname "$0")" && pwd)
 dir=$(mktemp -d)
-trap 'sh "$here/../linux/xvfb_server.sh" stop "$dir/x"; rm -rf "$dir"' EXIT
+trap 'sh "$here/../services/xvfb_server.sh" stop "$dir/x"; rm -rf "$dir"' EXIT
 chmod 700 "$dir"
-sh "$here/../linux/xvfb_server.sh" start "$dir/x" 1024x768x24 >&2
+sh "$here/../services/xvfb_server.sh" start "$dir/x" 1024x768x24 >&2
 DISPLAY=$(cat "$dir/x/display")
 export DISPLAY XDG_RUNTIME_DIR="$dir" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
