@@ -1,0 +1,209 @@
+// The report's helper processes never outlive it: killed with the program
+// (TERM, INT, HUP) while a display and a CUPS server keep them waiting,
+// reaped before a report ends, and never left as zombies in a process that
+// goes on (the window).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/advance_report.h"
+#include "linux/linux_platform.h"
+#include "run/report.h"
+#include "run_program.h"
+#include "shell.h"
+
+namespace veyrant::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// The processes whose parent is `parent`, zombies among them.
+std::set<pid_t> ChildrenOf(pid_t parent) {
+  std::set<pid_t> children;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = ReadFile(entry.path() / "stat");
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int ppid = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
+      children.insert(std::stoi(name));
+  }
+  return children;
+}
+
+// Waits until `done` holds or `limit` has passed; whether it held.
+template <typename Condition>
+bool WaitFor(const Condition& done, std::chrono::milliseconds limit) {
+  const auto end = Clock::now() + limit;
+  while (!done()) {
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// True when the process ends within `limit`, whoever its parent is.
+bool Ends(pid_t pid, std::chrono::milliseconds limit) {
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) return errno == ESRCH;
+  pollfd p{fd, POLLIN, 0};
+  const int ready = ::poll(&p, 1, static_cast<int>(limit.count()));
+  ::close(fd);
+  return ready == 1;
+}
+
+// A socket that takes connections into its backlog and never accepts one:
+// a client's connect succeeds and its first read waits for ever.
+class SilentListener {
+public:
+  explicit SilentListener(const fs::path& path) {
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    Check(fd_, "socket");
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    Check(::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address), "bind");
+    Check(::listen(fd_, 16), "listen");
+  }
+  SilentListener(const SilentListener&) = delete;
+  SilentListener& operator=(const SilentListener&) = delete;
+  ~SilentListener() { ::close(fd_); }
+
+private:
+  int fd_ = -1;
+};
+
+// `veyrant --report` started with its output on a pipe nobody reads.
+pid_t StartReport(const std::function<void()>& prepare) {
+  const pid_t pid = ::fork();
+  Check(pid, "fork");
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) ::signal(sig, SIG_DFL);
+    prepare();
+    ::execl(VEYRANT_EXE, VEYRANT_EXE, "--report", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  return pid;
+}
+
+TEST(Helpers, EndWithTheProgramWhenItIsKilled) {
+  const fs::path dir = TempFolder("killed-report");
+  // Both sources accept and never answer: their helpers would wait for ever.
+  const SilentListener compositor(dir / "wayland-silent");
+  const SilentListener cups(dir / "cups.sock");
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    const pid_t report = StartReport([&] {
+      setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+      setenv("WAYLAND_DISPLAY", "wayland-silent", 1);
+      setenv("CUPS_SERVER", (dir / "cups.sock").c_str(), 1);
+      unsetenv("DISPLAY");
+    });
+    std::set<pid_t> helpers;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          helpers = ChildrenOf(report);
+          return helpers.size() >= 2;
+        },
+        std::chrono::seconds(10)))
+        << "the display's and the CUPS helper did not start";
+    ASSERT_EQ(::kill(report, sig), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(report, &status, 0), report);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig);
+    for (const pid_t helper : helpers) {
+      EXPECT_TRUE(Ends(helper, std::chrono::seconds(10))) << "helper " << helper << " lives on";
+      ::kill(helper, SIGKILL);  // whatever the outcome, none is left behind
+    }
+  }
+  fs::remove_all(dir);
+}
+
+// The window's first report comes from a child, which is then ended: it
+// must not stay a zombie for the window's life.
+TEST(Helpers, TheWindowsFirstReportLeavesNoZombie) {
+  const std::set<pid_t> before = ChildrenOf(::getpid());
+  AdvanceReport advance([] { return ReportState{"[General]\r\n", "vm"}; });
+  ASSERT_TRUE(advance.Take());
+  EXPECT_TRUE(WaitFor([&] { return ChildrenOf(::getpid()) == before; }, std::chrono::seconds(10)))
+      << "a child of the window stays";
+}
+
+// Points the platform at the fixture's server.
+bool UseFixtureServer() {
+  const char* dir = std::getenv("VEYRANT_TEST_CUPS_DIR");
+  if (dir == nullptr) return false;
+  std::ifstream in(std::string(dir) + "/socket");
+  std::string socket;
+  std::getline(in, socket);
+  if (socket.empty()) return false;
+  setenv("CUPS_SERVER", socket.c_str(), 1);
+  return true;
+}
+
+// libcups's helper takes the longest to go once it has answered.
+TEST(CupsServerHelpers, NoneOutlivesAReport) {
+  if (!UseFixtureServer()) GTEST_SKIP() << "run through ctest, which starts the server";
+  constexpr int kRuns = 20;
+  // A process of the test's own adopts what the reports leave behind.
+  const pid_t adopter = ::fork();
+  ASSERT_GE(adopter, 0);
+  if (adopter == 0) {
+    if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) ::_exit(100);
+    int outlived = 0;
+    for (int run = 0; run < kRuns; ++run) {
+      const pid_t report = StartReport([] {});
+      int status = 0;
+      if (::waitpid(report, &status, 0) != report || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        ::_exit(101);
+      // Any process still here (running or a zombie) came from the report.
+      bool left = false;
+      while (::waitpid(-1, nullptr, 0) > 0) left = true;
+      if (left) ++outlived;
+    }
+    ::_exit(outlived);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(adopter, &status, 0), adopter);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_LT(WEXITSTATUS(status), 100) << "the reports did not run";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "of " << kRuns << " reports left a process behind";
+}
+
+// The window's later reports run in its own process.
+TEST(CupsServerHelpers, AReportInAProcessThatGoesOnLeavesNoZombie) {
+  if (!UseFixtureServer()) GTEST_SKIP() << "run through ctest, which starts the server";
+  const std::set<pid_t> before = ChildrenOf(::getpid());
+  LinuxPlatform os;
+  ReportState state;
+  BuildReport(os, state);
+  ASSERT_EQ(state.ReportText.find("Error Get_Printers"), std::string::npos);
+  EXPECT_TRUE(WaitFor([&] { return ChildrenOf(::getpid()) == before; }, std::chrono::seconds(10)))
+      << "a helper stays a zombie";
+}
+
+}  // namespace
+}  // namespace veyrant::testing
