@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <thread>
 
 extern char** environ;  // NOLINT: POSIX declares it nowhere else
@@ -250,7 +251,13 @@ void ReportSources::StartQueues() {
   queuesStarted_ = true;
   if (!CupsServerConceivable()) return;
   queuesHelper_ = std::make_unique<posix::HelperProcess>(
-      [](int fd) { posix::WriteAll(fd, EncodeQueues(CupsQueues())); }, deadline_);
+      [](int fd) {
+        // A named server out of reach gives no answer, as a silent one.
+        const auto queues = CupsQueues();
+        if (!queues) throw std::runtime_error("the CUPS server cannot be reached");
+        posix::WriteAll(fd, EncodeQueues(*queues));
+      },
+      deadline_);
 }
 
 const std::optional<std::vector<CupsQueue>>& ReportSources::Queues() {

@@ -16,11 +16,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include "posix/dynamic_library.h"
+#include "posix/machine_files.h"
 
 namespace veyrant::posix {
 
@@ -63,6 +65,33 @@ const Cups& CupsLibrary() {
 }
 
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+// True when a client.conf has a ServerName line with a value.
+bool NamesAServer(const std::string& path) {
+  const auto text = ReadSmallFile(path);
+  if (!text) return false;
+  for (const std::string_view line : Lines(*text)) {
+    const auto words = Words(line);
+    if (words.size() >= 2 && words[0].size() == 10 &&
+        std::equal(words[0].begin(), words[0].end(), "servername",
+                   [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }))
+      return true;
+  }
+  return false;
+}
+
+// A server the user's configuration names, which libcups asks instead of
+// its default (the local socket, else localhost).
+bool ServerNamed() {
+  if (const char* server = std::getenv("CUPS_SERVER"); server != nullptr && server[0] != '\0')
+    return true;
+  if (const char* home = std::getenv("HOME");
+      home != nullptr && NamesAServer(std::string(home) + "/.cups/client.conf"))
+    return true;
+  const char* root = std::getenv("CUPS_SERVERROOT");
+  return NamesAServer(std::string(root != nullptr && root[0] != '\0' ? root : "/etc/cups") +
+                      "/client.conf");
+}
 
 bool Listening(int family, const void* address, socklen_t size) {
   const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -159,7 +188,7 @@ ipp_t* Ask(const Cups& cups, http_t* http) {
 
 }  // namespace
 
-std::vector<CupsQueue> CupsQueues() {
+std::optional<std::vector<CupsQueue>> CupsQueues() {
   std::vector<CupsQueue> queues;
   if (!CupsServerConceivable()) return queues;
   const Cups& cups = CupsLibrary();
@@ -167,7 +196,12 @@ std::vector<CupsQueue> CupsQueues() {
   cups.setServer(nullptr);  // read the environment and client.conf anew
   http_t* http = cups.connect(cups.server(), cups.port(), nullptr, AF_UNSPEC, cups.encryption(), 1,
                               kConnectMilliseconds, nullptr);
-  if (http == nullptr) return queues;
+  // A server that was named and cannot be reached is not one without
+  // printers; the default one not running is.
+  if (http == nullptr) {
+    if (ServerNamed()) return std::nullopt;
+    return queues;
+  }
   ipp_t* response = Ask(cups, http);
   if (response != nullptr) {
     // The printers follow one another, each a group of printer attributes.

@@ -23,8 +23,8 @@ public:
   // object ends it (or the parent ends), for what the child holds open.
   enum class Afterwards { kExits, kWaitsToBeEnded };
   // `probe` runs in the child and writes its answer to the descriptor it is
-  // given; the child ends when it returns. `deadline` bounds the whole
-  // answer, from now.
+  // given; the child ends when it returns (a probe that throws gives no
+  // answer). `deadline` bounds the whole answer, from now.
   HelperProcess(const std::function<void(int fd)>& probe, Clock::duration deadline,
                 Afterwards afterwards = Afterwards::kExits);
   HelperProcess(const HelperProcess&) = delete;
