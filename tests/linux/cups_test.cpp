@@ -139,6 +139,34 @@ TEST_F(CupsServer, ABufferThatIsTooSmallIsRefused) {
   EXPECT_EQ(os.EnumPortsA("\\\\server", 2, nullptr, 0, needed, count), 0) << "no other spooler";
 }
 
+// A class prints on its members: the server gives it no device but
+// file:///dev/null. It is a printer, and no port. A server of the test's
+// own, since the class would be one queue more for the other tests.
+TEST(PrinterClass, IsAPrinterAndNoPort) {
+  const std::filesystem::path dir = testing::TempFolder("cups-class");
+  ASSERT_EQ(Shell(std::string(VEYRANT_CUPS_SCRIPT) + " start " + dir.string() + " >&2").status, 0);
+  const std::string socket = testing::FirstLine(testing::ReadFile(dir / "socket"));
+  setenv("CUPS_SERVER", socket.c_str(), 1);
+  const auto made = Shell(
+      "lpadmin -p Office_Laser -c AllLasers && lpadmin -p Front_Desk -c "
+      "AllLasers && lpstat -c AllLasers");
+  LinuxPlatform os;
+  std::vector<std::string> printers;
+  for (const auto& printer : os.Printers()) printers.push_back(printer->DeviceName());
+  const std::vector<Port> ports = EnumeratePorts(os);
+  Shell(std::string(VEYRANT_CUPS_SCRIPT) + " stop " + dir.string());
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(made.status, 0) << made.out;
+  EXPECT_EQ(printers, (std::vector<std::string>{"AllLasers", "Front_Desk", "Label_Writer",
+                                                "Null_Printer", "Office_Laser"}));
+  std::vector<std::string> queuePorts;
+  for (const Port& port : ports)
+    if (port.description.starts_with("CUPS")) queuePorts.push_back(port.description);
+  EXPECT_EQ(queuePorts,
+            (std::vector<std::string>{"CUPS queue Front_Desk", "CUPS queue Label_Writer",
+                                      "CUPS queue Null_Printer", "CUPS queue Office_Laser"}));
+}
+
 // Runs after the fixture has stopped the server; the library still points
 // at its socket, and at a port where nothing listens: a server that was
 // named and is gone is no answer, not a machine without printers.

@@ -54,6 +54,7 @@ struct Cups {
   VEYRANT_BOUND(nextAttribute, lib, ippNextAttribute);
   VEYRANT_BOUND(name, lib, ippGetName);
   VEYRANT_BOUND(string, lib, ippGetString);
+  VEYRANT_BOUND(integer, lib, ippGetInteger);
   VEYRANT_BOUND(groupTag, lib, ippGetGroupTag);
   VEYRANT_BOUND(remove, lib, ippDelete);
   bool ok = lib.Complete();
@@ -135,7 +136,8 @@ std::string Text(const Cups& cups, ipp_attribute_t* attribute) {
 constexpr std::size_t kLargestAnswer = std::size_t{64} << 20;
 
 ipp_t* NewRequest(const Cups& cups) {
-  static const char* const kWanted[] = {"printer-name", "printer-make-and-model", "device-uri"};
+  static const char* const kWanted[] = {"printer-name", "printer-make-and-model", "device-uri",
+                                        "printer-type"};
   ipp_t* request = cups.newRequest(IPP_OP_CUPS_GET_PRINTERS);
   cups.addString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                  cups.user());
@@ -206,9 +208,14 @@ std::optional<std::vector<CupsQueue>> CupsQueues() {
   if (response != nullptr) {
     // The printers follow one another, each a group of printer attributes.
     CupsQueue queue;
+    bool isClass = false;
     auto finish = [&] {
+      // A class prints on its members' devices and has none of its own
+      // (the server shows file:///dev/null): it is a printer, not a port.
+      if (isClass) queue.deviceUri.clear();
       if (!queue.name.empty()) queues.push_back(std::move(queue));
       queue = CupsQueue{};
+      isClass = false;
     };
     for (ipp_attribute_t* a = cups.firstAttribute(response); a != nullptr;
          a = cups.nextAttribute(response)) {
@@ -221,6 +228,8 @@ std::optional<std::vector<CupsQueue>> CupsQueues() {
       if (key == "printer-name") queue.name = Text(cups, a);
       if (key == "printer-make-and-model") queue.makeAndModel = Text(cups, a);
       if (key == "device-uri") queue.deviceUri = Text(cups, a);
+      if (key == "printer-type")
+        isClass = (cups.integer(a, 0) & (CUPS_PRINTER_CLASS | CUPS_PRINTER_IMPLICIT)) != 0;
     }
     finish();
     cups.remove(response);

@@ -10,7 +10,7 @@ namespace veyrant::posix {
 struct CupsQueue {
   std::string name;
   std::string makeAndModel;
-  std::string deviceUri;
+  std::string deviceUri;  // empty for a class, which has no device of its own
 };
 
 // Loading libcups takes milliseconds. Without a configured server, the
