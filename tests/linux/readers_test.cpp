@@ -450,16 +450,27 @@ TEST(Sound, CardsAreControlDevices) {
 // ---- [Ports] ----
 
 TEST(Ports, LocalPortsWithHardwareBehindThem) {
-  const auto ports = LocalPrinterPorts(Fixture("ports-parallel-usb-printer-and-serial"));
-  std::vector<std::string> names;
-  names.reserve(ports.size());
-  for (const PortRecord& p : ports) names.push_back(p.name + " " + p.description);
-  // ttyS1 has no UART; ttyS10 comes after ttyS2.
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"/dev/lp0 Parallel Port", "/dev/usb/lp0 USB Printer Port",
-                                      "/dev/ttyS0 Serial Port", "/dev/ttyS2 Serial Port",
-                                      "/dev/ttyS10 Serial Port", "/dev/ttyUSB0 Serial Port"}));
-  for (const PortRecord& p : ports) EXPECT_EQ(p.type, kPortTypeWrite);
+  struct Case {
+    const char* tree;
+    std::vector<std::string> names;
+    const char* why;
+  } cases[] = {
+      {"ports-parallel-usb-printer-and-serial",
+       {"/dev/lp0 Parallel Port", "/dev/usb/lp0 USB Printer Port", "/dev/ttyS0 Serial Port",
+        "/dev/ttyS2 Serial Port", "/dev/ttyS10 Serial Port", "/dev/ttyUSB0 Serial Port"},
+       "ttyS1 has no UART; ttyS10 comes after ttyS2"},
+      {"ports-container-with-a-private-dev",
+       {"/dev/ttyUSB0 Serial Port"},
+       "sys shows the host's ports; only the one passed in has a node here"},
+  };
+  for (const Case& c : cases) {
+    const auto ports = LocalPrinterPorts(Fixture(c.tree));
+    std::vector<std::string> names;
+    names.reserve(ports.size());
+    for (const PortRecord& p : ports) names.push_back(p.name + " " + p.description);
+    EXPECT_EQ(names, c.names) << c.why;
+    for (const PortRecord& p : ports) EXPECT_EQ(p.type, kPortTypeWrite);
+  }
 }
 
 TEST(Ports, QueueUris) {
