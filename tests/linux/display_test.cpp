@@ -1,18 +1,23 @@
 // [Screen] under an X server the test fixture starts at a known geometry
 // and depth, against xdpyinfo; and with no display at all.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "linux/linux_platform.h"
 #include "linux/readers.h"
 #include "platform/win32_values.h"
+#include "run_program.h"
 #include "shell.h"
 
 namespace veyrant {
@@ -136,8 +141,7 @@ TEST(DisplayWithoutRandr, TheScreensOwnSizeAndDepth) {
 }
 
 TEST(DisplayNone, NoDisplayLeavesTheRecordAsItWas) {
-  for (const char* display :
-       {static_cast<const char*>(nullptr), ":9999", "no-such-host.invalid:0"}) {
+  for (const char* display : {static_cast<const char*>(nullptr), ":9999"}) {
     if (display == nullptr) {
       unsetenv("DISPLAY");
     } else {
@@ -149,6 +153,68 @@ TEST(DisplayNone, NoDisplayLeavesTheRecordAsItWas) {
     EXPECT_EQ(os.EnumDisplaySettingsA(nullptr, veyrant::kEnumCurrentSettings, mode), 0) << display;
     EXPECT_EQ(mode.dmPelsWidth, 0u);
     EXPECT_EQ(mode.dmBitsPerPel, 0u);
+  }
+}
+
+// DISPLAY=host:N: the name is looked up and the server asked, in the
+// display's helper; a display there that cannot be reached is the error
+// line, never the "no screen" of 0x0. The names come from a hosts file of
+// the test's own, in a mount namespace.
+TEST(DisplayOnAnotherHost, AskedByNameOrTheErrorLine) {
+  if (geteuid() != 0) GTEST_SKIP() << "a mount namespace needs root";
+  const std::string dir = testing::TempFolder("remote-display").string();
+  const std::string started = dir + "/display";
+  const pid_t server = ::fork();
+  if (server == 0) {
+    const std::string run = "exec Xvfb -displayfd 3 -screen 0 1024x768x24 -listen tcp 3>'" +
+                            started + "' </dev/null >/dev/null 2>&1";
+    ::execl("/bin/sh", "sh", "-c", run.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::string number;
+  for (int tries = 0; tries < 200 && number.empty(); ++tries) {
+    number = Output("cat '" + started + "' 2>/dev/null");
+    if (number.empty()) ::usleep(50000);
+  }
+  std::ofstream(dir + "/hosts") << "127.0.0.1 localhost\n127.0.0.1 workstation.example\n";
+  auto named = [&](const std::string& display, bool network) {
+    return [=] {
+      testing::Check(unshare(CLONE_NEWNS | (network ? 0 : CLONE_NEWNET)), "unshare");
+      testing::Check(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), "private mounts");
+      testing::Check(mount((dir + "/hosts").c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr),
+                     "hosts");
+      setenv("DISPLAY", display.c_str(), 1);
+      unsetenv("WAYLAND_DISPLAY");
+      unsetenv("CUPS_SERVER");
+    };
+  };
+  const std::string free = std::to_string(std::stoi(number.empty() ? "0" : number) + 1);
+  const struct Case {
+    std::function<void()> prepare;
+    const char* screen;
+    const char* why;
+  } cases[] = {
+      {named("workstation.example:" + number, true),
+       "Resolution = 1024x768\r\nBits per pixel = 24\r\n",
+       "the name in the hosts file, the server listening"},
+      {named("workstation.example:" + free, true), "Error Get_Screen\r\n",
+       "the name found, no server on that display"},
+      {named("no-such-host.invalid:0", false), "Error Get_Screen\r\n", "a name nobody knows"},
+  };
+  std::vector<testing::Outcome> runs;
+  if (!number.empty())
+    for (const Case& c : cases)
+      runs.push_back(testing::RunProgram({VEYRANT_EXE, "--report"}, c.prepare));
+  ::kill(server, SIGTERM);
+  ::waitpid(server, nullptr, 0);
+  std::filesystem::remove_all(dir);
+  ASSERT_FALSE(number.empty()) << "the server did not start";
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    ASSERT_TRUE(runs[i].finished) << cases[i].why;
+    EXPECT_EQ(runs[i].status, 0) << cases[i].why << ": " << runs[i].err;
+    std::string screen = testing::Section(runs[i].out, "[Screen]");
+    if (screen.starts_with("Device = ")) screen.erase(0, screen.find("\r\n") + 2);
+    EXPECT_EQ(screen, cases[i].screen) << cases[i].why;
   }
 }
 
