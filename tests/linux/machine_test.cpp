@@ -86,6 +86,16 @@ TEST(Machine, VersionFromOsReleaseAndKernel) {
             Output("uname -r | cut -d. -f3 | sed 's/[^0-9].*//'"));
 }
 
+// The report's line: the kernel's numbers as the kernel writes them.
+TEST(Machine, TheVersionLineHasTheKernelsNumbers) {
+  const testing::Outcome r = testing::RunProgram({VEYRANT_EXE, "--report"});
+  ASSERT_TRUE(r.finished);
+  const std::string numbers = Output(
+      "uname -r | sed 's/[^0-9.].*//' | awk -F. '{print $1\".\"$2\".\"($3 == \"\" ? 0 : $3)}'");
+  EXPECT_NE(r.out.find("\r\nVersion = " + numbers + "\r\n"), std::string::npos)
+      << testing::Section(r.out, "[System]");
+}
+
 TEST(Machine, UptimeFromTheBootClock) {
   LinuxPlatform os;
   const double uptime = std::stod(Output("cut -d' ' -f1 /proc/uptime"));
