@@ -205,5 +205,34 @@ TEST(CupsServerHelpers, AReportInAProcessThatGoesOnLeavesNoZombie) {
       << "a helper stays a zombie";
 }
 
+// The real window under the fixture's X server: once it shows its first
+// report, the child that built it is gone, not left a zombie.
+TEST(DisplayServerHelpers, TheWindowKeepsNoZombieChild) {
+  const char* xvfb = std::getenv("VEYRANT_TEST_XVFB_DIR");
+  if (xvfb == nullptr) GTEST_SKIP() << "run through ctest, which starts the server";
+  const std::string display = FirstLine(ReadFile(fs::path(xvfb) / "display"));
+  ASSERT_FALSE(display.empty());
+  const pid_t window = ::fork();
+  ASSERT_GE(window, 0);
+  if (window == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
+    setenv("DISPLAY", display.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::execl(VEYRANT_EXE, VEYRANT_EXE, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  const auto shown =
+      Shell("DISPLAY=" + display + " timeout 30 xdotool search --sync --onlyvisible --pid " +
+            std::to_string(window));
+  const bool gone = WaitFor([&] { return ChildrenOf(window).empty(); }, std::chrono::seconds(10));
+  const std::set<pid_t> left = ChildrenOf(window);
+  ::kill(window, SIGTERM);
+  ::waitpid(window, nullptr, 0);
+  ASSERT_EQ(shown.status, 0) << "the window did not show";
+  EXPECT_TRUE(gone) << left.size() << " child stays beside the window";
+}
+
 }  // namespace
 }  // namespace veyrant::testing
