@@ -220,6 +220,10 @@ TEST(DisplayServerHelpers, TheWindowKeepsNoZombieChild) {
     setenv("DISPLAY", display.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // libxkbcommon-x11's strndup of the keymap names is no overflow, though
+    // the sanitized build's strict string check takes it for one.
+    if (const char* asan = std::getenv("ASAN_OPTIONS"))
+      setenv("ASAN_OPTIONS", (std::string(asan) + ":strict_string_checks=0").c_str(), 1);
     ::execl(VEYRANT_EXE, VEYRANT_EXE, static_cast<char*>(nullptr));
     ::_exit(127);
   }
