@@ -90,9 +90,6 @@ LinuxPlatform::LinuxPlatform()
 }
 
 LinuxPlatform::~LinuxPlatform() {
-  // Also where the program ends without its exit handlers (no display for
-  // the window): no helper outlives it.
-  posix::WaitForStrays();
   for (iconv_t cd : {fromAnsi_, toAnsi_})
     if (cd != kNoConverter) iconv_close(cd);
 }
