@@ -28,8 +28,8 @@ scratch=$(mktemp -d /tmp/veyrant-bench.XXXXXX)
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for d in "$scratch"/cups*; do [ -d "$d" ] && sh tests/linux/cups_server.sh stop "$d"; done
-  [ -d "$scratch/x1" ] && sh tests/linux/xvfb_server.sh stop "$scratch/x1"
+  for d in "$scratch"/cups*; do [ -d "$d" ] && sh tests/services/cups_server.sh stop "$d"; done
+  for d in "$scratch"/x1 "$scratch"/x2; do [ -d "$d" ] && sh tests/services/xvfb_server.sh stop "$d"; done
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -53,19 +53,16 @@ late_libraries() {
     done | tr '\n' ' '
 }
 
-sh tests/linux/make_locales.sh "$scratch/locales" >/dev/null 2>&1
+sh tests/services/make_locales.sh "$scratch/locales" >/dev/null 2>&1
 # A display with one other client holding its connection, like any desktop.
-sh tests/linux/xvfb_server.sh start "$scratch/x1" 1920x1080x24
+sh tests/services/xvfb_server.sh start "$scratch/x1" 1920x1080x24
 display1=$(cat "$scratch/x1/display")
 DISPLAY=$display1 xprop -root -spy >/dev/null 2>&1 &
 pids+=($!)
 # A bare server that starts over after its last client, as Xvfb in CI does.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$scratch/x2.display" \
-  </dev/null >/dev/null 2>&1 &
-pids+=($!)
-until [ -s "$scratch/x2.display" ]; do sleep 0.1; done
-display2=:$(head -1 "$scratch/x2.display")
-sh tests/linux/cups_server.sh start "$scratch/cups3" 3 >/dev/null 2>&1
+sh tests/services/xvfb_server.sh start "$scratch/x2" 1920x1080x24 -reset
+display2=$(cat "$scratch/x2/display")
+sh tests/services/cups_server.sh start "$scratch/cups3" 3 >/dev/null 2>&1
 cups3=$(cat "$scratch/cups3/socket")
 
 # hwinfo lives in /usr/sbin.
@@ -175,11 +172,11 @@ echo
 echo "## scaling series (medians, ms, veyrant/floor, C locale, no display)"
 series_command() {
   local dir=$scratch/cups-q$1
-  sh tests/linux/cups_server.sh start "$dir" "$1" >/dev/null 2>&1
+  sh tests/services/cups_server.sh start "$dir" "$1" >/dev/null 2>&1
   local e="${base[*]} LC_ALL=C CUPS_SERVER=$(cat "$dir/socket")"
   $e hyperfine -N --warmup 10 --runs 100 --export-json "$scratch/series.json" \
     -n veyrant "$veyrant --report" -n floor "$floor ${loads[cups3]}"
-  sh tests/linux/cups_server.sh stop "$dir"
+  sh tests/services/cups_server.sh stop "$dir"
 }
 series "CUPS queues" queue 0 50 200
 

@@ -22,12 +22,14 @@ namespace veyrant {
 namespace {
 
 constexpr const char* kHelp =
-    "Usage: veyrant [--report [FILE] [--format text|json] [--redact]]\n"
+    "Usage: veyrant [FILE]\n"
+    "       veyrant --report [FILE] [--format text|json] [--redact]\n"
     "       veyrant --compare OLD NEW [--all]\n"
     "       veyrant --summary FILE... [--all] [--format text|json]\n"
     "Gathers facts about this machine into one plain-text report.\n"
     "\n"
     "  (no option)         open the window with the report\n"
+    "  FILE                open the window with FILE in it, as File > Open... does\n"
     "  --report [FILE]     write the report to standard output, or to FILE as Save writes it\n"
     "  --format text|json  with --report and --summary: plain text (the default) or JSON\n"
     "  --redact            with --report: names, addresses and serials become placeholders\n"
@@ -164,81 +166,115 @@ int RunSummary(const CommandLine& command, Platform& os, std::ostream& out, std:
   return summary.differences.empty() ? kExitOk : kExitDiffers;
 }
 
+// An argument as an option: "--format=json" is "--format" with its value.
+struct Option {
+  std::string name;
+  std::string value;
+  bool hasValue = false;
+};
+
+Option SplitOption(const std::string& arg) {
+  const std::size_t equals = arg.find('=');
+  if (!arg.starts_with("--") || equals == std::string::npos) return {arg, {}, false};
+  return {arg.substr(0, equals), arg.substr(equals + 1), true};
+}
+
+bool IsMode(const std::string& name) {
+  return name == "--help" || name == "-h" || name == "--version" || name == "--report" ||
+         name == "--compare" || name == "--summary";
+}
+
+// Takes the option at args[i] into the command, with the arguments after it
+// that belong to it (i moves past them); the usage error, if any.
+std::optional<std::string> TakeOption(const std::vector<std::string>& args, std::size_t& i,
+                                      const Option& option, CommandLine& command) {
+  const std::string& arg = option.name;
+  if (arg == "--help" || arg == "-h") {
+    command.mode = CommandLine::Mode::Help;
+  } else if (arg == "--version") {
+    command.mode = CommandLine::Mode::Version;
+  } else if (arg == "--report") {
+    command.mode = CommandLine::Mode::Report;
+    if (i + 1 < args.size() && !args[i + 1].starts_with("--")) command.reportFile = args[++i];
+  } else if (arg == "--compare") {
+    if (i + 2 >= args.size() || IsOption(args[i + 1]) || IsOption(args[i + 2]))
+      return "--compare needs two report files";
+    command.mode = CommandLine::Mode::Compare;
+    command.compareOld = args[++i];
+    command.compareNew = args[++i];
+  } else if (arg == "--summary") {
+    command.mode = CommandLine::Mode::Summary;
+  } else if (arg == "--format") {
+    std::string format = option.value;
+    if (!option.hasValue) {
+      if (i + 1 >= args.size()) return "--format needs text or json";
+      format = args[++i];
+    }
+    if (format == "json") {
+      command.format = CommandLine::Format::Json;
+    } else if (format != "text") {
+      return "unknown format: " + format + " (text or json)";
+    }
+  } else if (arg == "--redact") {
+    command.redact = true;
+  } else if (arg == "--all") {
+    command.compareAll = true;
+  } else if (IsOption(arg)) {
+    return "unknown option: " + arg;
+  } else if (command.mode == CommandLine::Mode::Summary) {
+    command.summaryFiles.push_back(arg);  // its options may stand between the files
+  } else if (command.mode == CommandLine::Mode::Window && command.openFile.empty()) {
+    command.openFile = arg;
+  } else {
+    return "unexpected argument: " + arg;
+  }
+  return std::nullopt;
+}
+
+// What the options given do not allow together; the usage error, if any.
+std::optional<std::string> Conflict(const CommandLine& command,
+                                    const std::set<std::string>& given) {
+  if (!command.openFile.empty() && command.mode != CommandLine::Mode::Window)
+    return "unexpected argument: " + command.openFile;
+  const bool help =
+      command.mode == CommandLine::Mode::Help || command.mode == CommandLine::Mode::Version;
+  if (help && given.size() > 1) return "--help and --version stand alone";
+  if (command.mode == CommandLine::Mode::Summary && command.summaryFiles.empty())
+    return "--summary needs report files";
+  if (given.contains("--redact") && command.mode != CommandLine::Mode::Report)
+    return "--redact goes with --report";
+  if (given.contains("--format") && command.mode != CommandLine::Mode::Report &&
+      command.mode != CommandLine::Mode::Summary)
+    return "--format goes with --report or --summary";
+  if (given.contains("--all") && command.mode != CommandLine::Mode::Compare &&
+      command.mode != CommandLine::Mode::Summary)
+    return "--all goes with --compare or --summary";
+  return std::nullopt;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine command;
-  auto usage = [&](std::string message) {
-    command.mode = CommandLine::Mode::Usage;
-    command.usageError = std::move(message);
-    return command;
-  };
   std::set<std::string> given;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string arg = args[i];
-    std::string inlineValue;
-    bool hasInlineValue = false;
-    if (arg.starts_with("--") && arg.find('=') != std::string::npos) {
-      inlineValue = arg.substr(arg.find('=') + 1);
-      arg = arg.substr(0, arg.find('='));
-      hasInlineValue = true;
-    }
-    const bool mode = arg == "--help" || arg == "-h" || arg == "--version" || arg == "--report" ||
-                      arg == "--compare" || arg == "--summary";
-    if (mode && command.mode != CommandLine::Mode::Window)
-      return usage("unexpected argument: " + args[i]);
-    if (!given.insert(arg).second) return usage("repeated option: " + arg);
-    if (hasInlineValue && arg != "--format") return usage("unexpected value: " + args[i]);
-    if (arg == "--help" || arg == "-h") {
-      command.mode = CommandLine::Mode::Help;
-    } else if (arg == "--version") {
-      command.mode = CommandLine::Mode::Version;
-    } else if (arg == "--report") {
-      command.mode = CommandLine::Mode::Report;
-      if (i + 1 < args.size() && !args[i + 1].starts_with("--")) command.reportFile = args[++i];
-    } else if (arg == "--compare") {
-      if (i + 2 >= args.size() || IsOption(args[i + 1]) || IsOption(args[i + 2]))
-        return usage("--compare needs two report files");
-      command.mode = CommandLine::Mode::Compare;
-      command.compareOld = args[++i];
-      command.compareNew = args[++i];
-    } else if (arg == "--summary") {
-      command.mode = CommandLine::Mode::Summary;
-    } else if (arg == "--format") {
-      if (!hasInlineValue) {
-        if (i + 1 >= args.size()) return usage("--format needs text or json");
-        inlineValue = args[++i];
-      }
-      if (inlineValue == "json") {
-        command.format = CommandLine::Format::Json;
-      } else if (inlineValue != "text") {
-        return usage("unknown format: " + inlineValue + " (text or json)");
-      }
-    } else if (arg == "--redact") {
-      command.redact = true;
-    } else if (arg == "--all") {
-      command.compareAll = true;
-    } else if (IsOption(arg)) {
-      return usage("unknown option: " + arg);
-    } else if (command.mode == CommandLine::Mode::Summary) {
-      command.summaryFiles.push_back(arg);  // its options may stand between the files
+  std::optional<std::string> error;
+  for (std::size_t i = 0; i < args.size() && !error; ++i) {
+    const Option option = SplitOption(args[i]);
+    if (IsMode(option.name) && command.mode != CommandLine::Mode::Window) {
+      error = "unexpected argument: " + args[i];
+    } else if (!given.insert(option.name).second) {
+      error = "repeated option: " + option.name;
+    } else if (option.hasValue && option.name != "--format") {
+      error = "unexpected value: " + args[i];
     } else {
-      return usage("unexpected argument: " + arg);
+      error = TakeOption(args, i, option, command);
     }
   }
-  const bool help =
-      command.mode == CommandLine::Mode::Help || command.mode == CommandLine::Mode::Version;
-  if (help && given.size() > 1) return usage("--help and --version stand alone");
-  if (command.mode == CommandLine::Mode::Summary && command.summaryFiles.empty())
-    return usage("--summary needs report files");
-  if (given.contains("--redact") && command.mode != CommandLine::Mode::Report)
-    return usage("--redact goes with --report");
-  if (given.contains("--format") && command.mode != CommandLine::Mode::Report &&
-      command.mode != CommandLine::Mode::Summary)
-    return usage("--format goes with --report or --summary");
-  if (given.contains("--all") && command.mode != CommandLine::Mode::Compare &&
-      command.mode != CommandLine::Mode::Summary)
-    return usage("--all goes with --compare or --summary");
+  if (!error) error = Conflict(command, given);
+  if (error) {
+    command.mode = CommandLine::Mode::Usage;
+    command.usageError = std::move(*error);
+  }
   return command;
 }
 

@@ -44,9 +44,7 @@ std::string DirectoryPath(Platform& os, uint32_t (Platform::*call)(std::span<cha
   return buffer.TextOfLength(os, length);
 }
 
-}  // namespace
-
-void Get_SysDirectory(Collector& c) {
+void CollectSysDirectory(Collector& c) {
   c.Append(Line("WINDOWS Directory = ", DirectoryPath(c.os, &Platform::GetWindowsDirectoryA)));
   c.Append(Line("SYSTEM Directory = ", DirectoryPath(c.os, &Platform::GetSystemDirectoryA)));
   std::string temp = DirectoryPath(c.os, &Platform::GetTempPathA);
@@ -55,12 +53,17 @@ void Get_SysDirectory(Collector& c) {
   c.Append(Line("TEMP Directory = ", temp));
 }
 
-void Get_SpecialFolder(Collector& c) {
+void CollectSpecialFolder(Collector& c) {
   for (const Folder& folder : kFolders) {
     const std::string path = Get_SpecialFolderPath(c, folder.csidl);
     c.Append(Line(labels::Assigned(folder.label), path));
   }
 }
+
+}  // namespace
+
+const NamedCollector Get_SysDirectory{"Get_SysDirectory", CollectSysDirectory};
+const NamedCollector Get_SpecialFolder{"Get_SpecialFolder", CollectSpecialFolder};
 
 std::string Get_SpecialFolderPath(Collector& c, int32_t csidl) {
   ItemIdList list;  // released when it goes out of scope

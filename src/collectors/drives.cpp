@@ -48,9 +48,7 @@ bool Counted(std::set<std::string>& volumes, std::string identity) {
   return identity.empty() || volumes.insert(std::move(identity)).second;
 }
 
-}  // namespace
-
-void Get_DriveInfo(Collector& c) {
+void CollectDriveInfo(Collector& c) {
   // Blocks wait here: a drive that fails drops every block before it too.
   std::string blocks;
   int64_t sizeTotal = 0;
@@ -92,5 +90,9 @@ void Get_DriveInfo(Collector& c) {
   c.Append(Line("HDD Used Space = ", SizeText(static_cast<double>(usedTotal))));
   c.Append(Line("HDD Free Space = ", SizeText(static_cast<double>(freeTotal))));
 }
+
+}  // namespace
+
+const NamedCollector Get_DriveInfo{"Get_DriveInfo", CollectDriveInfo};
 
 }  // namespace veyrant

@@ -48,9 +48,7 @@ void NameLines(Collector& c, std::string_view header, int32_t firstAbbrev, int32
   }
 }
 
-}  // namespace
-
-void Get_Environment(Collector& c) {
+void CollectEnvironment(Collector& c) {
   // The list ends with the first empty string, written as the blank line
   // above [Region Locale]. The index is as wide as the platform's.
   for (int32_t n = 1;; ++n) {
@@ -60,7 +58,7 @@ void Get_Environment(Collector& c) {
   }
 }
 
-void Get_RegionLocale(Collector& c) {
+void CollectRegionLocale(Collector& c) {
   ItemLine(c, "Country Name =  ", kLocaleSEngCountry);
   ItemLine(c, "Country Native Name = ", kLocaleSNativeCtryName);
   c.Append(Line("Language ID = ", PlainDecimal(c.os.GetSystemDefaultLangID())));
@@ -77,6 +75,11 @@ void Get_RegionLocale(Collector& c) {
   // Day 1 of these items is Monday.
   NameLines(c, labels::Header(labels::kDays), kLocaleSAbbrevDayName1, kLocaleSDayName1, 7);
 }
+
+}  // namespace
+
+const NamedCollector Get_Environment{"Get_Environment", CollectEnvironment};
+const NamedCollector Get_RegionLocale{"Get_RegionLocale", CollectRegionLocale};
 
 std::string Get_LocaleItem(Collector& c, int32_t lctype) {
   AnsiBuffer buffer(kLocaleBuffer, '\0');

@@ -3,23 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
-#include <sstream>
 
-#include "reading/json.h"
+#include "rules/encoding.h"
 #include "rules/labels.h"
+#include "run/sections.h"
 
 namespace veyrant {
 
 namespace {
-
-bool SelfChanging(std::string_view label) {
-  if (label == labels::kDate || label == labels::kTime || label == labels::kTimeSinceReboot)
-    return true;
-  std::istringstream words{std::string(label)};
-  for (std::string word; words >> word;)
-    if (word == "Available" || word == "Free" || word == "Used") return true;
-  return false;
-}
 
 std::string Shown(const std::string& value) { return value.empty() ? "(empty)" : value; }
 
@@ -139,7 +130,7 @@ public:
 
   bool SelfChangingAt(std::size_t i) const {
     const ReportLine line = lines_[keyed_[i].line];
-    return line.kind == LineKind::Value && SelfChanging(line.label);
+    return line.kind == LineKind::Value && ChangesByItself(line.section, line.label);
   }
 
   // The line as an addition or removal prints it.
@@ -219,9 +210,8 @@ std::string Printable(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t length = Utf8SequenceLength(text, i);
     const auto byte = static_cast<unsigned char>(text[i]);
-    // C1 controls are two bytes, C2 80 to C2 9F.
-    const bool c1 = length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-    if (length == 0 || (byte < 0x20 && byte != '\t') || byte == 0x7F || c1) {
+    if (length == 0 || (byte < 0x20 && byte != '\t') || byte == 0x7F ||
+        IsC1Control(text.substr(i, length))) {
       for (std::size_t k = 0; k < std::max<std::size_t>(length, 1); ++k) escape(text[i + k]);
       i += std::max<std::size_t>(length, 1);
       continue;

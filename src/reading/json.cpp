@@ -3,42 +3,10 @@
 #include <cstdint>
 
 #include "rules/application.h"
+#include "rules/encoding.h"
 #include "rules/text_rules.h"
 
 namespace veyrant {
-
-namespace {
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-}  // namespace
-
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<uint8_t>(text[k]); };
-  const uint8_t lead = byte(i);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  uint8_t low = 0x80;
-  uint8_t high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
-  for (std::size_t k = 2; k < length; ++k)
-    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-  return length;
-}
 
 namespace {
 
@@ -127,8 +95,7 @@ bool AppendJsonString(std::string& out, std::string_view text) {
       continue;
     }
     const auto c = static_cast<uint8_t>(text[i]);
-    // C1 controls are two bytes, C2 80 to C2 9F.
-    const bool c1 = length == 2 && c == 0xC2 && static_cast<uint8_t>(text[i + 1]) <= 0x9F;
+    const bool c1 = IsC1Control(text.substr(i, length));
     if (c == '"' || c == '\\') {
       out += '\\';
       out += text[i];

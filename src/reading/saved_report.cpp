@@ -1,39 +1,18 @@
 #include "reading/saved_report.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 
+#include "rules/encoding.h"
 #include "rules/labels.h"
+#include "rules/text_rules.h"
+#include "run/sections.h"
 
 namespace veyrant {
 
 namespace {
 
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
-constexpr std::string_view kCrLf = "\r\n";
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 constexpr int kMaxDepth = 64;  // deeper nesting is no report and would only eat the stack
-constexpr std::array<std::string_view, 3> kSubHeaders = {labels::kMonths, labels::kDays,
-                                                         labels::kHardDisk};
-
-void AppendUtf8(std::string& out, uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -107,8 +86,7 @@ private:
     std::string text;
     const bool inBlock = e.group && !block_.empty() && *e.group == block_;
     if (e.header) {
-      const bool sub =
-          std::find(kSubHeaders.begin(), kSubHeaders.end(), *e.header) != kSubHeaders.end();
+      const bool sub = IsInnerHeader(*e.header);
       block_ = sub ? std::string() : *e.header;
       if (sub) lines.append(kCrLf);
       text = sub ? "[" + *e.header + "]" : *e.header;
@@ -248,56 +226,46 @@ private:
       if (static_cast<unsigned char>(c) < 0x20) return false;
       if (c != '\\') {
         text += c;
-        continue;
-      }
-      if (at_ >= json_.size()) return false;
-      const char escape = json_[at_++];
-      switch (escape) {
-        case '"':
-        case '\\':
-        case '/':
-          text += escape;
-          break;
-        case 'b':
-          text += '\b';
-          break;
-        case 'f':
-          text += '\f';
-          break;
-        case 'n':
-          text += '\n';
-          break;
-        case 'r':
-          text += '\r';
-          break;
-        case 't':
-          text += '\t';
-          break;
-        case 'u': {
-          uint32_t code = 0;
-          if (!Hex4(code)) return false;
-          if (code >= 0xD800 && code <= 0xDBFF && json_.substr(at_).starts_with("\\u")) {
-            const std::size_t back = at_;
-            at_ += 2;
-            uint32_t low = 0;
-            if (Hex4(low) && low >= 0xDC00 && low <= 0xDFFF) {
-              code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-            } else {
-              at_ = back;
-            }
-          }
-          if (code >= 0xD800 && code <= 0xDFFF) {
-            text.append(kReplacement);
-          } else {
-            AppendUtf8(text, code);
-          }
-          break;
-        }
-        default:
-          return false;
+      } else if (!Escape(text)) {
+        return false;
       }
     }
     return false;
+  }
+
+  // The escape after a backslash, onto text; false when there is none.
+  bool Escape(std::string& text) {
+    if (at_ >= json_.size()) return false;
+    const char escape = json_[at_++];
+    if (escape == 'u') return UnicodeEscape(text);
+    constexpr std::string_view kEscapes = "\"\\/bfnrt";
+    constexpr std::string_view kMeanings = "\"\\/\b\f\n\r\t";
+    const std::size_t which = kEscapes.find(escape);
+    if (which == std::string_view::npos) return false;
+    text += kMeanings[which];
+    return true;
+  }
+
+  // \uXXXX, a surrogate pair as one; a lone surrogate is U+FFFD.
+  bool UnicodeEscape(std::string& text) {
+    uint32_t code = 0;
+    if (!Hex4(code)) return false;
+    if (IsHighSurrogate(code) && json_.substr(at_).starts_with("\\u")) {
+      const std::size_t back = at_;
+      at_ += 2;
+      uint32_t low = 0;
+      if (Hex4(low) && IsLowSurrogate(low)) {
+        code = CodePointOfSurrogates(code, low);
+      } else {
+        at_ = back;
+      }
+    }
+    if (IsHighSurrogate(code) || IsLowSurrogate(code)) {
+      text.append(kReplacement);
+    } else {
+      AppendUtf8(text, code);
+    }
+    return true;
   }
 
   std::string_view json_;
@@ -314,8 +282,8 @@ std::optional<std::string> ReportTextFromJson(std::string_view json) {
 }
 
 std::optional<ReportDocument> ReadSavedReport(std::string bytes, const AnsiDecoder& fromAnsi) {
-  const bool utf8 = std::string_view(bytes).starts_with(kBom);
-  if (utf8) bytes.erase(0, kBom.size());
+  const bool utf8 = std::string_view(bytes).starts_with(kUtf8Bom);
+  if (utf8) bytes.erase(0, kUtf8Bom.size());
   const std::size_t first = bytes.find_first_not_of(" \t\r\n");
   std::string text;
   if (first != bytes.npos && bytes[first] == '{') {

@@ -25,15 +25,14 @@ private:
 
 const std::string& BuildReport(Platform& os, ReportState& state) {
   const RunScope run(os);
-  Collector c{os, state, RunTrapped};
+  Collector c{os, state};
   state.ReportText.clear();
   for (const Section& section : ReportSections()) {
     if (section.blankLineBefore) c.Append(kCrLf);
     c.Append(labels::Header(section.name));
     c.Append(kCrLf);
     if (section.leadingLines != nullptr) c.Append(section.leadingLines());
-    for (const NamedCollector& collector : section.collectors)
-      Collect(c, collector.name, [&] { collector.run(c); });
+    for (const NamedCollector& collector : section.collectors) c.Run(collector);
   }
   c.Append(kCrLf);
   return state.ReportText;

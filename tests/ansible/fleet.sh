@@ -15,6 +15,7 @@
 # work folder). Addresses are in 198.18.0.0/15, the range kept for tests, and
 # only ever inside those namespaces.
 set -euo pipefail
+. "$(dirname "$0")/../services/service.sh"
 
 if [ "${VEYRANT_FLEET_INSIDE:-}" != 1 ]; then
   if [ "$(id -u)" -ne 0 ] || ! unshare --pid --fork --mount --net true 2>/dev/null; then
@@ -74,11 +75,11 @@ make_host() {
   ip -n "$name" link set lo up
 }
 
-# Runs a command in the host's namespaces, its host name set.
+# in_host NAME: the words that run a command in the host's namespaces, its
+# host name set, in the array $in_host; each step execs the next, so the
+# command keeps the pid it starts with.
 in_host() {
-  local name=$1
-  shift
-  ip netns exec "$name" unshare --uts sh -c 'hostname "$0"; exec "$@"' "$name" "$@"
+  in_host=(ip netns exec "$1" unshare --uts sh -c 'hostname "$0"; exec "$@"' "$1")
 }
 
 # sshd on the host's address, key-only, with PATH as the host's users get it.
@@ -102,13 +103,17 @@ MaxStartups 200
 Subsystem sftp internal-sftp
 SetEnv PATH=$path HOME=$state/home $extra
 EOF
-  in_host "$name" /usr/sbin/sshd -f "$dir/sshd_config" -E "$dir/sshd.log"
+  in_host "$name"
+  service_start "$dir/22.pid" "$dir/sshd.out" \
+    "${in_host[@]}" /usr/sbin/sshd -D -f "$dir/sshd_config" -E "$dir/sshd.log"
 }
 
 # A listener that takes connections and never says a word.
 silent_listener() {
   local name=$1 addr=$2 port=$3
-  in_host "$name" /usr/bin/python3 -c '
+  mkdir -p "$state/$name"
+  in_host "$name"
+  service_start "$state/$name/$port.pid" /dev/null "${in_host[@]}" /usr/bin/python3 -c '
 import socket, sys, time
 s = socket.socket()
 s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -117,18 +122,12 @@ s.listen(64)
 held = []
 while True:
     held.append(s.accept()[0])
-' "$addr" "$port" >/dev/null 2>&1 &
+' "$addr" "$port"
 }
 
-# Waits, a bounded time, until something listens on ADDR:PORT.
-wait_listening() {
-  local addr=$1 port=$2
-  for _ in $(seq 100); do
-    if timeout 1 bash -c ": </dev/tcp/$addr/$port" 2>/dev/null; then return 0; fi
-    sleep 0.1
-  done
-  echo "fleet: nothing listens on $addr:$port" >&2
-  return 1
+# Something takes connections on ADDR:PORT.
+listening() {
+  timeout 1 bash -c ": </dev/tcp/$1/$2" 2>/dev/null
 }
 
 with_veyrant="$state/bin:/usr/bin:/bin"
@@ -157,9 +156,13 @@ for n in $(seq "$total"); do
     *) start_sshd "$n" "$name" "$with_veyrant" ;;
   esac
 done
-for n in $(seq "$total"); do wait_listening "$(address "$n")" 22; done
+for n in $(seq "$total"); do
+  name=${hosts[$((n - 1))]}
+  service_wait "$state/$name/22.pid" listening "$(address "$n")" 22 ||
+    { echo "fleet: nothing listens on $(address "$n"):22" >&2; exit 1; }
+done
 # Stopped after it ran once, as a server that has gone down.
-[ "$faults" -eq 0 ] || kill "$(cat "$state/$stopped/sshd.pid")"
+[ "$faults" -eq 0 ] || service_stop "$state/$stopped/22.pid"
 
 cat >>"$inventory" <<EOF
 [fleet:vars]

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "fake_platform.h"
 #include "reading/json.h"
 #include "reading/saved_report.h"
 #include "report_fixtures.h"
+#include "run/report.h"
 
 namespace veyrant {
 namespace {
@@ -107,6 +109,54 @@ TEST(Compare, Differences) {
     const auto differences =
         CompareReports(ParseReport(before), ParseReport(Apply(before, c.edits)), c.all);
     EXPECT_EQ(differences, c.expected) << c.why;
+  }
+}
+
+// The lines that change by themselves, by the keys the comparison gives them:
+// on both fixtures, and on a report in which every collector wrote its lines.
+TEST(Compare, WhatChangesByItself) {
+  testing::FakePlatform os;
+  os.answer.MyGetFreeSystemResources32 = [](int32_t) { return 80; };  // Windows 98's
+  ReportState state;
+  const std::string everyLine = BuildReport(os, state);
+  const std::vector<std::string> clockAndMemory = {"[General] Date",
+                                                   "[General] Time",
+                                                   "[System] Time since reboot",
+                                                   "[Memory] Physical Memory Available",
+                                                   "[Memory] Virtual Memory Available",
+                                                   "[Memory] Page File Available"};
+  const auto with = [&](std::vector<std::string> keys) {
+    keys.insert(keys.begin(), clockAndMemory.begin(), clockAndMemory.end());
+    return keys;
+  };
+  struct Case {
+    const char* why;
+    std::string text;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"Windows XP", Fixture(testing::kWindowsReport),
+       with({"[Drives] Drive C: Used Space", "[Drives] Drive C: Free Space",
+             "[Drives] Drive H: Used Space", "[Drives] Drive H: Free Space",
+             "[Drives] Hard Disk HDD Used Space", "[Drives] Hard Disk HDD Free Space"})},
+      {"Linux", Fixture(testing::kLinuxReport),
+       with({"[Drives] Drive /: Used Space", "[Drives] Drive /: Free Space",
+             "[Drives] Drive /boot/efi: Used Space", "[Drives] Drive /boot/efi: Free Space",
+             "[Drives] Hard Disk HDD Used Space", "[Drives] Hard Disk HDD Free Space"})},
+      {"every collector's lines",
+       everyLine,
+       {"[General] Date", "[General] Time", "[System] Time since reboot",
+        "[Resources] Free System Resources", "[Resources] Free GDI Resources",
+        "[Resources] Free User Resources", "[Memory] Physical Memory Available",
+        "[Memory] Virtual Memory Available", "[Memory] Page File Available",
+        "[Drives] Drive C: Used Space", "[Drives] Drive C: Free Space",
+        "[Drives] Hard Disk HDD Used Space", "[Drives] Hard Disk HDD Free Space"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> keys;
+    for (const ComparedLine& line : ComparedLines(ParseReport(c.text)))
+      if (line.selfChanging) keys.push_back(line.key);
+    EXPECT_EQ(keys, c.keys) << c.why;
   }
 }
 

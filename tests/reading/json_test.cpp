@@ -25,6 +25,8 @@ TEST(Json, Strings) {
       {"TAB, CR and LF", "a\tb\r\n", "\"a\\tb\\r\\n\"", true},
       {"other controls and NUL", std::string("\x01\x1F\0", 3), "\"\\u0001\\u001f\\u0000\"", true},
       {"DEL and a C1 control", "\x7F\xC2\x85", "\"\\u007f\\u0085\"", true},
+      {"the last C1 control, then a no-break space", "\xC2\x9F\xC2\xA0", "\"\\u009f\xC2\xA0\"",
+       true},
       {"two, three and four bytes", "M\xC3\xA4r \xE2\x82\xAC \xF0\x9F\x98\x80",
        "\"M\xC3\xA4r \xE2\x82\xAC \xF0\x9F\x98\x80\"", true},
       {"code page 1252 bytes", "\xE9t\xE9", "\"" + fffd + "t" + fffd + "\"", false},

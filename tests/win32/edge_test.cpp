@@ -292,7 +292,7 @@ protected:
     if (save == nullptr) return "(no Save dialog)";
     AnswerFileDialog(save, path);
     if (!wine::WaitUntilGone(save)) return "(the dialog stayed)";
-    for (int i = 0; i < 100 && wine::FileBytes(path).empty(); ++i) Sleep(50);
+    wine::WaitUntil([&] { return !wine::FileBytes(path).empty(); });
     return wine::FileBytes(path);
   }
 };
@@ -330,7 +330,7 @@ TEST_F(EdgeWindow, SaveAndOpenKeepEveryName) {
     ASSERT_NE(open, nullptr);
     AnswerFileDialog(open, path);
     ASSERT_TRUE(wine::WaitUntilGone(open));
-    for (int i = 0; i < 100 && wine::TextOf(reportText_) == L"something else"; ++i) Sleep(50);
+    wine::WaitUntil([&] { return wine::TextOf(reportText_) != L"something else"; });
     EXPECT_NE(wine::TextOf(reportText_), Widen(other)) << Narrow(c.name) << ": not the cousin";
   }
 }

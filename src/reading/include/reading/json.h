@@ -1,4 +1,5 @@
-// The report as one JSON document, for scripts (docs/report.schema.json).
+// The report as one JSON document, for scripts (report.schema.json, which the
+// build writes from src/reading/report.schema.json.in and the section table).
 #pragma once
 
 #include <string>
@@ -17,9 +18,5 @@ std::string ReportJson(const ReportDocument& document, bool redacted);
 // escaped; every byte that is not part of well-formed UTF-8 becomes U+FFFD.
 // Returns false when a byte had to be replaced that way.
 bool AppendJsonString(std::string& out, std::string_view text);
-
-// Length of the well-formed UTF-8 sequence at text[i], 0 when there is none
-// (stray continuation bytes, overlong forms, surrogates, beyond U+10FFFF).
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t i);
 
 }  // namespace veyrant

@@ -5,7 +5,6 @@
 // Save writes back as it was.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,11 +27,6 @@ std::string ReportFileBytes(Platform& os, std::string_view text,
 // bytes whole (a NUL byte, bytes that are not text in the system's code page
 // or in the encoding its byte order mark names).
 FileText TextOfFileBytes(Platform& os, const std::string& path, std::string_view bytes);
-
-// Open's decoding, one form each; nothing when the bytes are not that form.
-bool IsUtf8(std::string_view bytes);
-std::optional<std::string> Utf16ToUtf8(std::string_view bytes, bool bigEndian);
-std::string Utf8ToUtf16(std::string_view text, bool bigEndian);
 
 // The question the window asks before Save replaces a file whose name the
 // user did not type (the ".txt" the window added).

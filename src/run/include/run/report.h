@@ -1,4 +1,4 @@
-// The report run: fourteen sections in a fixed order, each filled by its
+// The report run: the sections of the table in its order, each filled by its
 // collectors, every collector behind the same error trap.
 #pragma once
 
