@@ -14,21 +14,29 @@
 #include <vector>
 
 #include "app/headless.h"
-#include "rules/encoding.h"
 #include "win32/win32_text.h"
 #include "win32_window/front_end.h"
 
 namespace {
 
 // Collects what is written and hands it on at flush: to a console as wide
-// text (its own code page is not the ANSI one), to anything else as the
-// bytes they are, with no line-end translation.
+// text (its own code page is not the ANSI one, and a name may be in
+// neither), to anything else as the bytes they are, with no line-end
+// translation.
 class HandleBuffer : public std::streambuf {
 public:
   explicit HandleBuffer(DWORD which) : which_(which) {}
   HandleBuffer(const HandleBuffer&) = delete;
   HandleBuffer& operator=(const HandleBuffer&) = delete;
   ~HandleBuffer() override { Flush(); }
+
+  // A console takes the program's UTF-8, which it is given whole.
+  bool IsConsole() {
+    HANDLE handle = Handle();
+    DWORD mode = 0;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+           GetConsoleMode(handle, &mode) != 0;
+  }
 
 protected:
   int_type overflow(int_type c) override {
@@ -57,11 +65,7 @@ private:
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
     DWORD mode = 0;
     if (GetConsoleMode(handle, &mode) != 0) {
-      // A report the code page cannot hold comes as UTF-8 behind its mark.
-      const std::wstring wide =
-          bytes.starts_with(veyrant::kUtf8Bom)
-              ? veyrant::win32::Widen(std::string_view(bytes).substr(veyrant::kUtf8Bom.size()))
-              : veyrant::win32::Widen(veyrant::win32::AnsiToUtf8(bytes));
+      const std::wstring wide = veyrant::win32::Widen(bytes);
       DWORD written = 0;
       return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written,
                            nullptr) != 0;
@@ -117,7 +121,8 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPSTR /*lpC
   HandleBuffer errBuffer(STD_ERROR_HANDLE);
   std::ostream out(&outBuffer);
   std::ostream err(&errBuffer);
-  const int status = veyrant::RunHeadless(command, *os, out, err);
+  const veyrant::Streams streams{out, err, outBuffer.IsConsole(), errBuffer.IsConsole(), true};
+  const int status = veyrant::RunHeadless(command, *os, streams);
   out.flush();
   err.flush();
   return status;

@@ -193,6 +193,10 @@ public:
   // Files by path; a path in `failingFiles` raises with its reason.
   std::map<std::string, std::string> files;
   std::map<std::string, std::string> failingFiles;
+  // What standard input holds; nothing: it is not open.
+  std::optional<std::string> standardInput;
+  std::function<std::optional<std::string>(uint32_t, std::string_view)> fromCodePage =
+      [](uint32_t, std::string_view) { return std::optional<std::string>(); };
 
   // ---- the seam ----
   std::string FromAnsi(std::string_view bytes) override { return fromAnsi(bytes); }
@@ -335,6 +339,14 @@ public:
   bool FileExists(const std::string& path) override {
     Log("FileExists");
     return files.contains(path);
+  }
+  std::string ReadStandardInput() override {
+    Log("ReadStandardInput");
+    if (!standardInput) throw RuntimeError("Cannot open \"-\": standard input is not open");
+    return std::exchange(*standardInput, std::string());
+  }
+  std::optional<std::string> FromCodePage(uint32_t codePage, std::string_view bytes) override {
+    return fromCodePage(codePage, bytes);
   }
 
 private:

@@ -94,6 +94,16 @@ LinuxPlatform::~LinuxPlatform() {
     if (cd != kNoConverter) iconv_close(cd);
 }
 
+std::optional<std::string> LinuxPlatform::FromCodePage(uint32_t codePage, std::string_view bytes) {
+  // glibc names every Windows code page this way: CP1252, CP932.
+  iconv_t cd = kNoConverter;
+  std::string text =
+      Convert(cd, bytes, "UTF-8", "CP" + std::to_string(codePage), Direction::kFromAnsi);
+  if (cd == kNoConverter) return std::nullopt;
+  iconv_close(cd);
+  return text;
+}
+
 void LinuxPlatform::ReportRunStarts() { run_ = std::make_shared<lx::ReportSources>(true); }
 
 void LinuxPlatform::ReportRunEnds() { run_.reset(); }

@@ -28,6 +28,7 @@ public:
 
   std::string FromAnsi(std::string_view bytes) override;
   std::string ToAnsi(std::string_view text) override;
+  std::optional<std::string> FromCodePage(uint32_t codePage, std::string_view bytes) override;
 
   int32_t GetComputerNameA(std::span<char> buffer, uint32_t& size) override;
   int32_t GetUserNameA(std::span<char> buffer, uint32_t& size) override;
@@ -87,6 +88,8 @@ public:
   std::string ReadWholeFile(const std::string& path) override;
   void WriteWholeFile(const std::string& path, std::string_view bytes) override;
   bool FileExists(const std::string& path) override;
+  std::string ReadWholeStream(const std::string& path) override;
+  std::string ReadStandardInput() override;
 
 private:
   // The run's sources, or for an operation called outside a run a set of

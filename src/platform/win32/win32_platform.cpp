@@ -19,6 +19,9 @@ std::unique_ptr<ChildWork> StartChildWork(const std::function<std::vector<std::s
 
 std::string Win32Platform::FromAnsi(std::string_view bytes) { return win32::AnsiToUtf8(bytes); }
 std::string Win32Platform::ToAnsi(std::string_view text) { return win32::Utf8ToAnsi(text); }
+std::optional<std::string> Win32Platform::FromCodePage(uint32_t codePage, std::string_view bytes) {
+  return win32::CodePageToUtf8(codePage, bytes);
+}
 
 // The buffers already hold the program's text.
 std::string Win32Platform::FromBufferText(std::string_view bytes) { return std::string(bytes); }

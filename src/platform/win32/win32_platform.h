@@ -18,6 +18,7 @@ public:
   std::string FromAnsi(std::string_view bytes) override;
   std::string ToAnsi(std::string_view text) override;
   bool SavesUnicodeBeyondTheCodePage() override { return true; }
+  std::optional<std::string> FromCodePage(uint32_t codePage, std::string_view bytes) override;
   std::string FromBufferText(std::string_view bytes) override;
   std::string ToBufferText(std::string_view text) override;
 
@@ -69,6 +70,8 @@ public:
   std::string ReadWholeFile(const std::string& path) override;
   void WriteWholeFile(const std::string& path, std::string_view bytes) override;
   bool FileExists(const std::string& path) override;
+  std::string ReadWholeStream(const std::string& path) override;
+  std::string ReadStandardInput() override;
 
 private:
   // The environment strings of the run, taken when it starts.

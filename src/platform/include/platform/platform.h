@@ -274,6 +274,20 @@ public:
   }
   // True when something (a file, a folder, a device) has that name.
   virtual bool FileExists(const std::string& /*path*/) { NotOffered("FileExists"); }
+  // As ReadWholeFile, and also a pipe, a FIFO or a character device, read to
+  // its end however long that takes (a script's process substitution): for
+  // the headless modes, never for the window.
+  virtual std::string ReadWholeStream(const std::string& path) { return ReadWholeFile(path); }
+  // Standard input to its end, under the same limit; RuntimeError naming
+  // "-" and the reason.
+  virtual std::string ReadStandardInput() { NotOffered("ReadStandardInput"); }
+
+  // Text in a Windows code page (1252, 1251, 932...) as the program's text;
+  // nothing where the system cannot convert from that code page.
+  virtual std::optional<std::string> FromCodePage(uint32_t /*codePage*/,
+                                                  std::string_view /*bytes*/) {
+    return std::nullopt;
+  }
 };
 
 // The largest file ReadWholeFile reads: a report is a few kilobytes, and
