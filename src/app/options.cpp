@@ -543,7 +543,10 @@ std::string HelpText() {
   out += "Gathers facts about this machine into one plain-text report.\n\n";
   constexpr std::size_t kColumn = 22;
   for (const OptionRow& row : CommandLineOptions()) {
-    const std::string heading = row.name.empty() ? "(no option)" : Heading(row, kPlain);
+    // The window's row names no option: it shows its files, if it takes any.
+    const std::string heading = !row.name.empty()   ? Heading(row, kPlain)
+                                : row.files.empty() ? std::string("(no option)")
+                                                    : Styled(row.files, kPlain);
     std::string text(row.help);
     if (Modifies(row) && row.sameAs.empty())
       text = "with " + ModeList(row.goesWith, " and ") + ": " + text;
