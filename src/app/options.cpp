@@ -44,19 +44,24 @@ std::optional<std::string> TakeSummaryFiles(CommandLine& command, std::vector<st
   return std::nullopt;
 }
 
+// "text or json", "text, json or html".
+std::string FormatChoices() {
+  const std::vector<FormatRow>& formats = OutputFormats();
+  std::string names;
+  for (std::size_t i = 0; i < formats.size(); ++i) {
+    if (i > 0) names += i + 1 == formats.size() ? " or " : ", ";
+    names += formats[i].name;
+  }
+  return names;
+}
+
 std::optional<std::string> TakeFormat(CommandLine& command, std::string_view value) {
   for (const FormatRow& row : OutputFormats()) {
     if (row.name != value) continue;
     command.format = row.format;
     return std::nullopt;
   }
-  std::string names;
-  for (const FormatRow& row : OutputFormats())
-    names += (names.empty()                             ? ""
-              : row.name == OutputFormats().back().name ? " or "
-                                                        : ", ") +
-             std::string(row.name);
-  return "unknown format: " + Quoted(value) + " (" + names + ")";
+  return "unknown format: " + Quoted(value) + " (" + FormatChoices() + ")";
 }
 
 std::optional<std::string> TakeJson(CommandLine& command, std::string_view /*value*/) {
@@ -98,8 +103,6 @@ std::optional<std::string> TakeSections(CommandLine& command, std::string_view v
   return std::nullopt;
 }
 
-const std::vector<Mode> kReportModes = {Mode::Report, Mode::Compare, Mode::Summary};
-
 }  // namespace
 
 const std::vector<OptionRow>& CommandLineOptions() {
@@ -130,6 +133,7 @@ const std::vector<OptionRow>& CommandLineOptions() {
        .files = "OLD NEW",
        .fewestFiles = 2,
        .mostFiles = 2,
+       .needs = "two report files",
        .takeFiles = TakeCompareFiles,
        .offer = Offer::Files,
        .help = "list what differs between two saved reports",
@@ -147,6 +151,7 @@ const std::vector<OptionRow>& CommandLineOptions() {
        .files = "FILE...",
        .fewestFiles = 1,
        .mostFiles = SIZE_MAX,
+       .needs = "report files",
        .takeFiles = TakeSummaryFiles,
        .offer = Offer::Files,
        .help = "list the lines whose values differ between many saved reports, with their counts "
@@ -161,7 +166,7 @@ const std::vector<OptionRow>& CommandLineOptions() {
            "without a value of its own. Values that change by themselves are left out unless "
            "*--all* is given."},
       {.name = "--format",
-       .goesWith = kReportModes,
+       .goesWith = {Mode::Report, Mode::Compare, Mode::Summary},
        .offer = Offer::Formats,
        .take = TakeFormat,
        .help = "plain text (the default) or JSON",
@@ -173,7 +178,7 @@ const std::vector<OptionRow>& CommandLineOptions() {
            "as one JSON document; with *--summary*: the summary as text or as one JSON "
            "document."},
       {.name = "--json",
-       .goesWith = kReportModes,
+       .goesWith = {Mode::Report, Mode::Compare, Mode::Summary},
        .take = TakeJson,
        .sameAs = "--format",
        .inSynopsis = false,
@@ -192,7 +197,7 @@ const std::vector<OptionRow>& CommandLineOptions() {
        .help = "also values that change by themselves",
        .manual = "With *--compare* and *--summary*: also the values that change by themselves."},
       {.name = "--section",
-       .goesWith = kReportModes,
+       .goesWith = {Mode::Report, Mode::Compare, Mode::Summary},
        .value = "NAME[,NAME...]",
        .offer = Offer::Sections,
        .take = TakeSections,
@@ -219,8 +224,8 @@ const std::vector<OptionRow>& CommandLineOptions() {
 
 const std::vector<FormatRow>& OutputFormats() {
   static const std::vector<FormatRow> formats = {
-      {"text", Format::Text, kReportModes},
-      {"json", Format::Json, kReportModes},
+      {"text", Format::Text, {Mode::Report, Mode::Compare, Mode::Summary}},
+      {"json", Format::Json, {Mode::Report, Mode::Compare, Mode::Summary}},
   };
   return formats;
 }
@@ -336,7 +341,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       // The value is the next argument, whatever it looks like.
       if (i + 1 >= args.size()) {
         fail(std::string(row->name) + " needs " +
-             (row->offer == Offer::Formats ? FormatNames(" or ") : ValueText(*row)));
+             (row->offer == Offer::Formats ? FormatChoices() : ValueText(*row)));
         continue;
       }
       value = args[++i];
@@ -368,8 +373,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (files.size() > mode->mostFiles) {
       fail("unexpected argument: " + Quoted(files[mode->mostFiles]));
     } else if (files.size() < mode->fewestFiles) {
-      fail(std::string(mode->name) + " needs " +
-           (mode->fewestFiles == 1 ? "report files" : "two report files"));
+      fail(std::string(mode->name) + " needs " + std::string(mode->needs));
     } else if (std::ranges::find(files, std::string()) != files.end()) {
       fail("empty file name: \"\"");
     } else if (std::optional<std::string> why = mode->takeFiles(command, files)) {
@@ -547,9 +551,10 @@ std::string HelpText() {
     const std::string heading = !row.name.empty()   ? Heading(row, kPlain)
                                 : row.files.empty() ? std::string("(no option)")
                                                     : Styled(row.files, kPlain);
-    std::string text(row.help);
+    std::string text;
     if (Modifies(row) && row.sameAs.empty())
-      text = "with " + ModeList(row.goesWith, " and ") + ": " + text;
+      text.append("with ").append(ModeList(row.goesWith, " and ")).append(": ");
+    text += row.help;
     out += "  " + heading;
     if (2 + heading.size() + 2 > kColumn) {
       out += "\n" + std::string(kColumn, ' ');

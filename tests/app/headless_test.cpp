@@ -411,7 +411,7 @@ TEST(Headless, WindowsStreams) {
   std::ostringstream help;
   RunHeadless(ParseCommandLine({"--help"}), os, Streams{help, none, false, false, true});
   EXPECT_TRUE(help.str().starts_with("Usage: veyrant\r\n")) << help.str();
-  EXPECT_EQ(help.str().find("\n"), help.str().find("\r\n") + 1) << "every line in CR LF";
+  EXPECT_EQ(help.str().find('\n'), help.str().find("\r\n") + 1) << "every line in CR LF";
 }
 
 }  // namespace

@@ -25,11 +25,12 @@ struct OptionRow {
   std::string_view shortName{};  // "-h"
   // The mode it chooses; Window for an option that goes with other modes.
   Mode mode = Mode::Window;
-  // A mode's files as the synopsis shows them ("[FILE]", "OLD NEW"), and
-  // the fewest and most it takes.
+  // A mode's files as the synopsis shows them ("[FILE]", "OLD NEW"), the
+  // fewest and most it takes, and what the error says it needs with fewer.
   std::string_view files{};
   std::size_t fewestFiles = 0;
   std::size_t mostFiles = 0;
+  std::string_view needs{};
   // Takes the mode's files, or gives the usage error.
   std::optional<std::string> (*takeFiles)(CommandLine& command,
                                           std::vector<std::string>& files) = nullptr;
