@@ -80,7 +80,7 @@ FuzzedPlatform::FuzzedPlatform(FuzzedDataProvider& in)
   AnswerByTypes();
 
   // The code page's conversion; the other conventions keep their defaults.
-  answer.FromAnsi = [this](std::string_view bytes) { return FromCodePage(bytes); };
+  answer.FromAnsi = [this](std::string_view bytes) { return DecodedFromCodePage(bytes); };
   answer.ToAnsi = [this](std::string_view text) { return ToCodePage(text); };
 
   // Records, lists and the calls whose answers keep a contract.
@@ -395,7 +395,7 @@ std::size_t FuzzedPlatform::ListLength() {
                            : in_.ConsumeIntegralInRange<std::size_t>(0, 3);
 }
 
-std::string FuzzedPlatform::FromCodePage(std::string_view bytes) {
+std::string FuzzedPlatform::DecodedFromCodePage(std::string_view bytes) {
   MaybeRaise();
   std::string text;
   for (std::size_t i = 0; i < bytes.size(); ++i) {

@@ -77,7 +77,7 @@ private:
   int32_t Result(std::size_t bufferSize);
   std::size_t ListLength();
 
-  std::string FromCodePage(std::string_view bytes);
+  std::string DecodedFromCodePage(std::string_view bytes);
   std::string ToCodePage(std::string_view text);
 
   struct Port {

@@ -61,11 +61,12 @@ void CollectEnvironment(Collector& c) {
 void CollectRegionLocale(Collector& c) {
   ItemLine(c, "Country Name =  ", kLocaleSEngCountry);
   ItemLine(c, "Country Native Name = ", kLocaleSNativeCtryName);
-  c.Append(Line("Language ID = ", PlainDecimal(c.os.GetSystemDefaultLangID())));
+  c.Append(
+      Line(labels::Assigned(labels::kLanguageId), PlainDecimal(c.os.GetSystemDefaultLangID())));
   ItemLine(c, "Language Name = ", kLocaleSEngLanguage);
   ItemLine(c, "Language Native Name = ", kLocaleSNativeLangName);
-  ItemLine(c, "Date Format = ", kLocaleSShortDate);
-  ItemLine(c, "Time Format = ", kLocaleSTimeFormat);
+  ItemLine(c, labels::Assigned(labels::kDateFormat), kLocaleSShortDate);
+  ItemLine(c, labels::Assigned(labels::kTimeFormat), kLocaleSTimeFormat);
   ItemLine(c, "Thousand Specifier = ", kLocaleSThousand);
   ItemLine(c, "Decimal Specifier = ", kLocaleSDecimal);
   ItemLine(c, "Currency Specifier = ", kLocaleSCurrency);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 
+#include "reading/json.h"
 #include "rules/encoding.h"
 #include "rules/labels.h"
 #include "run/sections.h"
@@ -232,40 +233,99 @@ std::vector<ComparedLine> ComparedLines(const ReportDocument& document) {
   return lines;
 }
 
-std::vector<std::string> CompareReports(const ReportDocument& before, const ReportDocument& after,
-                                        bool all) {
+void ForEachDifference(const ReportDocument& before, const ReportDocument& after, bool all,
+                       const std::function<void(Difference&&)>& take) {
   const KeyedReport old(before);
   const KeyedReport now(after);
   std::vector<bool> oldInNow(old.size());
   for (std::size_t i = 0; i < old.size(); ++i) oldInNow[i] = now.Find(old, i) != KeyedReport::kNone;
 
-  std::vector<std::string> differences;
+  const auto line = [&](const KeyedReport& report, std::size_t i, Difference::Change change) {
+    take({change, report.SectionAt(i), report.Key(i), {}, {}, report.ShownAt(i)});
+  };
   std::size_t next = 0;  // old lines before it are matched or reported
   const auto removeUpTo = [&](std::size_t end) {
     for (; next < end; ++next)
-      if (!oldInNow[next]) differences.push_back("- " + old.ShownAt(next));
+      if (!oldInNow[next]) line(old, next, Difference::Change::Removed);
   };
   for (std::size_t i = 0; i < now.size(); ++i) {
     const std::size_t match = old.Find(now, i);
     if (match == KeyedReport::kNone) {
       // What the new line stands in place of goes first.
       for (; next < old.size() && !oldInNow[next]; ++next)
-        differences.push_back("- " + old.ShownAt(next));
-      differences.push_back("+ " + now.ShownAt(i));
+        line(old, next, Difference::Change::Removed);
+      line(now, i, Difference::Change::Added);
       continue;
     }
     if (match >= next) {
       removeUpTo(match);
       next = match + 1;
     }
-    const std::string was = old.Value(match);
-    const std::string is = now.Value(i);
+    std::string was = old.Value(match);
+    std::string is = now.Value(i);
     if (was == is || (!all && old.SelfChangingAt(match) && now.SelfChangingAt(i))) continue;
-    differences.push_back(now.Key(i) + ": " + Shown(was) + " -> " + Shown(is));
+    take({Difference::Change::Changed,
+          now.SectionAt(i),
+          now.Key(i),
+          std::move(was),
+          std::move(is),
+          {}});
   }
   removeUpTo(old.size());
-  for (std::string& line : differences) line = Printable(line);
-  return differences;
+}
+
+std::vector<std::string> CompareReports(const ReportDocument& before, const ReportDocument& after,
+                                        bool all) {
+  std::vector<std::string> lines;
+  ForEachDifference(before, after, all, [&](Difference&& d) {
+    switch (d.change) {
+      case Difference::Change::Added:
+        lines.push_back(Printable("+ " + d.line));
+        break;
+      case Difference::Change::Removed:
+        lines.push_back(Printable("- " + d.line));
+        break;
+      case Difference::Change::Changed:
+        lines.push_back(Printable(d.key + ": " + Shown(d.before) + " -> " + Shown(d.after)));
+        break;
+    }
+  });
+  return lines;
+}
+
+DifferencesDocument DifferencesJson(const ReportDocument& before, const ReportDocument& after,
+                                    bool all, std::string_view oldName, std::string_view newName,
+                                    std::span<const DecodedFile> decoded) {
+  DifferencesDocument document;
+  std::string& out = document.json;
+  out = "{\n  \"old\": ";
+  AppendJsonString(out, oldName);
+  out += ",\n  \"new\": ";
+  AppendJsonString(out, newName);
+  AppendDecodedJson(out, decoded);
+  out += ",\n  \"differences\": [";
+  ForEachDifference(before, after, all, [&](Difference&& d) {
+    out += document.count++ > 0 ? ",\n    {\"change\": " : "\n    {\"change\": ";
+    out += d.change == Difference::Change::Changed ? "\"changed\""
+           : d.change == Difference::Change::Added ? "\"added\""
+                                                   : "\"removed\"";
+    out += ", \"section\": ";
+    AppendJsonString(out, d.section);
+    out += ", \"key\": ";
+    AppendJsonString(out, d.key);
+    if (d.change == Difference::Change::Changed) {
+      out += ", \"old\": ";
+      AppendJsonString(out, d.before);
+      out += ", \"new\": ";
+      AppendJsonString(out, d.after);
+    } else {
+      out += ", \"line\": ";
+      AppendJsonString(out, d.line);
+    }
+    out += '}';
+  });
+  out += document.count == 0 ? "]\n}\n" : "\n  ]\n}\n";
+  return document;
 }
 
 }  // namespace veyrant

@@ -236,4 +236,16 @@ bool IsReport(const ReportDocument& document) {
   return false;
 }
 
+ReportDocument SelectSections(const ReportDocument& document,
+                              const std::function<bool(std::string_view section)>& keep) {
+  std::string text;
+  bool kept = false;
+  for (const ReportLine& line : document.lines) {
+    if (line.kind == LineKind::Section) kept = keep(line.section);
+    if (!kept) continue;
+    text.append(line.text).append(line.lineEnd);
+  }
+  return ParseReport(std::move(text));
+}
+
 }  // namespace veyrant

@@ -29,13 +29,17 @@ std::string ReportFileBytes(Platform& os, std::string_view text, FileEncoding en
     case FileEncoding::kAnsi:
       break;
   }
+  return TextFileBytes(os, text).append(kCrLf);
+}
+
+std::string TextFileBytes(Platform& os, std::string_view text) {
   // A text the code page cannot hold whole goes as UTF-8 behind a byte
   // order mark, as Notepad writes it: "?" for every letter the code page
   // lacks would be lost data.
   std::string bytes = os.ToAnsi(text);
   if (os.SavesUnicodeBeyondTheCodePage() && os.FromAnsi(bytes) != text)
-    return ReportFileBytes(os, text, FileEncoding::kUtf8Bom);
-  return bytes.append(kCrLf);
+    return std::string(kUtf8Bom).append(text);
+  return bytes;
 }
 
 FileText TextOfFileBytes(Platform& os, const std::string& path, std::string_view bytes) {

@@ -97,13 +97,14 @@ std::string Shown(const SummaryLine& line, const SummaryValue& v) {
 
 }  // namespace
 
-std::string SummaryText(const Summary& summary) {
+std::string SummaryText(const Summary& summary, std::span<const DecodedFile> decoded) {
   std::string out = std::to_string(summary.machines.size()) + " reports, ";
   out += summary.differences.empty()
              ? "all agree"
              : std::to_string(summary.differences.size()) +
                    (summary.differences.size() == 1 ? " line differs" : " lines differ");
   out += '\n';
+  for (const DecodedFile& file : decoded) out.append(Printable(DecodedNote(file))).append("\n");
   const std::size_t width = std::to_string(summary.machines.size()).size();
   for (const SummaryLine& line : summary.differences) {
     out += Printable(line.key);
@@ -128,8 +129,9 @@ std::string SummaryText(const Summary& summary) {
   return out;
 }
 
-std::string SummaryJson(const Summary& summary) {
+std::string SummaryJson(const Summary& summary, std::span<const DecodedFile> decoded) {
   std::string out = "{\n  \"reports\": " + std::to_string(summary.machines.size());
+  AppendDecodedJson(out, decoded);
   out += ",\n  \"machines\": [";
   for (std::size_t i = 0; i < summary.machines.size(); ++i) {
     out += i > 0 ? ", " : "";

@@ -194,6 +194,10 @@ FakePlatform::FakePlatform() {
     files[path] = std::string(bytes);
   };
   answer.FileExists = [this](const std::string& path) { return files.contains(path); };
+  answer.ReadStandardInput = [this] {
+    if (!standardInput) throw RuntimeError("Cannot open \"-\": standard input is not open");
+    return std::exchange(*standardInput, std::string());
+  };
 }
 
 std::string FromDoubleByteAnsi(std::string_view bytes) {

@@ -178,6 +178,8 @@ public:
   // `failingFiles` raises with its reason.
   std::map<std::string, std::string> files;
   std::map<std::string, std::string> failingFiles;
+  // ReadStandardInput: what standard input holds; nothing: it is not open.
+  std::optional<std::string> standardInput;
 
 protected:
   void Called(const char* name) override { calls.emplace_back(name); }

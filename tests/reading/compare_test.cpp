@@ -255,6 +255,42 @@ TEST(Compare, JsonReportsAsJson) {
             true);
 }
 
+// The same differences as one document: each change with its key and the
+// values as the reports hold them, additions and removals with their line.
+TEST(Compare, DifferencesAsJson) {
+  const std::string before = Fixture(testing::kLinuxReport);
+  const std::string after =
+      Apply(before, {{"User Name = dana", "User Name = \"d\\a\""}, {"Printer(2)", "Printer(3)"}});
+  const DecodedFile decoded[] = {{"new.txt", 1252, 1036}};
+  const DifferencesDocument document = DifferencesJson(ParseReport(before), ParseReport(after),
+                                                       false, "old.txt", "new.txt", decoded);
+  EXPECT_EQ(document.count, 3u);
+  const std::string removed =
+      CompareReports(ParseReport(before), ParseReport(after), false)[1].substr(2);
+  EXPECT_EQ(document.json,
+            "{\n"
+            "  \"old\": \"old.txt\",\n"
+            "  \"new\": \"new.txt\",\n"
+            "  \"decoded\": [{\"file\": \"new.txt\", \"codePage\": 1252, \"languageId\": 1036}],\n"
+            "  \"differences\": [\n"
+            "    {\"change\": \"changed\", \"section\": \"General\", \"key\": \"[General] User "
+            "Name\", \"old\": \"dana\", \"new\": \"\\\"d\\\\a\\\"\"},\n"
+            "    {\"change\": \"removed\", \"section\": \"Printers\", \"key\": \"[Printers] "
+            "Printer(2)\", \"line\": \"" +
+                removed +
+                "\"},\n"
+                "    {\"change\": \"added\", \"section\": \"Printers\", \"key\": \"[Printers] "
+                "Printer(3)\", \"line\": \"" +
+                Edited(removed, "Printer(2)", "Printer(3)") +
+                "\"}\n"
+                "  ]\n"
+                "}\n");
+  const DifferencesDocument none =
+      DifferencesJson(ParseReport(before), ParseReport(before), false, "a", "b");
+  EXPECT_EQ(none.count, 0u);
+  EXPECT_EQ(none.json, "{\n  \"old\": \"a\",\n  \"new\": \"b\",\n  \"differences\": []\n}\n");
+}
+
 // Whatever a file holds, the differences print no control character.
 TEST(Compare, DifferencesAreSafeForATerminal) {
   struct Case {

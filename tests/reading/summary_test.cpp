@@ -152,6 +152,20 @@ TEST(Summary, TextAndJson) {
             "{\n  \"reports\": 1,\n  \"machines\": [\"a\"],\n  \"differences\": []\n}\n");
 }
 
+// A report read in its own code page says so after the count line.
+TEST(Summary, NamesTheFilesReadInAnotherCodePage) {
+  SummaryBuilder one;
+  one.Add(ParseReport(Machine("a")), "a.txt");
+  const DecodedFile decoded[] = {{"a\x1B.txt", 1252, 1036}};
+  EXPECT_EQ(SummaryText(one.Finish(false), decoded),
+            "1 reports, all agree\n"
+            "# \"a\\x1B.txt\": a Windows report, read in code page 1252 (its Language ID 1036)\n");
+  EXPECT_EQ(
+      SummaryJson(one.Finish(false), decoded),
+      "{\n  \"reports\": 1,\n  \"decoded\": [{\"file\": \"a\\u001b.txt\", \"codePage\": 1252, "
+      "\"languageId\": 1036}],\n  \"machines\": [\"a\"],\n  \"differences\": []\n}\n");
+}
+
 TEST(Headless, SummaryExitsWithWhetherTheReportsAgree) {
   testing::FakePlatform os;
   os.files["a.txt"] = Machine("a");

@@ -1,14 +1,17 @@
 // The report's shape: headers, order, empty lines, line ends, the trap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "collectors/collectors.h"
 #include "fake_platform.h"
+#include "reading/report_document.h"
 #include "rules/text_rules.h"
 #include "run/report.h"
+#include "run/sections.h"
 
 namespace veyrant {
 namespace {
@@ -114,6 +117,43 @@ TEST(ReportLayout, SecondRunRepeatsTheLayoutWithoutTheFirst) {
   const std::string second = BuildReport(os, state);
   EXPECT_EQ(first, second);
   EXPECT_EQ(second.find("[General]", 1), std::string::npos);
+}
+
+// A report of chosen sections holds each as the whole report has it, with
+// one empty line before each header, and asks nothing for the others.
+TEST(ReportLayout, ChosenSectionsAsInTheWholeReportAndNoOtherCollector) {
+  FakePlatform whole;
+  ReportState state;
+  const ReportDocument all = ParseReport(BuildReport(whole, state));
+  using Names = std::vector<std::string_view>;
+  struct Case {
+    Names chosen;
+    Names notAsked;  // the fake's calls of the sections left out
+  };
+  const Case cases[] = {
+      {{"General", "CPU"}, {"Printers", "Drives", "GetEnvironmentString"}},
+      {{"General", "Region Locale"}, {"GetEnvironmentString", "GetSystemInfo"}},
+      {{"General", "Environment", "Region Locale"}, {"Printers"}},
+      {{"Directories", "Printers"}, {"GetComputerNameA", "Drives"}},
+  };
+  for (const Case& c : cases) {
+    const auto chosen = [&](std::string_view name) {
+      return std::ranges::find(c.chosen, name) != c.chosen.end();
+    };
+    FakePlatform os;
+    const std::string text =
+        BuildReport(os, state, [&](const Section& section) { return chosen(section.name); });
+    const std::string shown = ::testing::PrintToString(c.chosen);
+    EXPECT_EQ(text, SelectSections(all, chosen).Text()) << shown;
+    const auto lines = Lines(text);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      if (lines[i].starts_with('[')) {
+        EXPECT_EQ(lines[i - 1], "") << lines[i] << " in " << shown;
+      }
+    }
+    for (const std::string_view call : c.notAsked)
+      EXPECT_EQ(std::ranges::count(os.calls, call), 0) << call << " in " << shown;
+  }
 }
 
 // The trap, through a collector of our own.

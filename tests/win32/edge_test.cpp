@@ -253,6 +253,85 @@ TEST(EdgeReport, OutputThatTakesNothingFailsWithAMessage) {
 // Y: is a folder on the file system of C: and Z:, X: a letter whose folder
 // is gone: every drive is listed, X: is not ready, the one file system is
 // counted once.
+void WriteBytes(const std::wstring& path, const std::string& bytes) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(f);
+}
+
+std::string UserReport(const std::string& user, const std::string& more = {}) {
+  return "[General]\r\nApplication = Veyrant, Version 1.3.12\r\nUser Name = " + user + "\r\n\r\n" +
+         more;
+}
+
+// What --compare, --summary and their errors print: redirected, as Save
+// writes text (the code page where it holds the text, else UTF-8 behind a
+// byte order mark); in a console, every name as it is; JSON in UTF-8.
+TEST(EdgeCli, NamesOutsideTheCodePage) {
+  wine::ScratchFolder folder;
+  const std::wstring helene = folder / L"helene.txt";
+  const std::wstring ivan = folder / L"ivan.txt";
+  WriteBytes(helene, std::string(kMark) + UserReport("Helene"));
+  WriteBytes(ivan, std::string(kMark) + UserReport(Narrow(kIvan)));
+  const std::wstring missing = folder / (kIvan + L".txt");
+  const auto asSaved = [](const std::string& text) {
+    return FitsCodePage(Widen(text)) ? win32::Utf8ToAnsi(text) : std::string(kMark) + text;
+  };
+
+  const std::wstring compare = L"--compare " + Quoted(helene) + L" " + Quoted(ivan);
+  const std::string difference = "[General] User Name: Helene -> " + Narrow(kIvan) + "\r\n";
+  const wine::Run redirected = Veyrant(compare);
+  EXPECT_EQ(redirected.exitCode, 1u) << redirected.err;
+  EXPECT_EQ(redirected.out, asSaved(difference));
+  const wine::Run notThere = Veyrant(L"--compare " + Quoted(helene) + L" " + Quoted(missing));
+  EXPECT_EQ(notThere.exitCode, 2u);
+  EXPECT_TRUE(
+      notThere.err.starts_with(asSaved("veyrant: Cannot open \"" + Narrow(missing) + "\": ")))
+      << notThere.err;
+  const wine::Run json = Veyrant(L"--summary --json " + Quoted(helene) + L" " + Quoted(ivan));
+  EXPECT_NE(json.out.find("{\"value\": \"" + Narrow(kIvan) + "\", \"count\": 1"), std::string::npos)
+      << json.out;
+
+  const std::wstring exe = Quoted(wine::VeyrantExe()) + L" ";
+  const struct {
+    std::wstring args;
+    std::string shown;
+  } consoleCases[] = {
+      {compare, "[General] User Name: Helene -> " + Narrow(kIvan) + "\n"},
+      {L"--summary --json " + Quoted(helene) + L" " + Quoted(ivan),
+       "{\"value\": \"" + Narrow(kIvan) + "\", \"count\": 1"},
+      {L"--compare " + Quoted(helene) + L" " + Quoted(missing),
+       "veyrant: Cannot open \"" + Narrow(missing) + "\": "},
+  };
+  for (const auto& c : consoleCases) {
+    const wine::ConsoleRun console = wine::RunInConsole(exe + c.args);
+    EXPECT_NE(console.screen.find(c.shown), std::string::npos) << Narrow(c.args) << "\n"
+                                                               << console.screen;
+  }
+}
+
+// A report that a Russian Windows saved in code page 1251 reads as Russian
+// in either code page, and the output says where it was read in its own.
+TEST(EdgeCli, AReportInTheCodePageOfItsLanguage) {
+  wine::ScratchFolder folder;
+  const std::wstring russian = folder / L"ru.txt";
+  const std::wstring here = folder / L"here.txt";
+  const std::string windows =
+      "[System]\r\nOperating System = Microsoft Windows XP (Whistler) \r\n\r\n"
+      "[Region Locale]\r\nLanguage ID = 1049\r\n\r\n";
+  WriteBytes(russian, UserReport("\xC8\xE2\xE0\xED", windows));
+  WriteBytes(here, std::string(kMark) + UserReport("Helene", windows));
+  const wine::Run run = Veyrant(L"--compare --json " + Quoted(russian) + L" " + Quoted(here));
+  EXPECT_EQ(run.exitCode, 1u) << run.err;
+  EXPECT_NE(run.out.find("\"old\": \"" + Narrow(kIvan) + "\", \"new\": \"Helene\""),
+            std::string::npos)
+      << run.out;
+  const bool ownCodePage = GetACP() == 1251;
+  EXPECT_EQ(run.out.find("\"decoded\": [{\"file\": ") != std::string::npos, !ownCodePage)
+      << run.out;
+}
+
 TEST(EdgeReport, DrivesOnOneVolumeCountOnceAndALostFolderIsNotReady) {
   const wine::Run run = Veyrant(L"--report");
   ASSERT_EQ(run.exitCode, 0u) << run.err;

@@ -244,6 +244,8 @@ public:
   std::string ReadWholeFile(const std::string& path) override;
   void WriteWholeFile(const std::string& path, std::string_view bytes) override;
   bool FileExists(const std::string& path) override;
+  std::string ReadWholeStream(const std::string& path) override;
+  std::string ReadStandardInput() override;
 };
 
 }  // namespace
@@ -252,24 +254,19 @@ std::unique_ptr<FilesTopic> lx::MakeFiles(LinuxPlatform& os) {
   return std::make_unique<LinuxFiles>(os);
 }
 
-std::string LinuxFiles::ReadWholeFile(const std::string& path) {
-  // Not blocking: a FIFO must not hold the window until someone writes.
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (fd.get() < 0) Fail("Cannot open", path, errno);
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) Fail("Cannot read", path, errno);
-  if (S_ISDIR(info.st_mode)) Fail("Cannot open", path, EISDIR);
-  if (!S_ISREG(info.st_mode)) FailWith("Cannot open", path, "it is not a regular file");
-  if (static_cast<uint64_t>(info.st_size) > kWholeFileLimit)
-    FailWith("Cannot open", path, kTooLargeReason);
+namespace {
+
+// The bytes from fd to its end, `size` of them expected; refused past the
+// limit, also when the file grows while it is read or a pipe goes on.
+std::string ReadToEnd(int fd, const std::string& path, std::size_t size) {
   std::string bytes;
   try {
-    bytes.resize(static_cast<std::size_t>(info.st_size));
+    bytes.resize(size);
     std::size_t have = 0;
     for (;;) {
       // One byte past the limit tells a file that grew while it was read.
       if (have == bytes.size()) bytes.resize(std::min(kWholeFileLimit + 1, have + 65536));
-      const ssize_t n = ::read(fd.get(), bytes.data() + have, bytes.size() - have);
+      const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) Fail("Cannot read", path, errno);
       if (n == 0) break;
@@ -281,6 +278,44 @@ std::string LinuxFiles::ReadWholeFile(const std::string& path) {
     FailWith("Cannot open", path, kNoMemoryReason);
   }
   return bytes;
+}
+
+// What a whole read takes: a regular file, or with `streams` a pipe, a FIFO,
+// a socket or a character device too; its size, as far as it is known.
+std::size_t ReadableSize(int fd, const std::string& path, bool streams) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) Fail("Cannot read", path, errno);
+  if (S_ISDIR(info.st_mode)) Fail("Cannot open", path, EISDIR);
+  if (S_ISREG(info.st_mode)) {
+    if (static_cast<uint64_t>(info.st_size) > kWholeFileLimit)
+      FailWith("Cannot open", path, kTooLargeReason);
+    return static_cast<std::size_t>(info.st_size);
+  }
+  if (!streams) FailWith("Cannot open", path, "it is not a regular file");
+  if (!S_ISFIFO(info.st_mode) && !S_ISSOCK(info.st_mode) && !S_ISCHR(info.st_mode))
+    FailWith("Cannot open", path, "it is not a file or a pipe");
+  return 0;
+}
+
+}  // namespace
+
+std::string LinuxFiles::ReadWholeFile(const std::string& path) {
+  // Not blocking: a FIFO must not hold the window until someone writes.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (fd.get() < 0) Fail("Cannot open", path, errno);
+  return ReadToEnd(fd.get(), path, ReadableSize(fd.get(), path, false));
+}
+
+std::string LinuxFiles::ReadWholeStream(const std::string& path) {
+  // Blocking: a pipe's writer may take its time.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  if (fd.get() < 0) Fail("Cannot open", path, errno);
+  return ReadToEnd(fd.get(), path, ReadableSize(fd.get(), path, true));
+}
+
+std::string LinuxFiles::ReadStandardInput() {
+  const std::string shown = "-";
+  return ReadToEnd(STDIN_FILENO, shown, ReadableSize(STDIN_FILENO, shown, true));
 }
 
 void LinuxFiles::WriteWholeFile(const std::string& path, std::string_view bytes) {

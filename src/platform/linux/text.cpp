@@ -86,6 +86,7 @@ public:
 
   std::string FromAnsi(std::string_view bytes) override;
   std::string ToAnsi(std::string_view text) override;
+  std::optional<std::string> FromCodePage(uint32_t codePage, std::string_view bytes) override;
 
 private:
   std::string codeset_;  // the locale's character set, our "ANSI code page"
@@ -125,6 +126,16 @@ std::string LinuxText::FromAnsi(std::string_view bytes) {
 std::string LinuxText::ToAnsi(std::string_view text) {
   if (IsUtf8(codeset_) || (asciiIsAscii_ && IsAscii(text))) return std::string(text);
   return Convert(toAnsi_, text, codeset_, "UTF-8", Direction::kToAnsi);
+}
+
+std::optional<std::string> LinuxText::FromCodePage(uint32_t codePage, std::string_view bytes) {
+  // glibc names every Windows code page this way: CP1252, CP932.
+  iconv_t cd = kNoConverter;
+  std::string text =
+      Convert(cd, bytes, "UTF-8", "CP" + std::to_string(codePage), Direction::kFromAnsi);
+  if (cd == kNoConverter) return std::nullopt;
+  iconv_close(cd);
+  return text;
 }
 
 }  // namespace veyrant

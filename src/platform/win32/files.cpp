@@ -115,6 +115,8 @@ public:
   std::string ReadWholeFile(const std::string& path) override;
   void WriteWholeFile(const std::string& path, std::string_view bytes) override;
   bool FileExists(const std::string& path) override;
+  std::string ReadWholeStream(const std::string& path) override;
+  std::string ReadStandardInput() override;
 };
 
 }  // namespace
@@ -123,39 +125,83 @@ std::unique_ptr<FilesTopic> win32::MakeFiles(Win32Platform& /*os*/) {
   return std::make_unique<Win32Files>();
 }
 
-std::string Win32Files::ReadWholeFile(const std::string& path) {
-  File file(CreateFileW(win32::Widen(path).c_str(), GENERIC_READ,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Open()) win32::FailOnFile("Cannot open", path, GetLastError());
-  auto refuse = [&](std::string_view reason) {
-    throw RuntimeError("Cannot open \"" + path + "\": " + std::string(reason));
-  };
-  // A pipe, a console or a device would not end, or not soon.
-  if (GetFileType(file.Get()) != FILE_TYPE_DISK) refuse("it is not a regular file");
-  LARGE_INTEGER size{};
-  if (GetFileSizeEx(file.Get(), &size) == 0) win32::FailOnFile("Cannot read", path, GetLastError());
-  if (static_cast<uint64_t>(size.QuadPart) > kWholeFileLimit) refuse(kTooLargeReason);
+namespace {
+
+[[noreturn]] void Refuse(const std::string& path, std::string_view reason) {
+  throw RuntimeError("Cannot open \"" + path + "\": " + std::string(reason));
+}
+
+// The bytes from the handle to its end, `size` of them expected; refused
+// past the limit, also when a file grows while it is read or a pipe goes on.
+std::string ReadToEnd(HANDLE handle, const std::string& path, std::size_t size) {
   std::string bytes;
   try {
-    bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    bytes.resize(size);
     std::size_t have = 0;
     for (;;) {
       // One byte past the limit tells a file that grew while it was read.
       if (have == bytes.size()) bytes.resize(std::min(kWholeFileLimit + 1, have + 65536));
       DWORD n = 0;
       const auto room = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - have, 1u << 24));
-      if (ReadFile(file.Get(), bytes.data() + have, room, &n, nullptr) == 0)
+      if (ReadFile(handle, bytes.data() + have, room, &n, nullptr) == 0) {
+        // A pipe ends when its writer closes it.
+        if (GetLastError() == ERROR_BROKEN_PIPE) break;
         win32::FailOnFile("Cannot read", path, GetLastError());
+      }
       if (n == 0) break;
       have += n;
-      if (have > kWholeFileLimit) refuse(kTooLargeReason);
+      if (have > kWholeFileLimit) Refuse(path, kTooLargeReason);
     }
     bytes.resize(have);
   } catch (const std::bad_alloc&) {
-    refuse(kNoMemoryReason);
+    Refuse(path, kNoMemoryReason);
   }
   return bytes;
+}
+
+// What a whole read takes: a file on disk, or with `streams` a pipe or a
+// character device too; its size, as far as it is known.
+std::size_t ReadableSize(HANDLE handle, const std::string& path, bool streams) {
+  const DWORD type = GetFileType(handle);
+  if (type == FILE_TYPE_DISK) {
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(handle, &size) == 0) win32::FailOnFile("Cannot read", path, GetLastError());
+    if (static_cast<uint64_t>(size.QuadPart) > kWholeFileLimit) Refuse(path, kTooLargeReason);
+    return static_cast<std::size_t>(size.QuadPart);
+  }
+  // A pipe, a console or a device would not end, or not soon.
+  if (!streams) Refuse(path, "it is not a regular file");
+  if (type != FILE_TYPE_PIPE && type != FILE_TYPE_CHAR) Refuse(path, "it is not a file or a pipe");
+  return 0;
+}
+
+File OpenToRead(const std::string& path) {
+  File file(CreateFileW(win32::Widen(path).c_str(), GENERIC_READ,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Open()) win32::FailOnFile("Cannot open", path, GetLastError());
+  return file;
+}
+
+}  // namespace
+
+std::string Win32Files::ReadWholeFile(const std::string& path) {
+  const File file = OpenToRead(path);
+  return ReadToEnd(file.Get(), path, ReadableSize(file.Get(), path, false));
+}
+
+std::string Win32Files::ReadWholeStream(const std::string& path) {
+  const File file = OpenToRead(path);
+  return ReadToEnd(file.Get(), path, ReadableSize(file.Get(), path, true));
+}
+
+std::string Win32Files::ReadStandardInput() {
+  const std::string shown = "-";
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  // A window program started without a redirection has none.
+  if (input == nullptr || input == INVALID_HANDLE_VALUE)
+    Refuse(shown, "standard input is not open");
+  return ReadToEnd(input, shown, ReadableSize(input, shown, true));
 }
 
 bool Win32Files::FileExists(const std::string& path) {

@@ -18,6 +18,9 @@ public:
   std::string FromBufferText(std::string_view bytes) override { return std::string(bytes); }
   std::string ToBufferText(std::string_view text) override { return std::string(text); }
   bool SavesUnicodeBeyondTheCodePage() override { return true; }
+  std::optional<std::string> FromCodePage(uint32_t codePage, std::string_view bytes) override {
+    return win32::CodePageToUtf8(codePage, bytes);
+  }
 };
 
 }  // namespace

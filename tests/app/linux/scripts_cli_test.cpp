@@ -65,10 +65,30 @@ TEST_F(ScriptsCli, JsonReportsMatchTheSchema) {
   EXPECT_EQ(check.out, "valid: 2 files\n");
 
   const std::string json = ReadFile(Path("machine.json"));
-  EXPECT_NE(json.find("{\"line\": \"VEYRANT_PROBE=caf\xEF\xBF\xBD\\u0001\", \"raw\": \"" +
+  EXPECT_NE(json.find("{\"line\": \"VEYRANT_PROBE=caf\xEF\xBF\xBD\\u0001\", \"name\": "
+                      "\"VEYRANT_PROBE\", \"value\": \"caf\xEF\xBF\xBD\\u0001\", \"raw\": \"" +
                       std::string("56455952414e545f50524f42453d636166e901") + "\"}"),
             std::string::npos)
       << "the byte kept in raw";
+  // Typed fields from this machine's own figures.
+  const std::string label = "{\"label\": \"Number of procesors\", \"value\": \"";
+  const std::size_t at = json.find(label);
+  ASSERT_NE(at, std::string::npos);
+  const std::string processors =
+      json.substr(at + label.size(), json.find('"', at + label.size()) - at - label.size());
+  EXPECT_EQ(json.substr(at, json.find('}', at) + 1 - at),
+            label + processors + "\", \"number\": " + processors + "}");
+  EXPECT_NE(json.find("\"Network present\", \"value\": \"Yes\", \"boolean\": true}"),
+            std::string::npos);
+
+  // A report of chosen sections, in the same schema.
+  ASSERT_EQ(Run("--report --section=memory,CPU --json -- -").status, 0);
+  ASSERT_EQ(Run("--section memory,CPU --json --report > '" + Path("chosen.json") + "'").status, 0);
+  check = Shell(validate + "'" VEYRANT_SCHEMA "' " + Path("chosen.json") + " 2>&1");
+  EXPECT_EQ(check.out, "valid: 1 files\n");
+  EXPECT_NE(
+      ReadFile(Path("chosen.json")).find("\"chosenSections\": [\"General\", \"CPU\", \"Memory\"]"),
+      std::string::npos);
 }
 
 // The schema writes the sections out for its readers; they must be the
@@ -206,18 +226,64 @@ TEST_F(ScriptsCli, CompareTakesOnlyReports) {
             "[General] User Name: " + user + " -> \\x1B]0;owned\\x07\\x1B[2J\n");
 }
 
-TEST_F(ScriptsCli, HelpListsEveryOptionAndUsageErrorsExitTwo) {
-  const Result help = Shell(Exe() + " --help");
-  EXPECT_EQ(help.status, 0);
-  for (const char* option :
-       {"--report", "--format", "--redact", "--compare", "--all", "--help", "--version"})
-    EXPECT_NE(help.out.find("\n  " + std::string(option) + " "), std::string::npos) << option;
+TEST_F(ScriptsCli, UsageErrorsExitTwo) {
   for (const char* args : {"--format xml --report", "--redact", "--compare one.txt", "--all",
                            "--report --compare a b"}) {
     const Result r = Shell(Exe() + " " + args + " 2>&1");
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_NE(r.out.find("Try 'veyrant --help'."), std::string::npos) << args << r.out;
   }
+}
+
+// Reports saved on Windows in its code pages, read here in the code page of
+// their own Language ID, whatever this machine's locale.
+TEST_F(ScriptsCli, WindowsReportsInTheirOwnCodePage) {
+  struct Case {
+    const char* languageId;
+    std::string name;   // in the report's code page
+    std::string shown;  // in UTF-8
+    const char* codePage;
+  };
+  const Case cases[] = {
+      {"1036", "CAF\xC9-PC \x80", "CAF\xC3\x89-PC \xE2\x82\xAC", "1252"},        // French
+      {"1049", "\xC8\xE2\xE0\xED", "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", "1251"},  // Russian
+      {"1041", "\x93\xFA\x96\x7B", "\xE6\x97\xA5\xE6\x9C\xAC", "932"},           // Japanese
+  };
+  const auto report = [](const std::string& name, const char* languageId) {
+    return "[General]\r\nApplication = Veyrant, Version 1.3.12\r\nComputer Name = " + name +
+           "\r\n\r\n[System]\r\nOperating System = Microsoft Windows XP (Whistler) \r\n\r\n"
+           "[Region Locale]\r\nLanguage ID = " +
+           std::string(languageId) + "\r\n\r\n";
+  };
+  for (const Case& c : cases) {
+    Write("windows.txt", report(c.name, c.languageId));
+    Write("here.txt", report("here", c.languageId));
+    const std::string note = std::string("# \"") + Path("windows.txt") +
+                             "\": a Windows report, read in code page " + c.codePage +
+                             " (its Language ID " + c.languageId + ")\n";
+    const Result compare =
+        Run("--compare '" + Path("windows.txt") + "' '" + Path("here.txt") + "'");
+    EXPECT_EQ(compare.status, 1) << c.codePage;
+    EXPECT_EQ(compare.out, note + "[General] Computer Name: " + c.shown + " -> here\n");
+    const Result summary =
+        Run("--summary '" + Path("windows.txt") + "' '" + Path("here.txt") + "'");
+    EXPECT_NE(summary.out.find("\n" + note), std::string::npos) << summary.out;
+    EXPECT_NE(summary.out.find("  1  " + c.shown + "  [" + c.shown + "]\n"), std::string::npos)
+        << summary.out;
+  }
+}
+
+// The JSON an earlier version wrote is read as it always was.
+TEST_F(ScriptsCli, JsonOfSchemaOneIsCompared) {
+  const std::string older =
+      VEYRANT_REPORT_FIXTURES "/" + std::string(veyrant::testing::kWindowsReportSchema1);
+  const std::string text =
+      VEYRANT_REPORT_FIXTURES "/" + std::string(veyrant::testing::kWindowsReport);
+  const Result same = Run("--compare '" + older + "' '" + text + "'");
+  EXPECT_EQ(same.status, 0) << same.out;
+  const Result summary = Run("--summary '" + older + "' '" + text + "'");
+  EXPECT_EQ(summary.status, 0) << summary.out;
+  EXPECT_TRUE(summary.out.starts_with("2 reports, all agree\n")) << summary.out;
 }
 
 }  // namespace

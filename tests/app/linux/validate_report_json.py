@@ -18,7 +18,8 @@ if saved:
 schema = json.load(open(args[0], encoding="utf-8"))
 jsonschema.Draft202012Validator.check_schema(schema)
 if saved:
-    schema["properties"]["sections"] = {"type": "array", "items": {"$ref": "#/$defs/section"}}
+    for key in ("if", "then"):
+        schema.pop(key)
 validator = jsonschema.Draft202012Validator(schema)
 failed = False
 files = args[1:]

@@ -1,11 +1,14 @@
 // What changed on a machine: two saved reports compared by section and label.
 #pragma once
 
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "reading/report_document.h"
+#include "reading/saved_report.h"
 
 namespace veyrant {
 
@@ -20,6 +23,30 @@ namespace veyrant {
 // Every line is Printable.
 std::vector<std::string> CompareReports(const ReportDocument& before, const ReportDocument& after,
                                         bool all);
+
+// The same differences one at a time, their texts as the reports hold them,
+// so that a long list is never held twice.
+struct Difference {
+  enum class Change { Changed, Added, Removed } change = Change::Changed;
+  std::string_view section;  // a view into the report that has the line
+  std::string key;           // "[Memory] Physical Memory Total"
+  std::string before;        // Changed: the two values
+  std::string after;
+  std::string line;  // Added, Removed: the line, with its section and group in front
+};
+void ForEachDifference(const ReportDocument& before, const ReportDocument& after, bool all,
+                       const std::function<void(Difference&&)>& take);
+
+// The differences as one JSON document, in UTF-8, ending in LF; the files
+// are named as given, and those read in another code page than the
+// system's are listed.
+struct DifferencesDocument {
+  std::string json;
+  std::size_t count = 0;
+};
+DifferencesDocument DifferencesJson(const ReportDocument& before, const ReportDocument& after,
+                                    bool all, std::string_view oldName, std::string_view newName,
+                                    std::span<const DecodedFile> decoded = {});
 
 // A report's lines as the comparison matches them, in report order and
 // without blank lines: the key that names a line within its report

@@ -23,6 +23,9 @@ struct FileText {
 
 std::string ReportFileBytes(Platform& os, std::string_view text,
                             FileEncoding encoding = FileEncoding::kAnsi);
+// Text in the code page as Save writes it, without the CR LF Save adds: on
+// Windows UTF-8 behind a byte order mark when the code page cannot hold it.
+std::string TextFileBytes(Platform& os, std::string_view text);
 // Raises RuntimeError naming the file when the text box could not show its
 // bytes whole (a NUL byte, bytes that are not text in the system's code page
 // or in the encoding its byte order mark names).

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "reading/report_document.h"
+#include "reading/saved_report.h"
 
 namespace veyrant {
 
@@ -59,13 +61,13 @@ private:
   std::vector<std::string> fileNames_;
 };
 
-// The summary for people: a count line, then each differing line with its
-// values, "(no line)" where a report lacks it and "(present)" where it has a
-// line that is its own key; lines end in LF and hold
-// nothing a terminal would obey.
-std::string SummaryText(const Summary& summary);
+// The summary for people: a count line, a note for each file read in
+// another code page, then each differing line with its values, "(no line)"
+// where a report lacks it and "(present)" where it has a line that is its
+// own key; lines end in LF and hold nothing a terminal would obey.
+std::string SummaryText(const Summary& summary, std::span<const DecodedFile> decoded = {});
 
 // The same as one JSON document, in UTF-8, ending in LF.
-std::string SummaryJson(const Summary& summary);
+std::string SummaryJson(const Summary& summary, std::span<const DecodedFile> decoded = {});
 
 }  // namespace veyrant

@@ -5,6 +5,7 @@
 // it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,24 @@
 #include "collectors/collector.h"
 
 namespace veyrant {
+
+// What a line's value is to a script beyond its text: the JSON gives these
+// a typed field of their own.
+enum class ValueKind : uint8_t {
+  Text,
+  Megabytes,  // "24 100 Mb": a size, in bytes in the JSON
+  Number,     // "15"
+  Percent,    // "45%"
+  YesNo,      // "Yes" or "No"
+  Date,       // in the Date Format of [Region Locale]
+  Time,       // in its Time Format
+  Duration,   // "52:14:07", hours past 24 too
+};
+
+struct TypedLabel {
+  std::string_view label;
+  ValueKind kind = ValueKind::Text;
+};
 
 // Every field but the name has a default, so a row names only what it has.
 struct Section {
@@ -33,6 +52,8 @@ struct Section {
   // free and used amounts): --compare and --summary leave them out unless
   // --all is given.
   std::vector<std::string_view> changesByItself{};
+  // The labels whose values are more than text.
+  std::vector<TypedLabel> typed{};
 };
 
 const std::vector<Section>& ReportSections();
@@ -43,5 +64,12 @@ bool IsInnerHeader(std::string_view name);
 // Whether the table marks the line of this label in this section as one
 // that changes by itself.
 bool ChangesByItself(std::string_view section, std::string_view label);
+
+// What the table says the value of this label in this section is.
+ValueKind KindOfValue(std::string_view section, std::string_view label);
+
+// The row of the section of that name, in any letter case; nothing when no
+// section has it.
+const Section* FindSection(std::string_view name);
 
 }  // namespace veyrant
