@@ -1,5 +1,6 @@
 #include "shell/window_shell.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <utility>
@@ -72,8 +73,33 @@ std::optional<PixelRect> TextBoxPixels(int innerWidth, int innerHeight, double d
                    TwipsToPixels(size->width, dpiX), TwipsToPixels(size->height, dpiY)};
 }
 
-std::string WithTxtExtension(std::string path) {
-  if (!path.ends_with(".txt")) path += ".txt";
+FileNames FileNamesOf(Platform& os) {
+  return os.WindowsFileNames() ? FileNames::kWindows : FileNames::kExact;
+}
+
+std::string SystemFileName(std::string path, FileNames names) {
+  if (names == FileNames::kWindows) {
+    const auto last = path.find_last_not_of(". ");
+    // A last part of dots and blanks alone ("..") names a folder: left.
+    if (last != std::string::npos && path[last] != '\\' && path[last] != '/') path.resize(last + 1);
+  }
+  return path;
+}
+
+bool EndsInTxt(std::string_view path, FileNames names) {
+  constexpr std::string_view kTxt = ".txt";
+  if (names == FileNames::kExact) return path.ends_with(kTxt);
+  const std::string name = SystemFileName(std::string(path), names);
+  if (name.size() < kTxt.size()) return false;
+  const std::string_view end = std::string_view(name).substr(name.size() - kTxt.size());
+  return std::equal(end.begin(), end.end(), kTxt.begin(), [](char a, char b) {
+    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+  });
+}
+
+std::string WithTxtExtension(std::string path, FileNames names) {
+  path = SystemFileName(std::move(path), names);
+  if (!EndsInTxt(path, names)) path += ".txt";
   return path;
 }
 
@@ -225,8 +251,8 @@ std::string WindowShell::DefaultFileName() const {
 }
 
 std::string WindowShell::SharedFileName() const {
-  std::string name = DefaultFileName();
-  if (name.ends_with(".txt")) name.resize(name.size() - 4);
+  std::string name = SystemFileName(DefaultFileName(), FileNamesOf(os_));
+  if (EndsInTxt(name, FileNamesOf(os_))) name.resize(name.size() - 4);
   return name + "-shared.txt";
 }
 
@@ -235,9 +261,12 @@ std::optional<std::string> WindowShell::AskSaveTarget(std::string offered) {
     // The whole default is offered: a cut one would save to another file.
     const auto chosen = host_.AskSavePath(offered);
     if (!chosen) return std::nullopt;
-    std::string path = WithTxtExtension(*chosen);
-    // The dialog asked only about the name as typed.
-    if (path == *chosen || !os_.FileExists(path) || host_.AskYesNo(OverwriteQuestion(path)))
+    const FileNames names = FileNamesOf(os_);
+    std::string path = WithTxtExtension(*chosen, names);
+    // The dialog asked only about the name as typed, which the system may
+    // take for the same one.
+    if (path == SystemFileName(*chosen, names) || !os_.FileExists(path) ||
+        host_.AskYesNo(OverwriteQuestion(path)))
       return path;
     offered = std::move(path);
   }

@@ -95,6 +95,7 @@ TEST(Seam, WithoutABackendEveryCallRaisesNamingItAndConventionsGiveTheirDefaults
   EXPECT_EQ(none.ToBufferText("a\xC3\x84"), "a\xC3\x84");
   EXPECT_FALSE(none.SavesUnicodeBeyondTheCodePage());
   EXPECT_EQ(none.PathSeparator(), '\\');
+  EXPECT_FALSE(none.WindowsFileNames()) << "names are their bytes";
 }
 
 // ---- every backend ----

@@ -24,18 +24,50 @@ struct Shell : ::testing::Test {
   WindowShell window{os, host};
 };
 
-TEST(TxtRule, AppendsUnlessExactlyDotTxt) {
+TEST(TxtRule, AppendsUnlessTheNameEndsInTxtAsTheSystemReadsIt) {
   struct Case {
-    const char *chosen, *written, *why;
+    const char *chosen, *linux, *windows, *why;
   };
   const Case cases[] = {
-      {"/r/ws01", "/r/ws01.txt", "no extension"},
-      {"/r/ws01.txt", "/r/ws01.txt", "already .txt"},
-      {"/r/WS01.TXT", "/r/WS01.TXT.txt", "case-sensitive"},
-      {"/r/notes.text", "/r/notes.text.txt", "another extension"},
-      {"txt", "txt.txt", "shorter than four characters"},
+      {"/r/ws01", "/r/ws01.txt", "/r/ws01.txt", "no extension"},
+      {"/r/ws01.txt", "/r/ws01.txt", "/r/ws01.txt", "already .txt"},
+      {"C:\\sv\\OLD.TXT", "C:\\sv\\OLD.TXT.txt", "C:\\sv\\OLD.TXT",
+       "Windows names are one name in any case"},
+      {"/r/a.Txt", "/r/a.Txt.txt", "/r/a.Txt", "mixed case"},
+      {"C:\\sv\\rep.txt.", "C:\\sv\\rep.txt..txt", "C:\\sv\\rep.txt",
+       "Windows drops a name's trailing dots"},
+      {"C:\\sv\\rep2.txt ", "C:\\sv\\rep2.txt .txt", "C:\\sv\\rep2.txt", "and its trailing blanks"},
+      {"C:\\sv\\rep. ", "C:\\sv\\rep. .txt", "C:\\sv\\rep.txt",
+       "the dot Windows drops is not kept before .txt"},
+      {"/r/notes.text", "/r/notes.text.txt", "/r/notes.text.txt", "another extension"},
+      {"txt", "txt.txt", "txt.txt", "shorter than four characters"},
+      {"C:\\sv\\..", "C:\\sv\\...txt", "C:\\sv\\...txt", "a folder's dots stay"},
   };
-  for (const auto& c : cases) EXPECT_EQ(WithTxtExtension(c.chosen), c.written) << c.why;
+  for (const auto& c : cases) {
+    EXPECT_EQ(WithTxtExtension(c.chosen, FileNames::kExact), c.linux) << c.why;
+    EXPECT_EQ(WithTxtExtension(c.chosen, FileNames::kWindows), c.windows) << c.why;
+  }
+}
+
+// The Save dialog asked about the name chosen: a name Windows takes for
+// the same file is written, not another one beside it, and nothing more is
+// asked.
+TEST(TxtRule, SaveOnWindowsWritesTheFileTheDialogAskedAbout) {
+  for (const char* chosen : {"C:\\sv\\OLD.TXT", "C:\\sv\\OLD.TXT.", "C:\\sv\\OLD.TXT "}) {
+    testing::FakePlatform os;
+    os.answer.WindowsFileNames = [] { return true; };
+    testing::ScriptedHost host;
+    WindowShell window(os, host);
+    os.files["C:\\sv\\OLD.TXT"] = "old";
+    host.text = "new";
+    host.answers = {chosen};
+    window.SaveReportAs();
+    EXPECT_TRUE(host.questions.empty()) << chosen;
+    EXPECT_EQ(os.files["C:\\sv\\OLD.TXT"], "new\r\n") << chosen;
+    EXPECT_EQ(os.files.count("C:\\sv\\OLD.TXT.txt"), 0u) << chosen;
+    EXPECT_EQ(window.CurrentFile(), "C:\\sv\\OLD.TXT") << chosen;
+    EXPECT_EQ(window.SharedFileName(), "C:\\sv\\OLD-shared.txt") << chosen;
+  }
 }
 
 TEST_F(Shell, DefaultNameFollowsComputerNameCurrentFileAndReportRuns) {

@@ -540,6 +540,46 @@ TEST_F(MainWindowTest, OpenOffersAllFilesAndNoGoesBackToTheSaveDialog) {
   EXPECT_EQ(wine::FileBytes(folder / L"report.txt"), "") << "the old file as it was";
 }
 
+// Windows takes "OLD.TXT", "rep.txt." and "rep2.txt " for the files the
+// dialog asked about: Save writes those, after the dialog's own question,
+// and no "OLD.TXT.txt" beside them.
+TEST_F(MainWindowTest, SaveWritesTheFileAsWindowsNamesIt) {
+  wine::ScratchFolder folder;
+  struct Case {
+    const wchar_t* typed;
+    const wchar_t* written;
+  };
+  const Case cases[] = {
+      {L"OLD.TXT", L"OLD.TXT"}, {L"rep.txt.", L"rep.txt"}, {L"rep2.txt ", L"rep2.txt"}};
+  for (const Case& c : cases) {
+    HANDLE old = CreateFileW((folder / c.written).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             0, nullptr);
+    DWORD written = 0;
+    WriteFile(old, "old", 3, &written, nullptr);
+    CloseHandle(old);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.typed));
+    SendMessageW(reportText_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"new"));
+    Choose(VEYRANT_IDM_SAVE);
+    HWND save = WaitForDialog([](HWND w) { return !wine::OfferedName(w).empty(); });
+    ASSERT_NE(save, nullptr);
+    AnswerFileDialog(save, folder / c.typed);
+    // The dialog may ask whether to replace the file; Yes.
+    EXPECT_TRUE(WaitUntil([&] {
+      if (HWND ask = wine::FindWindowOf(process_.dwProcessId, [&](HWND w) {
+            return w != save && GetDlgItem(w, IDYES) != nullptr;
+          }))
+        Press(ask, IDYES);
+      return wine::FileBytes(folder / c.written) == "new\r\n";
+    }));
+    ASSERT_TRUE(WaitUntilGone(save));
+  }
+  std::vector<std::wstring> names = folder.Names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"OLD.TXT", L"rep.txt", L"rep2.txt"}));
+}
+
 // Save for Sharing: the text box with the report's names hidden, under
 // the name Save proposes with "-shared".
 TEST_F(MainWindowTest, SaveForSharingHidesTheNames) {

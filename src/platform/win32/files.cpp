@@ -115,6 +115,7 @@ public:
   std::string ReadWholeFile(const std::string& path) override;
   void WriteWholeFile(const std::string& path, std::string_view bytes) override;
   bool FileExists(const std::string& path) override;
+  bool WindowsFileNames() override { return true; }
 };
 
 }  // namespace

@@ -119,8 +119,19 @@ std::optional<Size> TextBoxSize(Size inner);
 // The same rule for an inner area measured in pixels: where the text box goes.
 std::optional<PixelRect> TextBoxPixels(int innerWidth, int innerHeight, double dpiX, double dpiY);
 
-// ".txt" is appended unless the path ends in exactly ".txt".
-std::string WithTxtExtension(std::string path);
+// How the system tells file names apart: Linux by their bytes; Windows in
+// any letter case, and without the dots and blanks at a name's end, which
+// it drops.
+enum class FileNames { kExact, kWindows };
+FileNames FileNamesOf(Platform& os);
+// The name as the system takes it: on Windows without its trailing dots and
+// blanks.
+std::string SystemFileName(std::string path, FileNames names);
+// Whether the name ends in ".txt" as the system reads it.
+bool EndsInTxt(std::string_view path, FileNames names);
+// ".txt" is appended unless the name ends in it: exactly ".txt" on Linux,
+// in any letter case on Windows ("OLD.TXT", "rep.txt." stay that file).
+std::string WithTxtExtension(std::string path, FileNames names);
 
 // Every line end of a text (LF, CR, CR LF) made CR LF, for the text box.
 std::string WithCrLf(std::string_view text);
