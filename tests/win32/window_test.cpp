@@ -580,6 +580,47 @@ TEST_F(MainWindowTest, SaveWritesTheFileAsWindowsNamesIt) {
   EXPECT_EQ(names, (std::vector<std::wstring>{L"OLD.TXT", L"rep.txt", L"rep2.txt"}));
 }
 
+// Open then Save gives a file back as it was: the text box shows each line
+// end as a line break, in the CR LF it wants; Save puts the file's own line
+// ends back and adds nothing.
+TEST_F(MainWindowTest, OpenThenSaveGivesTheFileBackAsItWas) {
+  wine::ScratchFolder folder;
+  struct Case {
+    std::string bytes;
+    std::wstring shown;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"abc\r\ndef\r\n", L"abc\r\ndef\r\n", "CR LF: no CR LF added"},
+      {"abc\ndef\n", L"abc\r\ndef\r\n", "LF"},
+      {"abc\rdef", L"abc\r\ndef", "CR"},
+      {"a\r\nb\nc", L"a\r\nb\r\nc", "mixed"},
+      {std::string("\xFF\xFE"
+                   "a\0\n\0b\0",
+                   8),
+       L"a\r\nb", "UTF-16 with LF"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::wstring opened = folder / (L"in" + std::to_wstring(++n) + L".txt");
+    const std::wstring saved = folder / (L"out" + std::to_wstring(n) + L".txt");
+    HANDLE file = CreateFileW(opened.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, c.bytes.data(), static_cast<DWORD>(c.bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    OpenThroughDialog(opened);
+    EXPECT_TRUE(WaitUntil([&] { return TextOf(ReportText()) == c.shown; }));
+    Choose(VEYRANT_IDM_SAVE);
+    HWND save = WaitForDialog([](HWND w) { return !wine::OfferedName(w).empty(); });
+    ASSERT_NE(save, nullptr);
+    AnswerFileDialog(save, saved);
+    ASSERT_TRUE(WaitUntilGone(save));
+    EXPECT_TRUE(WaitUntil([&] { return !wine::FileBytes(saved).empty(); }));
+    EXPECT_EQ(wine::FileBytes(saved), c.bytes);
+  }
+}
+
 // Save for Sharing: the text box with the report's names hidden, under
 // the name Save proposes with "-shared".
 TEST_F(MainWindowTest, SaveForSharingHidesTheNames) {
