@@ -99,13 +99,21 @@ bool IsDevice(const std::wstring& fullPath) {
 }
 
 // The form of an absolute path that MAX_PATH does not limit, so a folder of
-// any length takes the temporary file and the rename.
+// any length takes the temporary file and the rename, and Open reads there.
 std::wstring Unlimited(const std::wstring& fullPath) {
   if (fullPath.starts_with(L"\\\\?\\") || IsDevice(fullPath)) return fullPath;
   if (fullPath.starts_with(L"\\\\.\\")) return L"\\\\?\\" + fullPath.substr(4);
   if (fullPath.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + fullPath.substr(2);
   if (fullPath.size() >= 3 && fullPath[1] == L':') return L"\\\\?\\" + fullPath;
   return fullPath;
+}
+
+// The name Open and FileExists ask for: a file's in its unlimited form, a
+// device's as it was given.
+std::wstring NameToAsk(const std::string& path) {
+  const std::wstring given = win32::Widen(path);
+  const std::wstring full = FullPath(given);
+  return IsDevice(full) ? given : Unlimited(full);
 }
 
 // The file an open handle reads, once links are followed ("\\?\C:\..."),
@@ -211,9 +219,8 @@ std::unique_ptr<FilesTopic> win32::MakeFiles(Win32Platform& /*os*/) {
 }
 
 std::string Win32Files::ReadWholeFile(const std::string& path) {
-  File file(CreateFileW(win32::Widen(path).c_str(), GENERIC_READ,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL, nullptr));
+  File file(CreateFileW(NameToAsk(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Open()) win32::FailOnFile("Cannot open", path, GetLastError());
   auto refuse = [&](std::string_view reason) {
     throw RuntimeError("Cannot open \"" + path + "\": " + std::string(reason));
@@ -246,7 +253,7 @@ std::string Win32Files::ReadWholeFile(const std::string& path) {
 }
 
 bool Win32Files::FileExists(const std::string& path) {
-  return GetFileAttributesW(win32::Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(NameToAsk(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 void Win32Files::WriteWholeFile(const std::string& path, std::string_view bytes) {
