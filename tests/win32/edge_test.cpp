@@ -322,6 +322,10 @@ TEST_F(EdgeWindow, SaveAndOpenKeepEveryName) {
     WriteFile(f, other.data(), static_cast<DWORD>(other.size()), &written, nullptr);
     CloseHandle(f);
 
+    // A report's text box, whose Save adds the closing CR LF (the file the
+    // last round opened would go back with nothing added).
+    Choose(VEYRANT_IDM_REPORT);
+    wine::WaitUntil([&] { return wine::TextOf(reportText_).starts_with(L"[General]"); });
     const std::wstring text = L"caf\u00E9 \u041F\u0440\u0438\u0432\u0435\u0442 \u5927\u962A";
     SendMessageW(reportText_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     const std::wstring path = folder / c.name;
