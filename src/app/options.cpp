@@ -128,9 +128,10 @@ const std::vector<OptionRow>& CommandLineOptions() {
            "_FILE_ only when complete, keeping the old file's owner, group, mode and ACLs (where "
            "it cannot, or the file has further hard links, the old text is read first, the file "
            "written in place and the old text put back on a failure), so a failure never damages "
-           "an existing file. A symbolic link is followed and stays; a device, a FIFO or standard "
-           "output (_/dev/stdout_) is written as a stream, never replaced. No set-user-id or "
-           "set-group-id file is made."},
+           "an existing file; a TERM, INT or HUP signal that ends the program meanwhile takes the "
+           "temporary file along. A symbolic link is followed and stays; a device, a FIFO or "
+           "standard output (_/dev/stdout_) is written as a stream, never replaced. No "
+           "set-user-id or set-group-id file is made."},
       {.name = "--compare",
        .mode = Mode::Compare,
        .files = "OLD NEW",

@@ -12,34 +12,60 @@ namespace {
   throw RuntimeError("Cannot open \"" + path + "\": " + std::string(reason));
 }
 
-}  // namespace
-
-// The CR LF is added even after a report's own closing CR LF.
-std::string ReportFileBytes(Platform& os, std::string_view text, FileEncoding encoding) {
+// The text and then `tail` (a closing CR LF, or nothing) in the encoding.
+std::string EncodedText(Platform& os, std::string_view text, FileEncoding encoding,
+                        std::string_view tail) {
   switch (encoding) {
     case FileEncoding::kUtf8Bom:
-      return std::string(kUtf8Bom).append(text).append(kCrLf);
+      return std::string(kUtf8Bom).append(text).append(tail);
     case FileEncoding::kUtf16Le:
     case FileEncoding::kUtf16Be: {
       const bool bigEndian = encoding == FileEncoding::kUtf16Be;
       return std::string(bigEndian ? kUtf16BeBom : kUtf16LeBom)
           .append(Utf8ToUtf16(text, bigEndian))
-          .append(Utf8ToUtf16(kCrLf, bigEndian));
+          .append(Utf8ToUtf16(tail, bigEndian));
     }
     case FileEncoding::kAnsi:
       break;
   }
-  return TextFileBytes(os, text).append(kCrLf);
-}
-
-std::string TextFileBytes(Platform& os, std::string_view text) {
   // A text the code page cannot hold whole goes as UTF-8 behind a byte
   // order mark, as Notepad writes it: "?" for every letter the code page
   // lacks would be lost data.
   std::string bytes = os.ToAnsi(text);
   if (os.SavesUnicodeBeyondTheCodePage() && os.FromAnsi(bytes) != text)
-    return std::string(kUtf8Bom).append(text);
-  return bytes;
+    return EncodedText(os, text, FileEncoding::kUtf8Bom, tail);
+  return bytes.append(tail);
+}
+
+}  // namespace
+
+LineEnds LineEndsOf(std::string_view text) {
+  bool crLf = false;
+  bool lf = false;
+  bool cr = false;
+  for (std::size_t at = text.find_first_of("\r\n"); at != std::string_view::npos;
+       at = text.find_first_of("\r\n", at + 1)) {
+    if (text[at] == '\n') {
+      lf = true;
+    } else if (at + 1 < text.size() && text[at + 1] == '\n') {
+      crLf = true;
+      ++at;
+    } else {
+      cr = true;
+    }
+  }
+  if (static_cast<int>(crLf) + static_cast<int>(lf) + static_cast<int>(cr) > 1)
+    return LineEnds::kMixed;
+  if (lf) return LineEnds::kLf;
+  return cr ? LineEnds::kCr : LineEnds::kCrLf;
+}
+
+std::string ReportFileBytes(Platform& os, std::string_view text, FileEncoding encoding) {
+  return EncodedText(os, text, encoding, kCrLf);
+}
+
+std::string TextFileBytes(Platform& os, std::string_view text, FileEncoding encoding) {
+  return EncodedText(os, text, encoding, {});
 }
 
 FileText TextOfFileBytes(Platform& os, const std::string& path, std::string_view bytes) {
@@ -66,6 +92,7 @@ FileText TextOfFileBytes(Platform& os, const std::string& path, std::string_view
       Refuse(path, "it is not text in this system's code page");
   }
   if (file.text.find('\0') != std::string::npos) Refuse(path, kNul);
+  file.lineEnds = LineEndsOf(file.text);
   return file;
 }
 

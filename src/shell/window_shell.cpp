@@ -1,5 +1,6 @@
 #include "shell/window_shell.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <utility>
@@ -72,9 +73,69 @@ std::optional<PixelRect> TextBoxPixels(int innerWidth, int innerHeight, double d
                    TwipsToPixels(size->width, dpiX), TwipsToPixels(size->height, dpiY)};
 }
 
-std::string WithTxtExtension(std::string path) {
-  if (!path.ends_with(".txt")) path += ".txt";
+FileNames FileNamesOf(Platform& os) {
+  return os.WindowsFileNames() ? FileNames::kWindows : FileNames::kExact;
+}
+
+std::string SystemFileName(std::string path, FileNames names) {
+  if (names == FileNames::kWindows) {
+    const auto last = path.find_last_not_of(". ");
+    // A last part of dots and blanks alone ("..") names a folder: left.
+    if (last != std::string::npos && path[last] != '\\' && path[last] != '/') path.resize(last + 1);
+  }
   return path;
+}
+
+bool EndsInTxt(std::string_view path, FileNames names) {
+  constexpr std::string_view kTxt = ".txt";
+  if (names == FileNames::kExact) return path.ends_with(kTxt);
+  const std::string name = SystemFileName(std::string(path), names);
+  if (name.size() < kTxt.size()) return false;
+  const std::string_view end = std::string_view(name).substr(name.size() - kTxt.size());
+  return std::equal(end.begin(), end.end(), kTxt.begin(), [](char a, char b) {
+    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+  });
+}
+
+std::string WithTxtExtension(std::string path, FileNames names) {
+  path = SystemFileName(std::move(path), names);
+  if (!EndsInTxt(path, names)) path += ".txt";
+  return path;
+}
+
+std::string WithCrLf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find_first_of("\r\n", at);
+    out.append(text.substr(at, end - at));
+    if (end == std::string_view::npos) break;
+    out.append("\r\n");
+    at = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
+  }
+  return out;
+}
+
+std::string WithLineEnds(std::string text, LineEnds ends) {
+  if (ends != LineEnds::kLf && ends != LineEnds::kCr) return text;
+  // In place: each CR LF becomes one byte, so the text only shrinks.
+  std::size_t to = 0;
+  for (std::size_t from = 0; from < text.size(); ++from) {
+    if (text[from] == '\r' && from + 1 < text.size() && text[from + 1] == '\n') {
+      text[to++] = ends == LineEnds::kLf ? '\n' : '\r';
+      ++from;
+    } else {
+      text[to++] = text[from];
+    }
+  }
+  text.resize(to);
+  return text;
+}
+
+bool TextBoxBends(std::string_view text) {
+  for (const std::string_view separator : {"\xE2\x80\xA9", "\xEF\xB7\x90", "\xEF\xB7\x91"})
+    if (text.find(separator) != std::string_view::npos) return true;
+  return false;
 }
 
 WindowShell::WindowShell(Platform& os, UiHost& host) : os_(os), host_(host) {}
@@ -126,7 +187,10 @@ void WindowShell::Run(Command command) {
   }
 }
 
-void WindowShell::TextEdited() { SetEdited(true); }
+void WindowShell::TextEdited() {
+  asOpened_.reset();  // from now on the text box's text is the one to save
+  SetEdited(true);
+}
 
 std::string WindowShell::Caption() const {
   return (edited_ ? std::string(kEditedMark) : std::string()) + std::string(kMainCaption);
@@ -160,6 +224,9 @@ void WindowShell::BuildReport() {
   Busy busy(host_);
   currentFile_.clear();
   encoding_ = FileEncoding::kAnsi;
+  lineEnds_ = LineEnds::kCrLf;
+  report_ = true;
+  asOpened_.reset();
   host_.SetText({});
   veyrant::BuildReport(os_, state_);
   host_.SetText(state_.ReportText);
@@ -169,6 +236,9 @@ void WindowShell::BuildReport() {
 void WindowShell::ShowReport(ReportState report) {
   currentFile_.clear();
   encoding_ = FileEncoding::kAnsi;
+  lineEnds_ = LineEnds::kCrLf;
+  report_ = true;
+  asOpened_.reset();
   state_ = std::move(report);
   host_.SetText(state_.ReportText);
   SetEdited(false);
@@ -181,8 +251,8 @@ std::string WindowShell::DefaultFileName() const {
 }
 
 std::string WindowShell::SharedFileName() const {
-  std::string name = DefaultFileName();
-  if (name.ends_with(".txt")) name.resize(name.size() - 4);
+  std::string name = SystemFileName(DefaultFileName(), FileNamesOf(os_));
+  if (EndsInTxt(name, FileNamesOf(os_))) name.resize(name.size() - 4);
   return name + "-shared.txt";
 }
 
@@ -191,9 +261,12 @@ std::optional<std::string> WindowShell::AskSaveTarget(std::string offered) {
     // The whole default is offered: a cut one would save to another file.
     const auto chosen = host_.AskSavePath(offered);
     if (!chosen) return std::nullopt;
-    std::string path = WithTxtExtension(*chosen);
-    // The dialog asked only about the name as typed.
-    if (path == *chosen || !os_.FileExists(path) || host_.AskYesNo(OverwriteQuestion(path)))
+    const FileNames names = FileNamesOf(os_);
+    std::string path = WithTxtExtension(*chosen, names);
+    // The dialog asked only about the name as typed, which the system may
+    // take for the same one.
+    if (path == SystemFileName(*chosen, names) || !os_.FileExists(path) ||
+        host_.AskYesNo(OverwriteQuestion(path)))
       return path;
     offered = std::move(path);
   }
@@ -205,9 +278,7 @@ bool WindowShell::SaveReportAs() {
 }
 
 bool WindowShell::WriteReport(const std::string& path) {
-  const auto error = Busily("Cannot write", path, [&] {
-    os_.WriteWholeFile(path, ReportFileBytes(os_, host_.Text(), encoding_));
-  });
+  const auto error = Busily("Cannot write", path, [&] { os_.WriteWholeFile(path, SavedBytes()); });
   if (error) {
     host_.ShowError(*error);  // the file on disk and the current file stay as they were
     return false;
@@ -215,6 +286,12 @@ bool WindowShell::WriteReport(const std::string& path) {
   currentFile_ = path;
   SetEdited(false);
   return true;
+}
+
+std::string WindowShell::SavedBytes() {
+  if (asOpened_) return TextFileBytes(os_, *asOpened_, encoding_);
+  const std::string text = WithLineEnds(host_.Text(), lineEnds_);
+  return report_ ? ReportFileBytes(os_, text, encoding_) : TextFileBytes(os_, text, encoding_);
 }
 
 void WindowShell::SaveForSharing() {
@@ -259,15 +336,22 @@ bool WindowShell::MayEndSession() {
 void WindowShell::ReadReport(const std::string& path) {
   // The whole file first: a failed read leaves the text box as it was.
   FileEncoding encoding = FileEncoding::kAnsi;
+  LineEnds lineEnds = LineEnds::kCrLf;
+  std::optional<std::string> asOpened;
   bool whole = false;
   loading_ = true;
   const auto error = Busily("Cannot open", path, [&] {
-    FileText file;
+    std::string shown;
     // A big file takes seconds to read and check: off the window's thread.
-    host_.RunAside([&] { file = TextOfFileBytes(os_, path, os_.ReadWholeFile(path)); });
+    host_.RunAside([&] {
+      FileText file = TextOfFileBytes(os_, path, os_.ReadWholeFile(path));
+      encoding = file.encoding;
+      lineEnds = file.lineEnds;
+      if (lineEnds == LineEnds::kMixed || TextBoxBends(file.text)) asOpened = file.text;
+      shown = lineEnds == LineEnds::kCrLf ? std::move(file.text) : WithCrLf(file.text);
+    });
     if (closeAsked_) return;
-    encoding = file.encoding;
-    whole = host_.LoadText(file.text);
+    whole = host_.LoadText(shown);
   });
   loading_ = false;
   if (closeAsked_) {
@@ -287,6 +371,9 @@ void WindowShell::ReadReport(const std::string& path) {
   if (!whole) return;
   currentFile_ = path;
   encoding_ = encoding;
+  lineEnds_ = lineEnds;
+  report_ = false;
+  asOpened_ = std::move(asOpened);
   SetEdited(false);
 }
 

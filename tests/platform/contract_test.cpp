@@ -95,6 +95,7 @@ TEST(Seam, WithoutABackendEveryCallRaisesNamingItAndConventionsGiveTheirDefaults
   EXPECT_EQ(none.ToBufferText("a\xC3\x84"), "a\xC3\x84");
   EXPECT_FALSE(none.SavesUnicodeBeyondTheCodePage());
   EXPECT_EQ(none.PathSeparator(), '\\');
+  EXPECT_FALSE(none.WindowsFileNames()) << "names are their bytes";
 }
 
 // ---- every backend ----
@@ -373,6 +374,30 @@ TYPED_TEST(SeamContract, AWriteReplacesTheFileWholeAndLeavesNothingElse) {
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"report.txt"}) << "no temporary file left";
   EXPECT_TRUE(os.FileExists(path));
   EXPECT_TRUE(os.FileExists(PathText(folder.Path()))) << "a folder";
+}
+
+// Past Windows' old MAX_PATH of 260 characters a file is written, read and
+// found as any other (on Windows through the "\\?\" form).
+TYPED_TEST(SeamContract, APathOfAnyLengthIsWrittenReadAndFound) {
+  Platform& os = this->backend;
+  Scratch folder;
+  std::vector<fs::path> made{folder.Path()};
+  while (PathText(made.back()).size() < 400) {
+    made.push_back(made.back() / std::string(100, 'd'));
+    fs::create_directory(made.back());
+  }
+  const fs::path file = made.back() / "report.txt";
+  const std::string path = PathText(file);
+  EXPECT_FALSE(os.FileExists(path));
+  os.WriteWholeFile(path, "first");
+  os.WriteWholeFile(path, "second");
+  EXPECT_TRUE(os.FileExists(path));
+  EXPECT_EQ(os.ReadWholeFile(path), "second");
+  // Taken down one name at a time: MinGW's folder walk stops at MAX_PATH.
+  std::error_code ignored;
+  fs::remove(file, ignored);
+  for (auto at = made.rbegin(); at + 1 != made.rend(); ++at)
+    EXPECT_TRUE(fs::remove(*at, ignored)) << "nothing else left in " << PathText(*at);
 }
 
 TYPED_TEST(SeamContract, FailedFileCallsNameTheFileAndTheReason) {

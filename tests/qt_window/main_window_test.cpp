@@ -407,7 +407,7 @@ TEST_F(RealWindow, BigOpenKeepsTheWindowRunningAndArrivesWhole) {
   EXPECT_EQ(form.Shell().CurrentFile(), In("big.txt"));
   dialogs.answers = {In("big.txt")};
   Trigger(form, "MnuFileSave");
-  EXPECT_TRUE(ReadBytes(In("big.txt")) == bytes + "\r\n") << "saved back whole";
+  EXPECT_TRUE(ReadBytes(In("big.txt")) == bytes) << "saved back whole, as it was";
 
   Trigger(form, "MnuFileVeyrant");  // and a report after it
   EXPECT_TRUE(ReportText(form).toPlainText().startsWith("[General]\n"));
@@ -437,8 +437,49 @@ TEST_F(RealWindow, BytesOnDiskFromWhatWasTyped) {
   EXPECT_EQ(reportText.toPlainText(), "abc\n") << "the CR LF shows as a line break";
   dialogs.answers = {In("abc.txt")};
   Trigger(form, "MnuFileSave");
-  EXPECT_EQ(ReadBytes(In("abc.txt")), "abc\r\n\r\n");
+  EXPECT_EQ(ReadBytes(In("abc.txt")), "abc\r\n") << "the opened file as it was";
   EXPECT_TRUE(dialogs.warnings.empty());
+}
+
+// Qt's text box keeps lines as blocks, whatever ended them; the file's own
+// line ends go back with Save, and a line typed in takes them too.
+TEST_F(RealWindow, OpenThenSaveKeepsTheFilesLineEnds) {
+  struct Case {
+    std::string bytes;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"abc\r\ndef\r\n", "CR LF"},
+      {"abc\ndef\n", "LF"},
+      {"abc\rdef", "CR, no closing line end"},
+      {"a\r\nb\nc\rd\r\r\n", "mixed"},
+      {"para\xE2\x80\xA9graph\xEF\xB7\x90\n", "characters Qt takes for line ends"},
+      {std::string("\xFF\xFE"
+                   "a\0\n\0b\0",
+                   8),
+       "UTF-16 with LF"},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(In("f.txt"), c.bytes);
+    dialogs.answers = {In("f.txt"), In("f.txt")};
+    Trigger(form, "MnuFileOpen");
+    ASSERT_TRUE(dialogs.warnings.empty()) << c.why << ": " << dialogs.warnings[0];
+    Trigger(form, "MnuFileSave");
+    EXPECT_EQ(ReadBytes(In("f.txt")), c.bytes) << c.why;
+  }
+
+  form.ShowCentered();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  WriteBytes(In("lf.txt"), "one\ntwo\n");
+  dialogs.answers = {In("lf.txt"), In("lf.txt")};
+  Trigger(form, "MnuFileOpen");
+  QPlainTextEdit& reportText = ReportText(form);
+  reportText.moveCursor(QTextCursor::End);
+  QTest::keyClicks(&reportText, "three");
+  QTest::keyClick(&reportText, Qt::Key_Return);
+  EXPECT_TRUE(form.Shell().Edited());
+  Trigger(form, "MnuFileSave");
+  EXPECT_EQ(ReadBytes(In("lf.txt")), "one\ntwo\nthree\n");
 }
 
 // Root may write into any folder; with its file-system user set to nobody
@@ -506,7 +547,8 @@ TEST_F(RealWindow, FailedSavesKeepTheOldFileAndTheWindow) {
                                  std::filesystem::perm_options::add);
     dialogs.answers = {In("elsewhere.txt")};
     Trigger(form, "MnuFileSave");
-    EXPECT_EQ(ReadBytes(In("elsewhere.txt")), "edited\r\n") << "the window goes on working";
+    EXPECT_EQ(ReadBytes(In("elsewhere.txt")), "edited")
+        << "the window goes on working; an opened file's text gets no CR LF added";
   }
 }
 

@@ -24,18 +24,50 @@ struct Shell : ::testing::Test {
   WindowShell window{os, host};
 };
 
-TEST(TxtRule, AppendsUnlessExactlyDotTxt) {
+TEST(TxtRule, AppendsUnlessTheNameEndsInTxtAsTheSystemReadsIt) {
   struct Case {
-    const char *chosen, *written, *why;
+    const char *chosen, *linux, *windows, *why;
   };
   const Case cases[] = {
-      {"/r/ws01", "/r/ws01.txt", "no extension"},
-      {"/r/ws01.txt", "/r/ws01.txt", "already .txt"},
-      {"/r/WS01.TXT", "/r/WS01.TXT.txt", "case-sensitive"},
-      {"/r/notes.text", "/r/notes.text.txt", "another extension"},
-      {"txt", "txt.txt", "shorter than four characters"},
+      {"/r/ws01", "/r/ws01.txt", "/r/ws01.txt", "no extension"},
+      {"/r/ws01.txt", "/r/ws01.txt", "/r/ws01.txt", "already .txt"},
+      {"C:\\sv\\OLD.TXT", "C:\\sv\\OLD.TXT.txt", "C:\\sv\\OLD.TXT",
+       "Windows names are one name in any case"},
+      {"/r/a.Txt", "/r/a.Txt.txt", "/r/a.Txt", "mixed case"},
+      {"C:\\sv\\rep.txt.", "C:\\sv\\rep.txt..txt", "C:\\sv\\rep.txt",
+       "Windows drops a name's trailing dots"},
+      {"C:\\sv\\rep2.txt ", "C:\\sv\\rep2.txt .txt", "C:\\sv\\rep2.txt", "and its trailing blanks"},
+      {"C:\\sv\\rep. ", "C:\\sv\\rep. .txt", "C:\\sv\\rep.txt",
+       "the dot Windows drops is not kept before .txt"},
+      {"/r/notes.text", "/r/notes.text.txt", "/r/notes.text.txt", "another extension"},
+      {"txt", "txt.txt", "txt.txt", "shorter than four characters"},
+      {"C:\\sv\\..", "C:\\sv\\...txt", "C:\\sv\\...txt", "a folder's dots stay"},
   };
-  for (const auto& c : cases) EXPECT_EQ(WithTxtExtension(c.chosen), c.written) << c.why;
+  for (const auto& c : cases) {
+    EXPECT_EQ(WithTxtExtension(c.chosen, FileNames::kExact), c.linux) << c.why;
+    EXPECT_EQ(WithTxtExtension(c.chosen, FileNames::kWindows), c.windows) << c.why;
+  }
+}
+
+// The Save dialog asked about the name chosen: a name Windows takes for
+// the same file is written, not another one beside it, and nothing more is
+// asked.
+TEST(TxtRule, SaveOnWindowsWritesTheFileTheDialogAskedAbout) {
+  for (const char* chosen : {"C:\\sv\\OLD.TXT", "C:\\sv\\OLD.TXT.", "C:\\sv\\OLD.TXT "}) {
+    testing::FakePlatform os;
+    os.answer.WindowsFileNames = [] { return true; };
+    testing::ScriptedHost host;
+    WindowShell window(os, host);
+    os.files["C:\\sv\\OLD.TXT"] = "old";
+    host.text = "new";
+    host.answers = {chosen};
+    window.SaveReportAs();
+    EXPECT_TRUE(host.questions.empty()) << chosen;
+    EXPECT_EQ(os.files["C:\\sv\\OLD.TXT"], "new\r\n") << chosen;
+    EXPECT_EQ(os.files.count("C:\\sv\\OLD.TXT.txt"), 0u) << chosen;
+    EXPECT_EQ(window.CurrentFile(), "C:\\sv\\OLD.TXT") << chosen;
+    EXPECT_EQ(window.SharedFileName(), "C:\\sv\\OLD-shared.txt") << chosen;
+  }
 }
 
 TEST_F(Shell, DefaultNameFollowsComputerNameCurrentFileAndReportRuns) {
@@ -81,12 +113,108 @@ TEST_F(Shell, LongCurrentFileIsOfferedWhole) {
 TEST_F(Shell, SavedBytesAndOpenedText) {
   host.text = "abc";
   window.WriteReport("/r/a.txt");
-  EXPECT_EQ(os.files["/r/a.txt"], "abc\r\n");
+  EXPECT_EQ(os.files["/r/a.txt"], "abc\r\n") << "a report's text and CR LF";
   window.ReadReport("/r/a.txt");
   EXPECT_EQ(host.text, "abc\r\n") << "bytes as they are";
   window.WriteReport("/r/a.txt");
-  EXPECT_EQ(os.files["/r/a.txt"].size(), 7u);
+  EXPECT_EQ(os.files["/r/a.txt"], "abc\r\n") << "an opened file back as it was";
   EXPECT_EQ(host.busyDepth, 0);
+}
+
+// A front end whose text box turns every line end into CR LF, as Qt's does,
+// and also the characters Qt takes for line ends.
+struct BendingHost : testing::ScriptedHost {
+  std::string Text() override {
+    std::string bent = text;
+    for (const std::string_view separator : {"\xE2\x80\xA9", "\xEF\xB7\x90", "\xEF\xB7\x91"})
+      for (auto at = bent.find(separator); at != std::string::npos; at = bent.find(separator))
+        bent.replace(at, separator.size(), "\n");
+    return WithCrLf(bent);
+  }
+};
+
+// Open then Save gives the file back byte for byte, whatever its line ends
+// and its encoding: the text box shows CR LF, Save puts the file's own back.
+TEST(ShellRoundTrip, AFileOpenedAndSavedIsTheSameFile) {
+  struct Case {
+    std::string bytes;
+    std::string shown;  // what the text box is given
+    LineEnds ends;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"abc\r\ndef\r\n", "abc\r\ndef\r\n", LineEnds::kCrLf, "CR LF, closing CR LF: none added"},
+      {"abc\r\ndef", "abc\r\ndef", LineEnds::kCrLf, "no closing line end: none added"},
+      {"abc\ndef\n", "abc\r\ndef\r\n", LineEnds::kLf, "LF stays LF"},
+      {"abc\rdef\r", "abc\r\ndef\r\n", LineEnds::kCr, "CR stays CR"},
+      {"a\r\nb\nc\rd\r\r\n", "a\r\nb\r\nc\r\nd\r\n\r\n", LineEnds::kMixed,
+       "each line end as it was"},
+      {"", "", LineEnds::kCrLf, "an empty file stays empty"},
+      {"\n\n", "\r\n\r\n", LineEnds::kLf, "empty lines"},
+      {std::string("\xFF\xFE"
+                   "a\0\n\0b\0\n\0",
+                   10),
+       "a\r\nb\r\n", LineEnds::kLf, "UTF-16 keeps its length"},
+      {std::string("\xFE\xFF\0a\0\r\0b", 8), "a\r\nb", LineEnds::kCr, "UTF-16 big-endian"},
+      {"\xEF\xBB\xBF"
+       "a\nb\r\n",
+       "a\r\nb\r\n", LineEnds::kMixed, "UTF-8 with its mark"},
+      {"para\xE2\x80\xA9graph\r\nframe\xEF\xB7\x90\xEF\xB7\x91\r\n",
+       "para\xE2\x80\xA9graph\r\nframe\xEF\xB7\x90\xEF\xB7\x91\r\n", LineEnds::kCrLf,
+       "characters a text box takes for line ends"},
+  };
+  for (const auto& c : cases) {
+    testing::FakePlatform os;
+    BendingHost host;
+    WindowShell window(os, host);
+    os.files["/r/f.txt"] = c.bytes;
+    window.ReadReport("/r/f.txt");
+    ASSERT_TRUE(host.errors.empty()) << c.why << ": " << host.errors[0];
+    EXPECT_EQ(host.text, c.shown) << c.why;
+    EXPECT_EQ(window.FileLineEnds(), c.ends) << c.why;
+    window.WriteReport("/r/f.txt");
+    EXPECT_EQ(os.files["/r/f.txt"], c.bytes) << c.why;
+    window.WriteReport("/r/f.txt");
+    EXPECT_EQ(os.files["/r/f.txt"], c.bytes) << "and again: " << c.why;
+  }
+}
+
+// Edits are saved with the file's own line ends, nothing added; a file that
+// mixed them, with the text box's CR LF. A report is saved as ever.
+TEST(ShellRoundTrip, EditsTakeTheFilesLineEnds) {
+  struct Case {
+    std::string bytes;
+    std::string saved;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"abc\ndef\n", "abc\ndef\nnew\n", "LF"},
+      {"abc\rdef", "abc\rdef\rnew\r", "CR"},
+      {"abc\r\ndef", "abc\r\ndef\r\nnew\r\n", "CR LF"},
+      {"a\nb\r\n", "a\r\nb\r\nnew\r\n", "mixed: CR LF"},
+      {"para\xE2\x80\xA9graph\n", "para\ngraph\nnew\n", "what the text box bent stays bent"},
+  };
+  for (const auto& c : cases) {
+    testing::FakePlatform os;
+    BendingHost host;
+    WindowShell window(os, host);
+    os.files["/r/f.txt"] = c.bytes;
+    window.ReadReport("/r/f.txt");
+    host.text = host.Text() + (host.Text().ends_with("\r\n") ? "" : "\r\n") + "new\r\n";
+    window.TextEdited();
+    window.WriteReport("/r/f.txt");
+    EXPECT_EQ(os.files["/r/f.txt"], c.saved) << c.why;
+  }
+
+  testing::FakePlatform os;
+  BendingHost host;
+  WindowShell window(os, host);
+  os.files["/r/f.txt"] = "abc\n";
+  window.ReadReport("/r/f.txt");
+  window.BuildReport();
+  window.WriteReport("/r/f.txt");
+  EXPECT_EQ(os.files["/r/f.txt"], window.State().ReportText + "\r\n")
+      << "a report after an opened file: its CR LF, and the closing one";
 }
 
 TEST_F(Shell, ReportReplacesAnOpenedFileAndIsBuiltBusy) {
@@ -300,10 +428,12 @@ TEST_F(Shell, SaveKeepsTheEncodingOfTheFileOpened) {
   window.ReadReport("/r/u16.txt");
   EXPECT_EQ(host.text, "ab");
   EXPECT_EQ(window.Encoding(), FileEncoding::kUtf16Le);
+  host.text = "abc";
+  window.TextEdited();
   window.WriteReport("/r/u16.txt");
   EXPECT_EQ(os.files["/r/u16.txt"], std::string("\xFF\xFE"
-                                                "a\0b\0\r\0\n\0",
-                                                10));
+                                                "a\0b\0c\0",
+                                                8));
   window.BuildReport();
   EXPECT_EQ(window.Encoding(), FileEncoding::kAnsi);
 }

@@ -128,8 +128,8 @@ TEST(EdgeReport, EveryTextIsWhole) {
   EXPECT_TRUE(bytes.starts_with(kMark)) << "UTF-8 behind its byte order mark";
 }
 
-// Folders past MAX_PATH take the report like any other: no memory damage,
-// no file left behind but the report. The lengths of the folders that
+// Folders past MAX_PATH take the report like any other, and give it back to
+// --compare: no memory damage, no file left behind but the report. The lengths of the folders that
 // once broke the heap, in a folder of the host reached through Z: (in the
 // prefix's folder, which is this build's alone).
 TEST(EdgeReport, FoldersOfAnyLength) {
@@ -150,6 +150,11 @@ TEST(EdgeReport, FoldersOfAnyLength) {
     const wine::Run run = Veyrant(L"--report " + Quoted(file.substr(4)));
     EXPECT_EQ(run.exitCode, 0u) << length << ": " << run.err;
     EXPECT_TRUE(TextOfFile(wine::FileBytes(file)).starts_with(L"[General]\r\n")) << length;
+    // And read back from there, as Open reads.
+    const wine::Run compare =
+        Veyrant(L"--compare " + Quoted(file.substr(4)) + L" " + Quoted(file.substr(4)));
+    EXPECT_EQ(compare.exitCode, 0u) << length << ": " << compare.err;
+    EXPECT_EQ(compare.err, "") << length;
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
     std::vector<std::wstring> names;
@@ -396,6 +401,10 @@ TEST_F(EdgeWindow, SaveAndOpenKeepEveryName) {
     WriteFile(f, other.data(), static_cast<DWORD>(other.size()), &written, nullptr);
     CloseHandle(f);
 
+    // A report's text box, whose Save adds the closing CR LF (the file the
+    // last round opened would go back with nothing added).
+    Choose(VEYRANT_IDM_REPORT);
+    wine::WaitUntil([&] { return wine::TextOf(reportText_).starts_with(L"[General]"); });
     const std::wstring text = L"caf\u00E9 \u041F\u0440\u0438\u0432\u0435\u0442 \u5927\u962A";
     SendMessageW(reportText_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     const std::wstring path = folder / c.name;

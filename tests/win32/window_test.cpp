@@ -540,6 +540,87 @@ TEST_F(MainWindowTest, OpenOffersAllFilesAndNoGoesBackToTheSaveDialog) {
   EXPECT_EQ(wine::FileBytes(folder / L"report.txt"), "") << "the old file as it was";
 }
 
+// Windows takes "OLD.TXT", "rep.txt." and "rep2.txt " for the files the
+// dialog asked about: Save writes those, after the dialog's own question,
+// and no "OLD.TXT.txt" beside them.
+TEST_F(MainWindowTest, SaveWritesTheFileAsWindowsNamesIt) {
+  wine::ScratchFolder folder;
+  struct Case {
+    const wchar_t* typed;
+    const wchar_t* written;
+  };
+  const Case cases[] = {
+      {L"OLD.TXT", L"OLD.TXT"}, {L"rep.txt.", L"rep.txt"}, {L"rep2.txt ", L"rep2.txt"}};
+  for (const Case& c : cases) {
+    HANDLE old = CreateFileW((folder / c.written).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             0, nullptr);
+    DWORD written = 0;
+    WriteFile(old, "old", 3, &written, nullptr);
+    CloseHandle(old);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.typed));
+    SendMessageW(reportText_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"new"));
+    Choose(VEYRANT_IDM_SAVE);
+    HWND save = WaitForDialog([](HWND w) { return !wine::OfferedName(w).empty(); });
+    ASSERT_NE(save, nullptr);
+    AnswerFileDialog(save, folder / c.typed);
+    // The dialog may ask whether to replace the file; Yes.
+    EXPECT_TRUE(WaitUntil([&] {
+      if (HWND ask = wine::FindWindowOf(process_.dwProcessId, [&](HWND w) {
+            return w != save && GetDlgItem(w, IDYES) != nullptr;
+          }))
+        Press(ask, IDYES);
+      return wine::FileBytes(folder / c.written) == "new\r\n";
+    }));
+    ASSERT_TRUE(WaitUntilGone(save));
+  }
+  std::vector<std::wstring> names = folder.Names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"OLD.TXT", L"rep.txt", L"rep2.txt"}));
+}
+
+// Open then Save gives a file back as it was: the text box shows each line
+// end as a line break, in the CR LF it wants; Save puts the file's own line
+// ends back and adds nothing.
+TEST_F(MainWindowTest, OpenThenSaveGivesTheFileBackAsItWas) {
+  wine::ScratchFolder folder;
+  struct Case {
+    std::string bytes;
+    std::wstring shown;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"abc\r\ndef\r\n", L"abc\r\ndef\r\n", "CR LF: no CR LF added"},
+      {"abc\ndef\n", L"abc\r\ndef\r\n", "LF"},
+      {"abc\rdef", L"abc\r\ndef", "CR"},
+      {"a\r\nb\nc", L"a\r\nb\r\nc", "mixed"},
+      {std::string("\xFF\xFE"
+                   "a\0\n\0b\0",
+                   8),
+       L"a\r\nb", "UTF-16 with LF"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::wstring opened = folder / (L"in" + std::to_wstring(++n) + L".txt");
+    const std::wstring saved = folder / (L"out" + std::to_wstring(n) + L".txt");
+    HANDLE file = CreateFileW(opened.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, c.bytes.data(), static_cast<DWORD>(c.bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    OpenThroughDialog(opened);
+    EXPECT_TRUE(WaitUntil([&] { return TextOf(ReportText()) == c.shown; }));
+    Choose(VEYRANT_IDM_SAVE);
+    HWND save = WaitForDialog([](HWND w) { return !wine::OfferedName(w).empty(); });
+    ASSERT_NE(save, nullptr);
+    AnswerFileDialog(save, saved);
+    ASSERT_TRUE(WaitUntilGone(save));
+    EXPECT_TRUE(WaitUntil([&] { return !wine::FileBytes(saved).empty(); }));
+    EXPECT_EQ(wine::FileBytes(saved), c.bytes);
+  }
+}
+
 // Save for Sharing: the text box with the report's names hidden, under
 // the name Save proposes with "-shared".
 TEST_F(MainWindowTest, SaveForSharingHidesTheNames) {

@@ -10,7 +10,8 @@
 //   refused;
 // - our own standard output or error, a device, a FIFO: written as a stream;
 // - anything else (a folder, a socket, a FIFO nobody reads): refused.
-// Set-user-id and set-group-id bits are never kept.
+// Set-user-id and set-group-id bits are never kept. A signal that ends the
+// program while the temporary file exists (TERM, INT, HUP) takes it along.
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -19,6 +20,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -162,12 +165,74 @@ bool CopyAttributes(int from, int to) {
   return true;
 }
 
+// The temporary files being written, for the handler of the signals that
+// end the program: it can only read what is there, so each is a name and
+// the process that made it (a child forked meanwhile must leave it alone).
+struct Temporary {
+  std::atomic<const char*> name{nullptr};
+  std::atomic<pid_t> owner{0};
+};
+static_assert(std::atomic<const char*>::is_always_lock_free);
+std::array<Temporary, 8> gTemporaries;
+constexpr std::array kEndingSignals = {SIGTERM, SIGINT, SIGHUP};
+
+void RemoveTemporaries(int signal) {
+  const int saved = errno;
+  const pid_t self = ::getpid();
+  for (Temporary& temporary : gTemporaries)
+    if (const char* name = temporary.name.load(); name != nullptr && temporary.owner == self)
+      ::unlink(name);
+  // SA_RESETHAND gave the signal its own action back: raised again, it ends
+  // the process as it would have once the handler returns.
+  ::raise(signal);
+  errno = saved;
+}
+
+// A name that goes if a signal ends the program while it is registered.
+// Registered before the file is made, so there is no moment when it exists
+// unregistered; an unlink of a name not made yet does nothing. A signal the
+// program ignores, or handles itself, is left as it is.
+class RemovedOnSignal {
+public:
+  explicit RemovedOnSignal(const char* name) {
+    for (const int signal : kEndingSignals) {
+      struct sigaction now {};
+      if (::sigaction(signal, nullptr, &now) != 0 || now.sa_handler != SIG_DFL ||
+          (now.sa_flags & SA_SIGINFO) != 0)
+        continue;
+      struct sigaction catcher {};
+      catcher.sa_handler = RemoveTemporaries;
+      catcher.sa_flags = static_cast<int>(SA_RESETHAND);
+      sigemptyset(&catcher.sa_mask);
+      ::sigaction(signal, &catcher, nullptr);
+    }
+    // Both are set before the file is made.
+    for (Temporary& temporary : gTemporaries) {
+      const char* free = nullptr;
+      if (temporary.name.compare_exchange_strong(free, name)) {
+        temporary.owner = ::getpid();
+        slot_ = &temporary;
+        return;
+      }
+    }
+  }
+  RemovedOnSignal(const RemovedOnSignal&) = delete;
+  RemovedOnSignal& operator=(const RemovedOnSignal&) = delete;
+  ~RemovedOnSignal() {
+    if (slot_ != nullptr) slot_->name = nullptr;
+  }
+
+private:
+  Temporary* slot_ = nullptr;
+};
+
 // A complete new file beside `name` renamed over it. False, with nothing
 // left behind, when the old file's owner, group or ACLs could not be given
 // to it; a failed write raises.
 bool Replace(const std::string& name, const std::string& shown, const struct stat* old, int oldFd,
              std::string_view bytes) {
   std::string temp = FolderOf(name) + "/.veyrant-XXXXXX";
+  const RemovedOnSignal removedOnSignal(temp.c_str());
   Fd fd(::mkstemp(temp.data()));
   // A folder that takes no new file is a refusal: the old file stays whole.
   if (fd.get() < 0) Fail("Cannot write", shown, errno);

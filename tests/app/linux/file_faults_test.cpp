@@ -190,6 +190,37 @@ TEST_F(ShellFaults, HundredMegabytesAreReadWhole) {
   EXPECT_EQ(window.CurrentFile(), file.string());
 }
 
+// A file of exactly the size Open takes, with the line ends of Linux, goes
+// back as it was: it does not grow past what the next Open takes.
+TEST_F(ShellFaults, AFileAtTheLimitIsSavedBackAsItWas) {
+  InLocale locale("C.UTF-8");
+  LinuxPlatform os;
+  WindowShell window(os, host);
+  const fs::path file = folder.path / "limit.txt";
+  {
+    std::string bytes;
+    const std::string line = "Physical Memory = 24 102 Mb\n";
+    while (bytes.size() + line.size() <= kWholeFileLimit) bytes += line;
+    bytes.append(kWholeFileLimit - bytes.size(), '.');
+    WriteFile(file, bytes);
+  }
+  const std::uintmax_t size = fs::file_size(file);
+  ASSERT_EQ(size, kWholeFileLimit);
+  window.ReadReport(file.string());
+  ASSERT_TRUE(host.errors.empty()) << host.errors[0];
+  EXPECT_EQ(window.FileLineEnds(), LineEnds::kLf);
+  EXPECT_EQ(host.text.substr(0, 29), "Physical Memory = 24 102 Mb\r\n") << "CR LF in the text box";
+  host.answers = {file.string()};
+  window.SaveReportAs();
+  EXPECT_TRUE(host.errors.empty()) << host.errors[0];
+  EXPECT_EQ(fs::file_size(file), size) << "no CR added, no closing CR LF";
+  const std::string saved = ReadFile(file);
+  EXPECT_EQ(saved.find('\r'), std::string::npos);
+  host.text.clear();
+  window.ReadReport(file.string());
+  EXPECT_TRUE(host.errors.empty()) << "Open takes it again: " << host.errors[0];
+}
+
 // What Open takes is what a Save writes back unchanged: in a UTF-8 locale
 // UTF-8 text, in the C locale ASCII; never a NUL byte. Anything else gives
 // one message and changes nothing.
@@ -239,10 +270,10 @@ TEST_F(ShellFaults, OddBytesComeBackWholeOrNotAtAll) {
     }
     EXPECT_TRUE(shell.errors.empty()) << test.why;
     EXPECT_EQ(shell.text, test.bytes) << test.why;
-    // Save back over the same file: its bytes and the closing CR LF.
+    // Save back over the same file: its bytes, nothing added.
     shell.answers = {file.string()};
     window.SaveReportAs();
-    EXPECT_EQ(ReadFile(file), test.bytes + "\r\n") << test.why;
+    EXPECT_EQ(ReadFile(file), test.bytes) << test.why;
   }
 }
 
@@ -253,14 +284,12 @@ TEST_F(ShellFaults, NotepadsUnicodeFilesAreReadAndSavedInTheirEncoding) {
       "[General]\r\nUser = Jos\xC3\xA9 \xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD \xF0\x9F\x98\x80\r\n";
   struct Case {
     std::string bytes;
-    std::string savedEnd;  // CR LF in the file's encoding
     const char* why;
   };
   const Case cases[] = {
-      {"\xEF\xBB\xBF" + text, "\r\n", "UTF-8 with a byte order mark"},
-      {"\xFF\xFE" + Utf8ToUtf16(text, false), std::string("\r\0\n\0", 4),
-       "UTF-16 little-endian, Notepad's Unicode"},
-      {"\xFE\xFF" + Utf8ToUtf16(text, true), std::string("\0\r\0\n", 4), "UTF-16 big-endian"},
+      {"\xEF\xBB\xBF" + text, "UTF-8 with a byte order mark"},
+      {"\xFF\xFE" + Utf8ToUtf16(text, false), "UTF-16 little-endian, Notepad's Unicode"},
+      {"\xFE\xFF" + Utf8ToUtf16(text, true), "UTF-16 big-endian"},
   };
   for (const char* name : {"C.UTF-8", "C"}) {
     InLocale locale(name);
@@ -275,7 +304,7 @@ TEST_F(ShellFaults, NotepadsUnicodeFilesAreReadAndSavedInTheirEncoding) {
       ASSERT_TRUE(shell.errors.empty()) << test.why << ": " << shell.errors[0];
       EXPECT_EQ(shell.text, text) << test.why << " in " << name;
       window.SaveReportAs();
-      EXPECT_EQ(ReadFile(file), test.bytes + test.savedEnd) << test.why << " in " << name;
+      EXPECT_EQ(ReadFile(file), test.bytes) << test.why << " in " << name;
     }
   }
   // A byte order mark that promises what the rest does not keep.

@@ -6,20 +6,31 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/fanotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 
+#include "linux/linux_platform.h"
 #include "run_program.h"
+#include "scripted_host.h"
 #include "shell.h"
+#include "shell/window_shell.h"
 
 namespace veyrant::testing {
 namespace {
@@ -297,6 +308,122 @@ TEST_F(FileTargets, ReadOnlyFileSystemSaysSo) {
   }
   EXPECT_EQ(ReadFile(ro / "old.txt"), kOld);
   umount2(ro.c_str(), MNT_DETACH);
+}
+
+// Holds each open of a file in a folder until it has looked at it; the
+// process that opens a temporary file there (".veyrant-...") is sent the
+// signal first, so the signal comes while that file exists, before a byte
+// of it is written. Stopped, it lets every open go.
+class SignalAtTheTemporaryFile {
+public:
+  SignalAtTheTemporaryFile(const fs::path& folder, int signal)
+      : signal_(signal),
+        fanotify_(fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_LARGEFILE)),
+        stop_(eventfd(0, EFD_CLOEXEC)) {
+    marked_ =
+        fanotify_ >= 0 && fanotify_mark(fanotify_, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD,
+                                        AT_FDCWD, folder.c_str()) == 0;
+    if (marked_) listener_ = std::thread([this] { Listen(); });
+  }
+  SignalAtTheTemporaryFile(const SignalAtTheTemporaryFile&) = delete;
+  SignalAtTheTemporaryFile& operator=(const SignalAtTheTemporaryFile&) = delete;
+  ~SignalAtTheTemporaryFile() {
+    const uint64_t one = 1;
+    static_cast<void>(write(stop_, &one, sizeof one));
+    if (listener_.joinable()) listener_.join();
+    if (fanotify_ >= 0) close(fanotify_);
+    close(stop_);
+  }
+  bool Marked() const { return marked_; }
+  bool Sent() const { return sent_; }
+
+private:
+  void Listen() {
+    for (;;) {
+      pollfd ready[2] = {{fanotify_, POLLIN, 0}, {stop_, POLLIN, 0}};
+      if (poll(ready, 2, -1) < 0 && errno != EINTR) return;
+      if ((ready[1].revents & POLLIN) != 0) return;
+      if ((ready[0].revents & POLLIN) == 0) continue;
+      alignas(fanotify_event_metadata) char events[4096];
+      ssize_t n = read(fanotify_, events, sizeof events);
+      for (auto* event = reinterpret_cast<fanotify_event_metadata*>(events); FAN_EVENT_OK(event, n);
+           event = FAN_EVENT_NEXT(event, n)) {
+        if (event->fd < 0) continue;
+        std::error_code unknown;
+        const fs::path opened =
+            fs::read_symlink("/proc/self/fd/" + std::to_string(event->fd), unknown);
+        if (!sent_ && opened.filename().string().starts_with(".veyrant-")) {
+          kill(event->pid, signal_);
+          sent_ = true;
+        }
+        const fanotify_response allow{event->fd, FAN_ALLOW};
+        static_cast<void>(write(fanotify_, &allow, sizeof allow));
+        close(event->fd);
+      }
+    }
+  }
+
+  int signal_;
+  int fanotify_;
+  int stop_;
+  bool marked_ = false;
+  std::atomic<bool> sent_{false};
+  std::thread listener_;
+};
+
+// The signals a user or a terminal sends to end the program, at their
+// default action, whatever the test was started with.
+void EndingSignalsAtTheirDefault() {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::signal(signal, SIG_DFL);
+}
+
+// TERM, INT or HUP while --report FILE or a big Save writes its temporary
+// file: the process ends by that signal, the old file stays as it was, and
+// the temporary file goes too.
+TEST_F(FileTargets, ASignalThatEndsAWriteTakesTheTemporaryFileAlong) {
+  const fs::path file = dir_ / "report.txt";
+  struct Case {
+    int signal;
+    bool window;  // a Save in a process with a second thread, as the window's
+  };
+  const Case cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}, {SIGTERM, true}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::string(strsignal(test.signal)) + (test.window ? ", a Save" : ""));
+    Write(file, kOld);
+    SignalAtTheTemporaryFile signalling(dir_, test.signal);
+    if (!signalling.Marked()) GTEST_SKIP() << "no fanotify permission events here";
+    int status = -1;
+    if (!test.window) {
+      const Outcome r = RunProgram({VEYRANT_EXE, "--report", file}, EndingSignalsAtTheirDefault);
+      ASSERT_TRUE(r.finished);
+      status = r.status;
+    } else {
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        EndingSignalsAtTheirDefault();
+        std::thread([] {
+          for (;;) pause();
+        }).detach();
+        LinuxPlatform os;
+        ScriptedHost host;
+        WindowShell window(os, host);
+        host.text = std::string(std::size_t{2} << 20, 'x');
+        window.WriteReport(file.string());
+        _exit(0);
+      }
+      int waited = 0;
+      ASSERT_EQ(waitpid(child, &waited, 0), child);
+      status = WIFSIGNALED(waited) ? 128 + WTERMSIG(waited) : WEXITSTATUS(waited);
+    }
+    EXPECT_TRUE(signalling.Sent());
+    EXPECT_EQ(status, 128 + test.signal) << "ended by the signal";
+    EXPECT_EQ(ReadFile(file), kOld) << "the old file as it was";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_))
+      names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"report.txt"}) << "no temporary file left";
+  }
 }
 
 // A Linux file name is bytes: the same name in every locale, never

@@ -21,7 +21,9 @@ class Platform;
 // The answers to the question before edits would be lost, as Notepad asks it.
 enum class SaveChoice { Save, DontSave, Cancel };
 
-// What the shell asks of the front end.
+// What the shell asks of the front end. The texts that cross here have
+// their lines ended by CR LF, as a Windows text box wants them and as the Qt
+// window gives them back; Save puts an opened file's own line ends back.
 class UiHost {
 public:
   virtual ~UiHost() = default;
@@ -117,8 +119,28 @@ std::optional<Size> TextBoxSize(Size inner);
 // The same rule for an inner area measured in pixels: where the text box goes.
 std::optional<PixelRect> TextBoxPixels(int innerWidth, int innerHeight, double dpiX, double dpiY);
 
-// ".txt" is appended unless the path ends in exactly ".txt".
-std::string WithTxtExtension(std::string path);
+// How the system tells file names apart: Linux by their bytes; Windows in
+// any letter case, and without the dots and blanks at a name's end, which
+// it drops.
+enum class FileNames { kExact, kWindows };
+FileNames FileNamesOf(Platform& os);
+// The name as the system takes it: on Windows without its trailing dots and
+// blanks.
+std::string SystemFileName(std::string path, FileNames names);
+// Whether the name ends in ".txt" as the system reads it.
+bool EndsInTxt(std::string_view path, FileNames names);
+// ".txt" is appended unless the name ends in it: exactly ".txt" on Linux,
+// in any letter case on Windows ("OLD.TXT", "rep.txt." stay that file).
+std::string WithTxtExtension(std::string path, FileNames names);
+
+// Every line end of a text (LF, CR, CR LF) made CR LF, for the text box.
+std::string WithCrLf(std::string_view text);
+// The text box's CR LF made the line ends given; kCrLf and kMixed keep them.
+std::string WithLineEnds(std::string text, LineEnds ends);
+// Whether a text holds a character that a text box takes for a line end
+// (Qt's does so with U+2029, U+FDD0 and U+FDD1), which it would give back
+// as CR LF.
+bool TextBoxBends(std::string_view text);
 
 class WindowShell {
 public:
@@ -175,6 +197,7 @@ public:
   const std::string& CurrentFile() const { return currentFile_; }
   // How the next Save stores the text: as the file last opened was.
   FileEncoding Encoding() const { return encoding_; }
+  LineEnds FileLineEnds() const { return lineEnds_; }
   const ReportState& State() const { return state_; }
 
 private:
@@ -186,6 +209,10 @@ private:
   // replacing the ".txt" name the window made, it opens again with it.
   std::optional<std::string> AskSaveTarget(std::string offered);
 
+  // What Save writes: a report with its closing CR LF, as ever; an opened
+  // file as it was, with its own encoding and line ends and nothing added.
+  std::string SavedBytes();
+
   // Runs work under the busy pointer; what went wrong, if anything. Memory
   // that runs out ends in a message too, `what` and the path before it.
   std::optional<std::string> Busily(const std::string& what, const std::string& path,
@@ -196,6 +223,12 @@ private:
   ReportState state_;
   std::string currentFile_;
   FileEncoding encoding_ = FileEncoding::kAnsi;
+  LineEnds lineEnds_ = LineEnds::kCrLf;
+  bool report_ = true;  // the text box holds a report (and its edits), not an opened file
+  // The opened file's text as it was, kept until the first edit where the
+  // text box cannot give it back (line ends of more than one kind, or
+  // characters it takes for line ends).
+  std::optional<std::string> asOpened_;
   bool loading_ = false;
   bool closeAsked_ = false;
   bool edited_ = false;
