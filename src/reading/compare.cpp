@@ -130,6 +130,10 @@ public:
 
   bool SelfChangingAt(std::size_t i) const {
     const ReportLine line = lines_[keyed_[i].line];
+    if (line.kind == LineKind::Bare && line.section == labels::kEnvironment) {
+      const std::string_view body = line.Body();
+      return ChangesByItself(line.section, body.substr(0, body.find('=')));
+    }
     return line.kind == LineKind::Value && ChangesByItself(line.section, line.label);
   }
 

@@ -22,7 +22,10 @@ const std::vector<Section>& ReportSections() {
        .collectors = {Get_OperatingSystem, Get_LastBootState},
        .changesByItself = {kTimeSinceReboot}},
       {.name = kDirectories, .collectors = {Get_SysDirectory, Get_SpecialFolder}},
-      {.name = kEnvironment, .collectors = {Get_Environment}},
+      {.name = kEnvironment,
+       .collectors = {Get_Environment},
+       // What a shell sets for each process it starts.
+       .changesByItself = {"_", "PWD", "OLDPWD", "SHLVL"}},
       {.name = kRegionLocale,
        .blankLineBefore = false,
        .collectors = {Get_RegionLocale},

@@ -15,8 +15,8 @@ namespace veyrant {
 //   + [Printers] Printer(2) = Laser  (HP LaserJet 4)
 //   - [Drives] Drive D: Drive is not ready
 // Unless `all` is set, values that change by themselves (date, time, time
-// since reboot, available, free and used amounts: the lines the section
-// table marks) are not compared.
+// since reboot, available, free and used amounts, the variables a shell sets
+// for each process: the lines the section table marks) are not compared.
 // Every line is Printable.
 std::vector<std::string> CompareReports(const ReportDocument& before, const ReportDocument& after,
                                         bool all);
