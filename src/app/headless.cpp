@@ -15,6 +15,7 @@
 #include "reading/saved_report.h"
 #include "reading/summary.h"
 #include "rules/application.h"
+#include "rules/encoding.h"
 #include "run/report.h"
 
 namespace veyrant {
@@ -86,8 +87,10 @@ int RunReport(const CommandLine& command, Platform& os, std::ostream& out, std::
 
 // A report as Open reads it (Notepad's Unicode files too), else as its
 // bytes read in the code page: compared even where they would not survive a
-// save.
-std::string CompareText(Platform& os, const std::string& path, const std::string& bytes) {
+// save. Without a UTF-16 byte order mark that is the code page's reading
+// either way, made once.
+std::string CompareText(Platform& os, const std::string& path, std::string_view bytes) {
+  if (!bytes.starts_with(kUtf16LeBom) && !bytes.starts_with(kUtf16BeBom)) return os.FromAnsi(bytes);
   try {
     return TextOfFileBytes(os, path, bytes).text;
   } catch (const RuntimeError&) {
@@ -100,9 +103,9 @@ int RunCompare(const CommandLine& command, Platform& os, std::ostream& out, std:
   for (const std::string& path : {command.compareOld, command.compareNew}) {
     try {
       // Compared as read, even where the bytes would not survive a save.
-      std::optional<ReportDocument> report = ReadSavedReport(
-          os.ReadWholeFile(path),
-          [&](std::string_view bytes) { return CompareText(os, path, std::string(bytes)); });
+      std::optional<ReportDocument> report =
+          ReadSavedReport(os.ReadWholeFile(path),
+                          [&](std::string_view bytes) { return CompareText(os, path, bytes); });
       if (!report) {
         err << "veyrant: Cannot compare \"" << path << "\": not a report\n";
         return kExitUnreadable;
@@ -136,9 +139,9 @@ int RunSummary(const CommandLine& command, Platform& os, std::ostream& out, std:
   // are read as --compare reads them.
   for (const std::string& path : command.summaryFiles) {
     try {
-      std::optional<ReportDocument> report = ReadSavedReport(
-          os.ReadWholeFile(path),
-          [&](std::string_view bytes) { return CompareText(os, path, std::string(bytes)); });
+      std::optional<ReportDocument> report =
+          ReadSavedReport(os.ReadWholeFile(path),
+                          [&](std::string_view bytes) { return CompareText(os, path, bytes); });
       if (!report) {
         err << "veyrant: Cannot summarize \"" << path << "\": not a report\n";
         unreadable = true;

@@ -290,8 +290,10 @@ std::optional<ReportDocument> ReadSavedReport(std::string bytes, const AnsiDecod
     std::optional<std::string> fromJson = ReportTextFromJson(bytes);
     if (!fromJson) return std::nullopt;
     text = std::move(*fromJson);
+    std::string().swap(bytes);
   } else {
     text = utf8 ? std::move(bytes) : fromAnsi(bytes);
+    std::string().swap(bytes);  // a large report is not held twice while it is parsed
     // The JSON form that an editor saved again in UTF-16.
     const std::size_t brace = text.find_first_not_of(" \t\r\n");
     if (!utf8 && brace != text.npos && text[brace] == '{') {

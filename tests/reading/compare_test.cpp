@@ -147,10 +147,9 @@ TEST(Compare, WhatChangesByItself) {
   };
   const Case cases[] = {
       {"Windows XP", Fixture(testing::kWindowsReport),
-       with({},
-            {"[Drives] Drive C: Used Space", "[Drives] Drive C: Free Space",
-             "[Drives] Drive H: Used Space", "[Drives] Drive H: Free Space",
-             "[Drives] Hard Disk HDD Used Space", "[Drives] Hard Disk HDD Free Space"})},
+       with({}, {"[Drives] Drive C: Used Space", "[Drives] Drive C: Free Space",
+                 "[Drives] Drive H: Used Space", "[Drives] Drive H: Free Space",
+                 "[Drives] Hard Disk HDD Used Space", "[Drives] Hard Disk HDD Free Space"})},
       {"Linux", Fixture(testing::kLinuxReport),
        with({"[Environment] PWD", "[Environment] OLDPWD"},
             {"[Drives] Drive /: Used Space", "[Drives] Drive /: Free Space",

@@ -1,6 +1,7 @@
 // What changed on a machine: two saved reports compared by section and label.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,19 @@ struct ComparedLine {
   bool valued = false;  // false: the line is its own key (a header, an error, a bare line)
 };
 std::vector<ComparedLine> ComparedLines(const ReportDocument& document);
+
+// The same lines one at a time, each with its key before its turn is known
+// (no " #2"), for a reader that tells repeats apart on its own and keeps no
+// list of them. The views last until the visit returns.
+struct KeyedLine {
+  std::string_view section;
+  std::string_view key;
+  std::string_view value;
+  bool selfChanging = false;
+  bool valued = false;
+};
+void ForEachKeyedLine(const ReportDocument& document,
+                      const std::function<void(const KeyedLine&)>& visit);
 
 // The text safe to print on a terminal: control characters other than TAB
 // and bytes that are not well-formed UTF-8 become \xHH, so a file cannot
