@@ -23,12 +23,14 @@ namespace veyrant {
 namespace {
 
 constexpr const char* kHelp =
-    "Usage: veyrant [--report [FILE] [--format text|json] [--redact]]\n"
+    "Usage: veyrant [FILE]\n"
+    "       veyrant --report [FILE] [--format text|json] [--redact]\n"
     "       veyrant --compare OLD NEW [--all]\n"
     "       veyrant --summary FILE... [--all] [--format text|json]\n"
     "Gathers facts about this machine into one plain-text report.\n"
     "\n"
     "  (no option)         open the window with the report\n"
+    "  FILE                open the window with FILE in it, as File > Open... does\n"
     "  --report [FILE]     write the report to standard output, or to FILE as Save writes it\n"
     "  --format text|json  with --report and --summary: plain text (the default) or JSON\n"
     "  --redact            with --report: names, addresses and serials become placeholders\n"
@@ -224,6 +226,8 @@ std::optional<std::string> TakeOption(const std::vector<std::string>& args, std:
     return "unknown option: " + arg;
   } else if (command.mode == CommandLine::Mode::Summary) {
     command.summaryFiles.push_back(arg);  // its options may stand between the files
+  } else if (command.mode == CommandLine::Mode::Window && command.openFile.empty()) {
+    command.openFile = arg;
   } else {
     return "unexpected argument: " + arg;
   }
@@ -233,6 +237,8 @@ std::optional<std::string> TakeOption(const std::vector<std::string>& args, std:
 // What the options given do not allow together; the usage error, if any.
 std::optional<std::string> Conflict(const CommandLine& command,
                                     const std::set<std::string>& given) {
+  if (!command.openFile.empty() && command.mode != CommandLine::Mode::Window)
+    return "unexpected argument: " + command.openFile;
   const bool help =
       command.mode == CommandLine::Mode::Help || command.mode == CommandLine::Mode::Version;
   if (help && given.size() > 1) return "--help and --version stand alone";

@@ -22,10 +22,14 @@ namespace {
 
 // Collects what is written and hands it on at flush: to a console as wide
 // text (its own code page is not the ANSI one), to anything else as the
-// bytes they are, with no line-end translation.
+// bytes they are, with no line-end translation. With boxWhenNowhere, a
+// program started with no output and no console to attach to (from
+// Explorer, a shortcut, "Open with") shows the text in a message box
+// instead of ending without a word.
 class HandleBuffer : public std::streambuf {
 public:
-  explicit HandleBuffer(DWORD which) : which_(which) {}
+  explicit HandleBuffer(DWORD which, bool boxWhenNowhere = false)
+      : which_(which), boxWhenNowhere_(boxWhenNowhere) {}
   HandleBuffer(const HandleBuffer&) = delete;
   HandleBuffer& operator=(const HandleBuffer&) = delete;
   ~HandleBuffer() override { Flush(); }
@@ -54,7 +58,12 @@ private:
 
   bool Write(const std::string& bytes) {
     HANDLE handle = Handle();
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+      if (!boxWhenNowhere_) return false;
+      const std::wstring text = veyrant::win32::Widen(veyrant::win32::AnsiToUtf8(bytes));
+      MessageBoxW(nullptr, text.c_str(), L"Veyrant", MB_OK | MB_ICONERROR);
+      return true;
+    }
     DWORD mode = 0;
     if (GetConsoleMode(handle, &mode) != 0) {
       // A report the code page cannot hold comes as UTF-8 behind its mark.
@@ -90,6 +99,7 @@ private:
   }
 
   DWORD which_;
+  bool boxWhenNowhere_;
   std::string pending_;
   HANDLE console_ = INVALID_HANDLE_VALUE;
 };
@@ -112,9 +122,9 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPSTR /*lpC
   const veyrant::CommandLine command = veyrant::ParseCommandLine(Arguments());
   auto os = veyrant::MakeHostPlatform();
   if (command.mode == veyrant::CommandLine::Mode::Window)
-    return veyrant::win32ui::RunMainWindow(hInstance, *os, nShowCmd);
+    return veyrant::win32ui::RunMainWindow(hInstance, *os, nShowCmd, command.openFile);
   HandleBuffer outBuffer(STD_OUTPUT_HANDLE);
-  HandleBuffer errBuffer(STD_ERROR_HANDLE);
+  HandleBuffer errBuffer(STD_ERROR_HANDLE, true);
   std::ostream out(&outBuffer);
   std::ostream err(&errBuffer);
   const int status = veyrant::RunHeadless(command, *os, out, err);

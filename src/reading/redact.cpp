@@ -469,10 +469,8 @@ void AddVolumesAndPrinterHosts(ValueList& values, const ReportDocument& document
   }
 }
 
-}  // namespace
-
-std::vector<Redaction> IdentifyingValues(const ReportDocument& document) {
-  ValueList values;
+// Every identifying value of one report, and its software texts, into values.
+void AddIdentifyingValues(ValueList& values, const ReportDocument& document) {
   AddMachineNames(values, document);
   AddEnvironmentNames(values, document);
   AddQueuesAndSerials(values, document);
@@ -480,6 +478,13 @@ std::vector<Redaction> IdentifyingValues(const ReportDocument& document) {
   for (const ReportLine& line : document.lines) AddAddresses(values, line.Data());
   for (const ReportLine& line : document.lines)
     if (DescribesSoftware(line)) values.Keep(line.Data());
+}
+
+}  // namespace
+
+std::vector<Redaction> IdentifyingValues(const ReportDocument& document) {
+  ValueList values;
+  AddIdentifyingValues(values, document);
   return values.Take();
 }
 
@@ -511,9 +516,12 @@ bool DescribesSoftware(const ReportLine& line) {
   });
 }
 
-std::string RedactReport(std::string_view reportText) {
+std::string RedactReport(std::string_view reportText, std::string_view namesFrom) {
   const ReportDocument document = ParseReport(std::string(reportText));
-  const std::vector<Redaction> redactions = IdentifyingValues(document);
+  ValueList values;
+  if (!namesFrom.empty()) AddIdentifyingValues(values, ParseReport(std::string(namesFrom)));
+  AddIdentifyingValues(values, document);
+  const std::vector<Redaction> redactions = values.Take();
   const Replacer replacer(redactions);
   std::string out;
   out.reserve(reportText.size());

@@ -14,6 +14,30 @@ namespace {
 
 using Mode = CommandLine::Mode;
 
+// veyrant FILE: the window, with the file opened into it.
+TEST(CommandLine, AFileAloneIsOpenedInTheWindow) {
+  struct Case {
+    std::vector<std::string> args;
+    Mode mode;
+    std::string openFile;
+  };
+  const Case cases[] = {
+      {{"notes.log"}, Mode::Window, "notes.log"},
+      {{"C:\\Reports\\ws01.txt"}, Mode::Window, "C:\\Reports\\ws01.txt"},
+      {{"a.txt", "b.txt"}, Mode::Usage, ""},
+      {{"a.txt", "--report"}, Mode::Usage, ""},
+      {{"--report", "a.txt"}, Mode::Report, ""},
+      {{"a.txt", "--redact"}, Mode::Usage, ""},
+  };
+  for (const auto& c : cases) {
+    const auto command = ParseCommandLine(c.args);
+    EXPECT_EQ(command.mode, c.mode) << ::testing::PrintToString(c.args);
+    if (c.mode != Mode::Usage) {
+      EXPECT_EQ(command.openFile, c.openFile);
+    }
+  }
+}
+
 TEST(CommandLine, Modes) {
   using Format = CommandLine::Format;
   struct Case {
@@ -74,8 +98,8 @@ TEST(CommandLine, Modes) {
 
 TEST(Headless, ReportToFileHasSaveBytesAndFailureNamesTheFile) {
   testing::FakePlatform os;
-  os.fromAnsi = testing::FromDoubleByteAnsi;
-  os.toAnsi = testing::ToDoubleByteAnsi;
+  os.answer.FromAnsi = testing::FromDoubleByteAnsi;
+  os.answer.ToAnsi = testing::ToDoubleByteAnsi;
   os.environment = {"NAME=\xC3\x84"};
   std::ostringstream out, err;
   ASSERT_EQ(RunHeadless(ParseCommandLine({"--report", "r.txt"}), os, out, err), kExitOk);
@@ -138,10 +162,10 @@ TEST(Headless, UsageAndVersion) {
 // JSON is UTF-8 whatever the code page; the redacted text goes through it.
 TEST(Headless, JsonAndRedactedReports) {
   testing::FakePlatform os;
-  os.fromAnsi = testing::FromDoubleByteAnsi;
-  os.toAnsi = testing::ToDoubleByteAnsi;
+  os.answer.FromAnsi = testing::FromDoubleByteAnsi;
+  os.answer.ToAnsi = testing::ToDoubleByteAnsi;
   os.environment = {"NAME=\xC3\x84", "HOMESHARE=\\\\WS01\\Administrator"};
-  os.userName = testing::Writes("Helene");
+  os.answer.GetUserNameA = testing::Writes("Helene");
   std::ostringstream out, err;
   ASSERT_EQ(RunHeadless(ParseCommandLine({"--report", "--format", "json"}), os, out, err), kExitOk);
   EXPECT_TRUE(out.str().starts_with("{\n  \"schemaVersion\": 1,")) << out.str();

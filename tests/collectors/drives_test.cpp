@@ -136,14 +136,14 @@ TEST(GetDriveInfo, TotalsRoundTheRunningSumAtEveryDrive) {
 TEST(GetDriveInfo, FailuresDropEveryBlock) {
   struct Case {
     std::vector<FakeDriveData> drives;
-    std::function<void()> drivesRaise;
+    std::function<std::vector<std::unique_ptr<veyrant::Drive>>()> list;  // set: replaces the list
     std::string why;
   };
   std::vector<FakeDriveData> five(5, FakeDriveData{});
   five[2].failingProperty = "SerialNumber";
   const Case cases[] = {
       {five, nullptr, "a property of the third of five drives fails"},
-      {{FakeDriveData{}}, [] { throw RuntimeError("no file system object"); }, "no drive list"},
+      {{FakeDriveData{}}, testing::Raises("no file system object"), "no drive list"},
       {{Drive("C", 2, true, 2147483648.0 * kMb, 0)},
        nullptr,
        "a total past 2,147,483,647 Mb overflows"},
@@ -151,7 +151,7 @@ TEST(GetDriveInfo, FailuresDropEveryBlock) {
   for (const auto& test : cases) {
     FakePlatform os;
     os.drives = test.drives;
-    os.drivesRaise = test.drivesRaise;
+    if (test.list) os.answer.Drives = test.list;
     ReportState state;
     EXPECT_EQ(testing::RunCollector(os, state, Get_DriveInfo), "Error Get_DriveInfo\r\n")
         << test.why;

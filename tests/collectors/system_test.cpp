@@ -57,7 +57,7 @@ TEST(GetOperatingSystem, NameFromTheVersionTableAndTheVersionLine) {
   for (const auto& test : cases) {
     FakePlatform os;
     uint32_t sizeSeen = 0;
-    os.versionEx = [&](OsVersionInfo& v) {
+    os.answer.GetVersionExA = [&](OsVersionInfo& v) {
       sizeSeen = v.dwOSVersionInfoSize;
       v.dwMajorVersion = test.major;
       v.dwMinorVersion = test.minor;
@@ -77,7 +77,7 @@ TEST(GetOperatingSystem, NameFromTheVersionTableAndTheVersionLine) {
 
 TEST(GetOperatingSystem, AnotherSystemNamesItselfInTheSameLayout) {
   FakePlatform os;
-  os.versionEx = [](OsVersionInfo& v) {
+  os.answer.GetVersionExA = [](OsVersionInfo& v) {
     v.dwMajorVersion = 6;  // a kernel's 6.1 is no Windows 7
     v.dwMinorVersion = 1;
     v.dwBuildNumber = 0;
@@ -95,10 +95,10 @@ TEST(GetOperatingSystem, AnotherSystemNamesItselfInTheSameLayout) {
 TEST(GetOperatingSystem, FailureLines) {
   FakePlatform os;
   ReportState state;
-  os.versionEx = [](OsVersionInfo&) { return 0; };
+  os.answer.GetVersionExA = [](OsVersionInfo&) { return 0; };
   EXPECT_EQ(testing::RunCollector(os, state, Get_OperatingSystem),
             "Operating System = Unable to get version information. GetVersionEx returned 0\r\n");
-  os.versionEx = [](OsVersionInfo&) -> int32_t { throw RuntimeError("not offered"); };
+  os.answer.GetVersionExA = [](OsVersionInfo&) -> int32_t { throw RuntimeError("not offered"); };
   EXPECT_EQ(testing::RunCollector(os, state, Get_OperatingSystem),
             "Operating System = Error Get_OperatingSystem\r\n")
       << "the label goes first, the error stands on its line";
@@ -132,7 +132,7 @@ TEST(GetLastBootState, BootModeAndUptime) {
   for (const auto& test : cases) {
     FakePlatform os;
     os.systemMetrics[67] = test.cleanBoot;
-    os.tickCount = [&] { return test.ticks; };
+    os.answer.GetTickCount64 = [&] { return test.ticks; };
     ReportState state;
     EXPECT_EQ(testing::RunCollector(os, state, Get_LastBootState),
               "Last boot state = " + test.expected)
@@ -143,7 +143,7 @@ TEST(GetLastBootState, BootModeAndUptime) {
 TEST(GetLastBootState, FailureLines) {
   FakePlatform os;
   ReportState state;
-  os.tickCount = testing::Raising<uint64_t>();
+  os.answer.GetTickCount64 = testing::Raises();
   EXPECT_EQ(testing::RunCollector(os, state, Get_LastBootState),
             "Last boot state = Started in normal mode\r\nError Get_LastBootState\r\n");
   os.systemMetrics.clear();

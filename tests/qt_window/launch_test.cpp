@@ -144,7 +144,8 @@ void RefuseForks() {
 }
 
 // The real program's window on `display`, started in a child of the test.
-pid_t StartWindow(const std::string& display, const fs::path& runtimeDir, bool refuseForks) {
+pid_t StartWindow(const std::string& display, const fs::path& runtimeDir, bool refuseForks,
+                  const char* file = nullptr) {
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
   ::unsetenv("QT_QPA_PLATFORM");
@@ -157,7 +158,7 @@ pid_t StartWindow(const std::string& display, const fs::path& runtimeDir, bool r
   if (const char* asan = std::getenv("ASAN_OPTIONS"))
     ::setenv("ASAN_OPTIONS", (std::string(asan) + ":strict_string_checks=0").c_str(), 1);
   if (refuseForks) RefuseForks();
-  ::execl(VEYRANT_EXE, VEYRANT_EXE, static_cast<char*>(nullptr));
+  ::execl(VEYRANT_EXE, VEYRANT_EXE, file, static_cast<char*>(nullptr));
   ::_exit(127);
 }
 
@@ -322,6 +323,36 @@ TEST(Launch, AKioskServerIsNeverLeftWithoutAClientWhileTheWindowStarts) {
       << "the server was left without a client while the window started: " << audit;
   EXPECT_TRUE(clients.open.size() == 1 && clients.open.begin()->second == windowPid)
       << "the report's connections closed once the window took it: " << audit;
+}
+
+// veyrant FILE, as "Open with" and a drop on the program's icon start it:
+// the window opens with the file in it.
+TEST(Launch, AFileNamedOnTheCommandLineOpensInTheWindow) {
+  const OwnXServer x;
+  ASSERT_FALSE(x.Display().empty());
+  const fs::path dir = fs::temp_directory_path() / ("veyrant-named-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::permissions(dir, fs::perms::owner_all);
+  std::ofstream(dir / "notes.log", std::ios::binary) << "opened by name\r\nsecond line\r\n";
+  const std::string file = (dir / "notes.log").string();
+  const pid_t pid = StartWindow(x.Display(), dir, false, file.c_str());
+  const std::string xdo = "DISPLAY=" + x.Display() + " timeout 30 ";
+  std::string window = Shell(xdo + "xdotool search --sync --onlyvisible --name '^Veyrant$'");
+  window = window.substr(0, window.find('\n'));
+  std::string copied;
+  std::string copy = xdo;
+  copy.append("xdotool windowfocus --sync ")
+      .append(window)
+      .append(" key --clearmodifiers ctrl+a ctrl+c");
+  // Until the file is in: the report comes first.
+  for (int tries = 0; tries < 100 && !copied.starts_with("opened by name"); ++tries) {
+    Shell(copy);
+    copied = Shell(xdo + "xclip -o -selection clipboard 2>/dev/null || sleep 0.1");
+  }
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, nullptr, 0);
+  fs::remove_all(dir);
+  EXPECT_EQ(copied, "opened by name\nsecond line\n");
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST(Compare, Differences) {
 // on both fixtures, and on a report in which every collector wrote its lines.
 TEST(Compare, WhatChangesByItself) {
   testing::FakePlatform os;
-  os.freeResources = [](int32_t) { return 80; };  // Windows 98's
+  os.answer.MyGetFreeSystemResources32 = [](int32_t) { return 80; };  // Windows 98's
   ReportState state;
   const std::string everyLine = BuildReport(os, state);
   const std::vector<std::string> clock = {"[General] Date", "[General] Time",

@@ -44,7 +44,7 @@ TEST(ReportLayout, EveryHeaderOnceInOrderWithOneEmptyLineBetweenSections) {
   const Case cases[] = {
       {[](FakePlatform&) {}, "a healthy machine"},
       {[](FakePlatform& os) {
-         os.computerName = testing::Writes("WS01\r\n\r\n[System]");
+         os.answer.GetComputerNameA = testing::Writes("WS01\r\n\r\n[System]");
          os.environment = {"PATH=/bin\n[Printers]", "BASH_FUNC_f%%=() {  echo\r\n}"};
          os.printers = {{"HP\rLaserJet", "drv\n"}};
        },
@@ -96,7 +96,7 @@ TEST(ReportLayout, EnvironmentListGivesTheEmptyLineAboveRegionLocale) {
 
 TEST(ReportLayout, FailingEnvironmentLeavesNoEmptyLineAboveRegionLocale) {
   FakePlatform os;
-  os.environmentString = [](int32_t n) -> std::string {
+  os.answer.GetEnvironmentString = [](int32_t n) -> std::string {
     if (n == 2) throw RuntimeError("environment gone");
     return "A=1";
   };

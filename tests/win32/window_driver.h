@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "win32_window/ids.h"
 #include "wine_host.h"
@@ -79,6 +80,21 @@ inline std::wstring ClassOf(HWND window) {
   wchar_t name[64];
   return std::wstring(name, static_cast<std::size_t>(GetClassNameW(window, name, 64)));
 }
+
+// Keys typed into a text box as a keyboard types them: the box marks
+// itself modified, as it does for the user's edits.
+inline void Type(HWND box, std::wstring_view text) {
+  for (const wchar_t c : text) PostMessageW(box, WM_CHAR, c, 1);
+}
+
+// A button of a dialog or message box, pressed.
+inline void Press(HWND dialog, int button) {
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
+}
+
+// The text of a message box (its static text, 0xFFFF).
+inline std::wstring MessageText(HWND box) { return TextOf(GetDlgItem(box, 0xFFFF)); }
 
 // The name a file dialog shows in its name field.
 inline std::wstring OfferedName(HWND dialog) {
@@ -173,7 +189,7 @@ protected:
   void SetUp() override {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    std::wstring line = L"\"" + VeyrantExe() + L"\"";
+    std::wstring line = L"\"" + VeyrantExe() + L"\"" + arguments_;
     ASSERT_NE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                              &startup, &process_),
               0);
@@ -193,6 +209,14 @@ protected:
     EXPECT_EQ(code, 0u);
     CloseHandle(process_.hThread);
     CloseHandle(process_.hProcess);
+  }
+
+  // The main window's caption now.
+  std::wstring Caption() const { return TextOf(mainWindow_); }
+
+  // A message box or question of the program whose text starts with `text`.
+  HWND WaitForMessage(std::wstring_view text) {
+    return WaitForDialog([&](HWND w) { return MessageText(w).starts_with(text); });
   }
 
   // A menu command as the menu sends it; the dialogs it opens hold it, so
@@ -262,6 +286,7 @@ protected:
     return std::wstring(line, length);
   }
 
+  std::wstring arguments_;  // after the program's name, with a blank before each
   PROCESS_INFORMATION process_{};
   HWND mainWindow_ = nullptr;
   HWND reportText_ = nullptr;

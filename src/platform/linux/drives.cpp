@@ -444,7 +444,21 @@ VolumeSpace SpaceOf(const struct statvfs& info) {
 
 }  // namespace lx
 
-std::vector<std::unique_ptr<Drive>> LinuxPlatform::Drives() {
+namespace {
+
+class LinuxDrives final : public lx::Answers<DrivesTopic> {
+public:
+  using Answers::Answers;
+  std::vector<std::unique_ptr<Drive>> Drives() override;
+};
+
+}  // namespace
+
+std::unique_ptr<DrivesTopic> lx::MakeDrives(LinuxPlatform& os) {
+  return std::make_unique<LinuxDrives>(os);
+}
+
+std::vector<std::unique_ptr<Drive>> LinuxDrives::Drives() {
   const std::shared_ptr<lx::ReportSources> sources = Sources();
   std::vector<std::unique_ptr<Drive>> drives;
   for (lx::DriveEntry& entry : lx::ListDrives("", sources->MountInfo(), sources->Mounts())) {

@@ -264,13 +264,31 @@ std::string IcuLocaleId(std::string_view localeName) {
 
 }  // namespace lx
 
-uint16_t LinuxPlatform::GetSystemDefaultLangID() {
+namespace {
+
+class LinuxEnvironment final : public lx::Answers<EnvironmentTopic> {
+public:
+  using Answers::Answers;
+  std::string GetEnvironmentString(int32_t index) override;
+  std::string GetEnvironmentValue(std::string_view name) override;
+  uint16_t GetSystemDefaultLangID() override;
+  int32_t GetLocaleInfoA(uint32_t locale, int32_t lctype, std::span<char> buffer) override;
+};
+
+}  // namespace
+
+std::unique_ptr<EnvironmentTopic> lx::MakeEnvironment(LinuxPlatform& os) {
+  return std::make_unique<LinuxEnvironment>(os);
+}
+
+uint16_t LinuxEnvironment::GetSystemDefaultLangID() {
   if (lx::IdentityId().empty()) return kLangInvariant;
   const auto sources = Sources();
   return sources->Names().langId.value_or(0);
 }
 
-int32_t LinuxPlatform::GetLocaleInfoA(uint32_t /*locale*/, int32_t lctype, std::span<char> buffer) {
+int32_t LinuxEnvironment::GetLocaleInfoA(uint32_t /*locale*/, int32_t lctype,
+                                         std::span<char> buffer) {
   // Texts of the C library are in the locale's character set already;
   // ICU's names come as UTF-8.
   std::optional<std::string> text;
@@ -323,7 +341,7 @@ int32_t LinuxPlatform::GetLocaleInfoA(uint32_t /*locale*/, int32_t lctype, std::
   return static_cast<int32_t>(text->size() + 1);
 }
 
-std::string LinuxPlatform::GetEnvironmentString(int32_t index) {
+std::string LinuxEnvironment::GetEnvironmentString(int32_t index) {
   // One snapshot per run: asking by index stays linear in the list's size.
   const auto sources = Sources();
   const std::vector<std::string_view>& strings = sources->Environment();
@@ -331,7 +349,7 @@ std::string LinuxPlatform::GetEnvironmentString(int32_t index) {
   return FromAnsi(strings[static_cast<std::size_t>(index) - 1]);
 }
 
-std::string LinuxPlatform::GetEnvironmentValue(std::string_view name) {
+std::string LinuxEnvironment::GetEnvironmentValue(std::string_view name) {
   const char* value = std::getenv(std::string(name).c_str());
   return value == nullptr ? std::string() : FromAnsi(value);
 }

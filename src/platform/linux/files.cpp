@@ -238,9 +238,21 @@ void WriteInPlace(const std::string& name, const std::string& shown, int fd, con
   if ((old.st_mode & (S_ISUID | S_ISGID)) != 0) ::fchmod(fd, old.st_mode & 0777);
 }
 
+class LinuxFiles final : public lx::Answers<FilesTopic> {
+public:
+  using Answers::Answers;
+  std::string ReadWholeFile(const std::string& path) override;
+  void WriteWholeFile(const std::string& path, std::string_view bytes) override;
+  bool FileExists(const std::string& path) override;
+};
+
 }  // namespace
 
-std::string LinuxPlatform::ReadWholeFile(const std::string& path) {
+std::unique_ptr<FilesTopic> lx::MakeFiles(LinuxPlatform& os) {
+  return std::make_unique<LinuxFiles>(os);
+}
+
+std::string LinuxFiles::ReadWholeFile(const std::string& path) {
   // Not blocking: a FIFO must not hold the window until someone writes.
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) Fail("Cannot open", path, errno);
@@ -271,7 +283,7 @@ std::string LinuxPlatform::ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
-void LinuxPlatform::WriteWholeFile(const std::string& path, std::string_view bytes) {
+void LinuxFiles::WriteWholeFile(const std::string& path, std::string_view bytes) {
   // The name is used as given: file names are bytes in every locale.
   Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) {
@@ -297,7 +309,7 @@ void LinuxPlatform::WriteWholeFile(const std::string& path, std::string_view byt
   WriteInPlace(name, path, fd.get(), old, bytes);
 }
 
-bool LinuxPlatform::FileExists(const std::string& path) {
+bool LinuxFiles::FileExists(const std::string& path) {
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0;
 }

@@ -131,8 +131,25 @@ std::vector<PortTexts> TextsOf(const std::vector<PortRecord>& ports) {
 
 }  // namespace lx
 
-int32_t LinuxPlatform::EnumPortsA(const char* name, uint32_t level, std::byte* ports,
-                                  uint32_t cbBuf, uint32_t& cbNeeded, uint32_t& cReturned) {
+namespace {
+
+class LinuxPorts final : public lx::Answers<PortsTopic> {
+public:
+  using Answers::Answers;
+  int32_t EnumPortsA(const char* name, uint32_t level, std::byte* ports, uint32_t cbBuf,
+                     uint32_t& cbNeeded, uint32_t& cReturned) override;
+  std::byte* HeapAlloc(std::size_t bytes) override;
+  void HeapFree(std::byte* block) override;
+};
+
+}  // namespace
+
+std::unique_ptr<PortsTopic> lx::MakePorts(LinuxPlatform& os) {
+  return std::make_unique<LinuxPorts>(os);
+}
+
+int32_t LinuxPorts::EnumPortsA(const char* name, uint32_t level, std::byte* ports, uint32_t cbBuf,
+                               uint32_t& cbNeeded, uint32_t& cReturned) {
   cReturned = 0;
   if (level != 2) return 0;
   if (name != nullptr && name[0] != '\0') return 0;  // another machine's spooler
@@ -155,11 +172,11 @@ int32_t LinuxPlatform::EnumPortsA(const char* name, uint32_t level, std::byte* p
   return 1;
 }
 
-std::byte* LinuxPlatform::HeapAlloc(std::size_t bytes) {
+std::byte* LinuxPorts::HeapAlloc(std::size_t bytes) {
   // malloc's alignment suits the records laid into the block.
   return static_cast<std::byte*>(std::malloc(bytes == 0 ? 1 : bytes));
 }
 
-void LinuxPlatform::HeapFree(std::byte* block) { std::free(block); }
+void LinuxPorts::HeapFree(std::byte* block) { std::free(block); }
 
 }  // namespace veyrant

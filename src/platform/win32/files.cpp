@@ -110,9 +110,20 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
   return true;
 }
 
+class Win32Files final : public FilesTopic {
+public:
+  std::string ReadWholeFile(const std::string& path) override;
+  void WriteWholeFile(const std::string& path, std::string_view bytes) override;
+  bool FileExists(const std::string& path) override;
+};
+
 }  // namespace
 
-std::string Win32Platform::ReadWholeFile(const std::string& path) {
+std::unique_ptr<FilesTopic> win32::MakeFiles(Win32Platform& /*os*/) {
+  return std::make_unique<Win32Files>();
+}
+
+std::string Win32Files::ReadWholeFile(const std::string& path) {
   File file(CreateFileW(win32::Widen(path).c_str(), GENERIC_READ,
                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                         FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -147,11 +158,11 @@ std::string Win32Platform::ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
-bool Win32Platform::FileExists(const std::string& path) {
+bool Win32Files::FileExists(const std::string& path) {
   return GetFileAttributesW(win32::Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-void Win32Platform::WriteWholeFile(const std::string& path, std::string_view bytes) {
+void Win32Files::WriteWholeFile(const std::string& path, std::string_view bytes) {
   const std::wstring full = FullPath(win32::Widen(path));
   if (IsDevice(full)) {
     // As "> NUL" from cmd: the device takes the bytes; nothing to replace.

@@ -56,9 +56,8 @@ TEST(AdvanceReport, TakenOnlyWhenItCameWhole) {
 // The texts come back as they were sent, however many and whatever they
 // hold: the framing has no byte of its own that a text may not.
 TEST(ChildWork, TheTextsComeBackAsSent) {
-  const std::vector<std::string> texts{"", std::string("a\0b", 3), "7:x", "0:", "last"};
-  auto child = veyrant::StartChildWork([&] { return std::vector<std::string>(texts); },
-                                       std::chrono::seconds(30));
+  std::vector<std::string> texts{"", std::string("a\0b", 3), "7:x", "0:", "last"};
+  auto child = veyrant::StartChildWork([&] { return texts; }, std::chrono::seconds(30));
   ASSERT_TRUE(child);
   EXPECT_EQ(child->Take(), std::optional(texts));
 }

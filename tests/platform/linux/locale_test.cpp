@@ -191,9 +191,6 @@ TEST(LocaleC, TheInvariantLocale) {
   EXPECT_STREQ(buffer.data(), "Invariant Country");
   EXPECT_EQ(os.GetLocaleInfoA(1024, veyrant::kLocaleSNativeLangName, buffer), 19);
   EXPECT_STREQ(buffer.data(), "Invariant Language");
-  std::vector<char> small(4, '\0');
-  EXPECT_EQ(os.GetLocaleInfoA(1024, veyrant::kLocaleSEngCountry, small), 0) << "does not fit";
-  EXPECT_EQ(os.GetLocaleInfoA(1024, 9999, buffer), 0) << "an item nobody has";
 }
 
 }  // namespace

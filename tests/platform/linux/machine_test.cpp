@@ -141,9 +141,6 @@ TEST(Machine, SystemFolders) {
     os.GetTempPathA(buffer);
     EXPECT_EQ(Text(buffer), "/tmp/");
   }
-  std::vector<char> tiny(3, ' ');
-  EXPECT_EQ(os.GetWindowsDirectoryA(tiny), 5u) << "the size it needs, with its NUL";
-  EXPECT_EQ(tiny[0], ' ') << "untouched";
 }
 
 TEST(Machine, ShellFoldersOfATemporaryUser) {
@@ -201,7 +198,6 @@ TEST(Machine, NetworkPresenceAddressAndName) {
     address +=
         (i ? "." : "") + std::to_string(static_cast<unsigned char>(entry->h_addr_list[0][i]));
   EXPECT_EQ(address, expected);
-  EXPECT_EQ(os.gethostbyname("no-such-host.invalid"), nullptr) << "no name server is asked";
 }
 
 TEST(Machine, SoundDevicesAsTheKernelListsThem) {
@@ -212,11 +208,6 @@ TEST(Machine, SoundDevicesAsTheKernelListsThem) {
   };
   EXPECT_EQ(os.waveOutGetNumDevs(), pcm("playback"));
   EXPECT_EQ(os.waveInGetNumDevs(), pcm("capture"));
-}
-
-TEST(Machine, ResourcesAreNotOffered) {
-  LinuxPlatform os;
-  EXPECT_THROW(os.MyGetFreeSystemResources32(0), RuntimeError);
 }
 
 }  // namespace

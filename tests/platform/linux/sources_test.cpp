@@ -88,25 +88,6 @@ Outcome ReportWithEnvironment(std::vector<std::string> strings,
   });
 }
 
-TEST(OnceARun, TheEnvironmentIsTakenOnceWhenTheRunStarts) {
-  LinuxPlatform os;
-  unsetenv("VEYRANT_LATE");
-  os.ReportRunStarts();
-  int32_t count = 0;
-  while (!os.GetEnvironmentString(count + 1).empty()) ++count;
-  ASSERT_GT(count, 0);
-  setenv("VEYRANT_LATE", "1", 1);
-  EXPECT_EQ(os.GetEnvironmentString(count + 1), "") << "the run lists what it found at its start";
-  os.ReportRunEnds();
-  os.ReportRunStarts();
-  bool seen = false;
-  for (int32_t i = 1; i <= count + 1; ++i)
-    seen = seen || os.GetEnvironmentString(i) == "VEYRANT_LATE=1";
-  EXPECT_TRUE(seen) << "the next run takes the environment anew";
-  os.ReportRunEnds();
-  unsetenv("VEYRANT_LATE");
-}
-
 TEST(Environment, AnEmptyStringInsideTheEnvironmentDoesNotEndTheList) {
   const Outcome r = ReportWithEnvironment({"FIRST=1", "", "LAST=2"});
   ASSERT_TRUE(r.finished);

@@ -1,4 +1,4 @@
-// The command line: --report [FILE] with --format and --redact, --compare
+// The command line: FILE for the window, --report [FILE] with --format and --redact, --compare
 // OLD NEW with --all, --summary FILE... with --all and --format, --help,
 // --version.
 #pragma once
@@ -23,6 +23,7 @@ struct CommandLine {
   enum class Mode { Window, Report, Compare, Summary, Help, Version, Usage } mode = Mode::Window;
   enum class Format { Text, Json } format = Format::Text;
   std::string reportFile;  // empty: standard output
+  std::string openFile;    // veyrant FILE: the window with FILE in it
   bool redact = false;
   std::string compareOld;
   std::string compareNew;

@@ -37,7 +37,9 @@ bool DescribesSoftware(const ReportLine& line);
 
 // The report with every identifying value replaced in the data part of each
 // line; labels, headers, environment variable names and the lines that
-// describe software stay as they are.
-std::string RedactReport(std::string_view reportText);
+// describe software stay as they are. With namesFrom (the report a text
+// was made from, before it was edited or another file was opened), its
+// values first, then the text's own.
+std::string RedactReport(std::string_view reportText, std::string_view namesFrom = {});
 
 }  // namespace veyrant

@@ -3,6 +3,7 @@
 // answers the UiHost calls.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,6 +17,9 @@
 namespace veyrant {
 
 class Platform;
+
+// The answers to the question before edits would be lost, as Notepad asks it.
+enum class SaveChoice { Save, DontSave, Cancel };
 
 // What the shell asks of the front end.
 class UiHost {
@@ -31,15 +35,23 @@ public:
     SetText(text);
     return true;
   }
+  // Runs work off the window's thread while the window goes on answering
+  // (the shell then takes no command but a close) and returns once it is
+  // done; what work throws comes out here.
+  virtual void RunAside(const std::function<void()>& work) { work(); }
   virtual void SetBusy(bool busy) = 0;  // the hourglass, or the default pointer
+  virtual void SetCaption(const std::string& caption) = 0;
   // The file dialogs; nothing on Cancel. Save offers defaultName and asks
-  // before overwriting; both insist on an existing folder, Open on an
-  // existing file. Filter "Text files (*.txt)".
+  // before overwriting, filter "Text files (*.txt)"; both insist on an
+  // existing folder, Open on an existing file and offers every file too
+  // ("All files").
   virtual std::optional<std::string> AskSavePath(const std::string& defaultName) = 0;
   virtual std::optional<std::string> AskOpenPath() = 0;
   virtual void ShowError(const std::string& message) = 0;
   // A question with Yes and No; true for Yes.
   virtual bool AskYesNo(const std::string& question) = 0;
+  // Save, Don't Save and Cancel, Save the default; Esc is Cancel.
+  virtual SaveChoice AskSaveChanges(const std::string& question) = 0;
   // Closes the main window: no question asked, every other window goes too.
   virtual void Close() = 0;
   // The About box, modal; returns when it is closed.
@@ -47,13 +59,20 @@ public:
 };
 
 // The menus, in order; an empty caption is a separator. Each caption has
-// its access key (Alt+F, then O), one letter of the caption.
-enum class Command { Report, Open, Save, Exit, About, None };
+// its access key (Alt+F, then O), one letter of the caption; most items a
+// shortcut key too, shown beside the caption.
+enum class Command { Report, Open, Save, SaveShared, Exit, About, None };
+struct Shortcut {
+  bool ctrl = false;
+  char letter = 0;   // 'S' with ctrl: Ctrl+S
+  int function = 0;  // 5: F5
+};
 struct MenuItem {
   std::string_view name;
   std::string_view caption;
   Command command;
   char accessKey = 0;
+  Shortcut shortcut = {};
 };
 struct Menu {
   std::string_view name;
@@ -66,12 +85,22 @@ const std::vector<Menu>& MainMenus();
 // The caption as both toolkits take it: "&" before the access key's first
 // place ("E&xit"); the user reads the caption as it is.
 std::string MenuText(std::string_view caption, char accessKey);
+// "Ctrl+S", "F5"; empty for none.
+std::string ShortcutText(const Shortcut& shortcut);
 
 inline constexpr std::string_view kMainCaption = "Veyrant";
 // The caption while a big file goes into the text box, before how much of it is in.
 inline constexpr std::string_view kLoadingCaption = "Veyrant - loading";
+// What a screen reader calls the text box.
+inline constexpr std::string_view kReportTextName = "Report";
+// The caption's mark while the text box holds edits that no Save wrote.
+inline constexpr std::string_view kEditedMark = "*";
 inline constexpr std::string_view kFileFilterName = "Text files (*.txt)";
 inline constexpr std::string_view kFileFilterPattern = "*.txt";
+// Open's second filter. Qt's pattern for it is "*": there "*.*" would
+// leave out a name without a dot.
+inline constexpr std::string_view kAllFilesFilterName = "All files (*.*)";
+inline constexpr std::string_view kAllFilesFilterPattern = "*.*";
 
 // Layout in twips.
 inline constexpr int kWindowClientWidth = 7650;
@@ -97,28 +126,50 @@ public:
 
   // What a menu item does; None does nothing. While a file goes into the
   // text box only Exit is taken (see MayClose): the others would save half
-  // of it, or replace it, so they are refused, not kept for later.
+  // of it, or replace it, so they are refused, not kept for later. The
+  // report and Open ask first when the text box holds edits (Save, Don't
+  // Save, Cancel); Cancel keeps everything as it was.
   void Run(Command command);
 
+  // The user changed the text box: from now on the window asks before the
+  // edits would be lost, and the caption says so.
+  void TextEdited();
+  bool Edited() const { return edited_; }
+  // "Veyrant", "*Veyrant" with edits.
+  std::string Caption() const;
+
   // The window's own close (its close button, the system menu) and Exit ask
-  // here first: true when it may close now. While a file goes in, false:
-  // the load stops and the window closes right after it, no question asked,
-  // the file on disk untouched.
+  // here first: true when it may close now, after the edit question if
+  // there are edits. While a file goes in, false: the load stops and the
+  // window closes right after it, no question asked (it was asked before
+  // the file went in), the file on disk untouched.
   bool MayClose();
+  // The desktop session is ending: true when the window may end with it,
+  // after the edit question if there are edits.
+  bool MayEndSession();
   bool Loading() const { return loading_; }
   bool CloseAsked() const { return closeAsked_; }
 
   void BuildReport();
   // A report built elsewhere, shown as if just built here.
   void ShowReport(ReportState report);
-  void SaveReportAs();
-  void WriteReport(const std::string& path);
+  // True when the text box was written.
+  bool SaveReportAs();
+  bool WriteReport(const std::string& path);
   void OpenReport();
   void ReadReport(const std::string& path);
+  // A file dropped on the window: as Open, after the edit question.
+  void OpenFile(const std::string& path);
+  // The text box with the last report's names, addresses and serials
+  // hidden, as --report FILE --redact hides them, in a file of its own; the
+  // current file stays the current one.
+  void SaveForSharing();
 
   // The current file, else the last computer name and ".txt", else
   // "Computer.txt".
   std::string DefaultFileName() const;
+  // The same with "-shared" before ".txt".
+  std::string SharedFileName() const;
 
   // The file last saved or opened; empty after every report run.
   const std::string& CurrentFile() const { return currentFile_; }
@@ -127,6 +178,14 @@ public:
   const ReportState& State() const { return state_; }
 
 private:
+  // True when nothing unsaved would be lost: no edits, or the user saved
+  // them or let them go.
+  bool ChangesSettled();
+  void SetEdited(bool edited);
+  // The Save dialog until it gives a name that may be written: after No to
+  // replacing the ".txt" name the window made, it opens again with it.
+  std::optional<std::string> AskSaveTarget(std::string offered);
+
   // Runs work under the busy pointer; what went wrong, if anything. Memory
   // that runs out ends in a message too, `what` and the path before it.
   std::optional<std::string> Busily(const std::string& what, const std::string& path,
@@ -139,9 +198,21 @@ private:
   FileEncoding encoding_ = FileEncoding::kAnsi;
   bool loading_ = false;
   bool closeAsked_ = false;
+  bool edited_ = false;
+  bool asking_ = false;   // the edit question, or the Save it led to, is open
+  bool closing_ = false;  // the window may close: no second question
 };
 
 // The caption while a file goes in: how much of it is in, in percent.
 std::string LoadingCaption(int percent);
+
+// Where a piece of about `piece` bytes of UTF-8 text from `at` ends, for a
+// front end that puts a big text in a piece at a time: after a line end, so
+// no CR LF and no character is cut in two.
+std::size_t PieceEnd(std::string_view text, std::size_t at, std::size_t piece);
+
+// The question before edits would be lost: about the current file, or the
+// report when there is none.
+std::string SaveChangesQuestion(std::string_view currentFile);
 
 }  // namespace veyrant
