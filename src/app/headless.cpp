@@ -8,6 +8,8 @@
 
 #include "platform/platform.h"
 #include "reading/compare.h"
+#include "reading/fleet_page.h"
+#include "reading/history.h"
 #include "reading/json.h"
 #include "reading/redact.h"
 #include "reading/report_document.h"
@@ -26,18 +28,24 @@ constexpr const char* kHelp =
     "Usage: veyrant [FILE]\n"
     "       veyrant --report [FILE] [--format text|json] [--redact]\n"
     "       veyrant --compare OLD NEW [--all]\n"
-    "       veyrant --summary FILE... [--all] [--format text|json]\n"
+    "       veyrant --summary FILE... [--all] [--format text|json|html]\n"
+    "       veyrant --history FILE... [--all] [--format text|json|html]\n"
     "Gathers facts about this machine into one plain-text report.\n"
     "\n"
     "  (no option)         open the window with the report\n"
     "  FILE                open the window with FILE in it, as File > Open... does\n"
     "  --report [FILE]     write the report to standard output, or to FILE as Save writes it\n"
     "  --format text|json  with --report and --summary: plain text (the default) or JSON\n"
+    "  --format html       with --summary and --history: one HTML page to look at\n"
     "  --redact            with --report: names, addresses and serials become placeholders\n"
     "  --compare OLD NEW   list what differs between two saved reports\n"
     "  --summary FILE...   list the lines whose values differ between many saved reports,\n"
-    "                      with their counts and the machines of the rarer values\n"
-    "  --all               with --compare and --summary: also values that change by themselves\n"
+    "                      with their counts and the machines of the rarer values, and\n"
+    "                      the history of each machine that more than one report names\n"
+    "  --history FILE...   the reports as one machine's: what changed and when, in the\n"
+    "                      order of their Date and Time\n"
+    "  --all               with --compare, --summary and --history: also values that change\n"
+    "                      by themselves\n"
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n"
     "\n"
@@ -135,7 +143,7 @@ std::string FileName(const std::string& path) {
 }
 
 int RunSummary(const CommandLine& command, Platform& os, std::ostream& out, std::ostream& err) {
-  SummaryBuilder builder;
+  SummaryBuilder builder(command.format == CommandLine::Format::Html);
   bool unreadable = false;
   // Every file is tried, so one run names all that cannot be read. Files
   // are read as --compare reads them.
@@ -160,10 +168,17 @@ int RunSummary(const CommandLine& command, Platform& os, std::ostream& out, std:
   }
   if (unreadable) return kExitUnreadable;
   const Summary summary = builder.Finish(command.compareAll);
-  if (command.format == CommandLine::Format::Json)
-    out << SummaryJson(summary);
+  const std::vector<MachineHistory> histories = Histories(summary, command.history);
+  if (command.format == CommandLine::Format::Html)
+    out << FleetPage(summary, histories);
+  else if (command.format == CommandLine::Format::Json)
+    out << (command.history ? HistoryJson(summary, histories[0]) + "\n"
+                            : SummaryJsonWithHistories(summary, histories));
+  else if (command.history)
+    out << os.ToAnsi(HistoryText(summary, histories));
   else
-    out << os.ToAnsi(SummaryText(summary));
+    out << os.ToAnsi(SummaryText(summary) + (histories.empty() ? "" : "\n") +
+                     HistoryText(summary, histories));
   // As with --compare: a summary that did not get out is no answer.
   if (Written(out, err, kExitUnreadable) != kExitOk) return kExitUnreadable;
   return summary.differences.empty() ? kExitOk : kExitDiffers;
@@ -184,7 +199,7 @@ Option SplitOption(const std::string& arg) {
 
 bool IsMode(const std::string& name) {
   return name == "--help" || name == "-h" || name == "--version" || name == "--report" ||
-         name == "--compare" || name == "--summary";
+         name == "--compare" || name == "--summary" || name == "--history";
 }
 
 // Takes the option at args[i] into the command, with the arguments after it
@@ -205,18 +220,21 @@ std::optional<std::string> TakeOption(const std::vector<std::string>& args, std:
     command.mode = CommandLine::Mode::Compare;
     command.compareOld = args[++i];
     command.compareNew = args[++i];
-  } else if (arg == "--summary") {
+  } else if (arg == "--summary" || arg == "--history") {
     command.mode = CommandLine::Mode::Summary;
+    command.history = arg == "--history";
   } else if (arg == "--format") {
     std::string format = option.value;
     if (!option.hasValue) {
-      if (i + 1 >= args.size()) return "--format needs text or json";
+      if (i + 1 >= args.size()) return "--format needs text, json or html";
       format = args[++i];
     }
     if (format == "json") {
       command.format = CommandLine::Format::Json;
+    } else if (format == "html") {
+      command.format = CommandLine::Format::Html;
     } else if (format != "text") {
-      return "unknown format: " + format + " (text or json)";
+      return "unknown format: " + format + " (text, json or html)";
     }
   } else if (arg == "--redact") {
     command.redact = true;
@@ -243,7 +261,9 @@ std::optional<std::string> Conflict(const CommandLine& command,
       command.mode == CommandLine::Mode::Help || command.mode == CommandLine::Mode::Version;
   if (help && given.size() > 1) return "--help and --version stand alone";
   if (command.mode == CommandLine::Mode::Summary && command.summaryFiles.empty())
-    return "--summary needs report files";
+    return command.history ? "--history needs report files" : "--summary needs report files";
+  if (command.format == CommandLine::Format::Html && command.mode != CommandLine::Mode::Summary)
+    return "--format html goes with --summary or --history";
   if (given.contains("--redact") && command.mode != CommandLine::Mode::Report)
     return "--redact goes with --report";
   if (given.contains("--format") && command.mode != CommandLine::Mode::Report &&

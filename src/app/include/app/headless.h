@@ -1,6 +1,6 @@
 // The command line: FILE for the window, --report [FILE] with --format and --redact, --compare
-// OLD NEW with --all, --summary FILE... with --all and --format, --help,
-// --version.
+// OLD NEW with --all, --summary FILE... and --history FILE... with --all and --format,
+// --help, --version.
 #pragma once
 
 #include <iosfwd>
@@ -21,7 +21,7 @@ enum ExitCode {
 
 struct CommandLine {
   enum class Mode { Window, Report, Compare, Summary, Help, Version, Usage } mode = Mode::Window;
-  enum class Format { Text, Json } format = Format::Text;
+  enum class Format { Text, Json, Html } format = Format::Text;
   std::string reportFile;  // empty: standard output
   std::string openFile;    // veyrant FILE: the window with FILE in it
   bool redact = false;
@@ -29,6 +29,7 @@ struct CommandLine {
   std::string compareNew;
   bool compareAll = false;  // --all, of --compare and --summary
   std::vector<std::string> summaryFiles;
+  bool history = false;  // --history: summaryFiles are one machine's reports over time
   std::string usageError;
 };
 
