@@ -23,10 +23,19 @@ try:
     from selenium.webdriver.common.by import By
     from selenium.webdriver.support.ui import WebDriverWait
 except ImportError:
-    print("page: python3-selenium missing, skipped", file=sys.stderr)
-    sys.exit(77)
+    webdriver = None
 
 CHROMIUM, DRIVER = "/usr/bin/chromium", "/usr/bin/chromedriver"
+
+
+def missing():
+    """What the check needs and this machine lacks, or None."""
+    if webdriver is None:
+        return "python3-selenium"
+    for tool in (CHROMIUM, DRIVER):
+        if not os.access(tool, os.X_OK):
+            return tool
+    return None
 
 
 def browser(profile):
@@ -160,10 +169,9 @@ def check(page, machines, hostile=None):
 
 
 def main():
-    for tool in (CHROMIUM, DRIVER):
-        if not os.access(tool, os.X_OK):
-            print(f"page: {tool} missing, skipped", file=sys.stderr)
-            sys.exit(77)
+    if missing():
+        print(f"page: {missing()} missing, skipped", file=sys.stderr)
+        sys.exit(77)
     page, machines = sys.argv[1], int(sys.argv[2])
     problems = check(page, machines, sys.argv[3] if len(sys.argv) > 3 else None)
     for p in problems:

@@ -21,10 +21,9 @@ COUNT = 1000
 HOSTILE = "</pre><script>window.pwned = 1</script><img src=x onerror=\"window.pwned = 2\">"
 
 exe, work = sys.argv[1], sys.argv[2]
-for tool in (check_page.CHROMIUM, check_page.DRIVER):
-    if not os.access(tool, os.X_OK):
-        print(f"page: {tool} missing, skipped", file=sys.stderr)
-        sys.exit(77)
+if check_page.missing():
+    print(f"page: {check_page.missing()} missing, skipped", file=sys.stderr)
+    sys.exit(77)
 shutil.rmtree(work, ignore_errors=True)
 reports = os.path.join(work, "reports")
 os.makedirs(reports)
