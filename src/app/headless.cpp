@@ -170,7 +170,7 @@ int RunSummary(const CommandLine& command, Platform& os, std::ostream& out, std:
   const Summary summary = builder.Finish(command.compareAll);
   const std::vector<MachineHistory> histories = Histories(summary, command.history);
   if (command.format == CommandLine::Format::Html)
-    out << FleetPage(summary, histories);
+    WriteFleetPage(out, summary, histories);
   else if (command.format == CommandLine::Format::Json)
     out << (command.history ? HistoryJson(summary, histories[0]) + "\n"
                             : SummaryJsonWithHistories(summary, histories));

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <ostream>
+#include <sstream>
 #include <string_view>
 #include <unordered_map>
 
@@ -410,7 +412,9 @@ void AppendHistories(std::string& out, const Summary& summary,
   out += "</section>\n";
 }
 
-void AppendReports(std::string& out, const Summary& summary) {
+// Written out report by report, so a page of large reports is never held
+// whole beside them.
+void WriteReports(std::string& out, std::ostream& stream, const Summary& summary) {
   out +=
       "<section id=\"reports\"><h2>Reports</h2>\n"
       "<p class=\"note\">A machine's name anywhere on this page shows its report here.</p>\n";
@@ -421,13 +425,16 @@ void AppendReports(std::string& out, const Summary& summary) {
            "</span></h3>\n<pre>";
     if (facts.text) AppendReport(out, *facts.text);
     out += "</pre>\n<p><a href=\"#machines\">Back to the machines</a></p></section>\n";
+    stream.write(out.data(), static_cast<std::streamsize>(out.size()));
+    out.clear();
   }
   out += "</section>\n";
 }
 
 }  // namespace
 
-std::string FleetPage(const Summary& summary, const std::vector<MachineHistory>& histories) {
+void WriteFleetPage(std::ostream& stream, const Summary& summary,
+                    const std::vector<MachineHistory>& histories) {
   std::vector<std::optional<int64_t>> moments;
   moments.reserve(summary.reports.size());
   for (const ReportFacts& facts : summary.reports) moments.push_back(ReportMoment(facts));
@@ -451,11 +458,17 @@ std::string FleetPage(const Summary& summary, const std::vector<MachineHistory>&
   AppendMachines(out, summary, moments);
   AppendDifferences(out, summary);
   AppendHistories(out, summary, histories);
-  AppendReports(out, summary);
+  WriteReports(out, stream, summary);
   out += "</main>\n";
   out += kScript;
   out += "</body>\n</html>\n";
-  return out;
+  stream.write(out.data(), static_cast<std::streamsize>(out.size()));
+}
+
+std::string FleetPage(const Summary& summary, const std::vector<MachineHistory>& histories) {
+  std::ostringstream page;
+  WriteFleetPage(page, summary, histories);
+  return std::move(page).str();
 }
 
 }  // namespace veyrant

@@ -4,6 +4,7 @@
 // self-contained file: it fetches nothing, and works opened from a disk.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,12 @@
 
 namespace veyrant {
 
-// UTF-8 HTML. Every text from a report is escaped, so a report can only
-// ever show as text. The reports' texts are those the builder kept.
+// UTF-8 HTML onto the stream. Every text from a report is escaped, so a
+// report can only ever show as text. The reports' texts are those the
+// builder kept.
+void WriteFleetPage(std::ostream& stream, const Summary& summary,
+                    const std::vector<MachineHistory>& histories);
+// The same page as one string.
 std::string FleetPage(const Summary& summary, const std::vector<MachineHistory>& histories);
 
 }  // namespace veyrant
