@@ -157,7 +157,7 @@ int RunSummary(const CommandLine& command, Platform& os, std::ostream& out, std:
         unreadable = true;
         continue;
       }
-      builder.Add(*report, FileName(path));
+      builder.Add(*report, FileName(path), path);
     } catch (const RuntimeError& e) {
       err << "veyrant: " << e.what() << '\n';
       unreadable = true;

@@ -333,7 +333,7 @@ void AppendMachines(std::string& out, const Summary& summary,
   for (uint32_t m = 0; m < summary.machines.size(); ++m) {
     const ReportFacts& facts = summary.reports[m];
     const std::optional<Amount> memory = AmountOf(facts.memory);
-    out += "<tr><td>" + ReportLink(m, summary.machines[m]) + "</td><td>" + Text(facts.file) +
+    out += "<tr><td>" + ReportLink(m, summary.machines[m]) + "</td><td>" + Text(facts.path) +
            "</td><td>" + Text(facts.system) + "</td><td>" + Text(facts.version) + "</td>";
     out += "<td class=\"number\" data-sort=\"" + (memory ? SortNumber(memory->value) : "") + "\">" +
            Text(facts.memory) + "</td>";
@@ -386,7 +386,7 @@ void AppendHistories(std::string& out, const Summary& summary,
     for (const HistoryStep& step : history.steps) {
       const ReportFacts& facts = summary.reports[step.report];
       out +=
-          "<li>" + Text(facts.date + " " + facts.time) + " " + ReportLink(step.report, facts.file);
+          "<li>" + Text(facts.date + " " + facts.time) + " " + ReportLink(step.report, facts.path);
       if (!step.at)
         out +=
             " <span class=\"note\">(its Date and Time do not fit its Date Format and Time "
@@ -421,7 +421,7 @@ void WriteReports(std::string& out, std::ostream& stream, const Summary& summary
   for (uint32_t m = 0; m < summary.machines.size(); ++m) {
     const ReportFacts& facts = summary.reports[m];
     out += "<section class=\"report\" id=\"report-" + std::to_string(m) + "\"><h3>" +
-           Text(summary.machines[m]) + " <span class=\"note\">" + Text(facts.file) +
+           Text(summary.machines[m]) + " <span class=\"note\">" + Text(facts.path) +
            "</span></h3>\n<pre>";
     if (facts.text) AppendReport(out, *facts.text);
     out += "</pre>\n<p><a href=\"#machines\">Back to the machines</a></p></section>\n";

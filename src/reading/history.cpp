@@ -322,7 +322,7 @@ std::string HistoryText(const Summary& summary, const std::vector<MachineHistory
     for (const HistoryStep& step : history.steps) {
       const ReportFacts& facts = summary.reports[step.report];
       out +=
-          "  " + Printable(facts.date) + " " + Printable(facts.time) + "  " + Printable(facts.file);
+          "  " + Printable(facts.date) + " " + Printable(facts.time) + "  " + Printable(facts.path);
       if (!step.at)
         out +=
             "  (its Date and Time do not fit its Date Format and Time Format: listed after the "
@@ -353,7 +353,7 @@ std::string HistoryJson(const Summary& summary, const MachineHistory& history, s
     const HistoryStep& step = history.steps[i];
     const ReportFacts& facts = summary.reports[step.report];
     out += i > 0 ? "," + report : report;
-    AppendJsonString(out, facts.file);
+    AppendJsonString(out, facts.path);
     out += ", \"date\": ";
     AppendJsonString(out, facts.date);
     out += ", \"time\": ";

@@ -273,9 +273,10 @@ SummaryBuilder::SummaryBuilder(bool keepTexts)
 
 SummaryBuilder::~SummaryBuilder() = default;
 
-void SummaryBuilder::Add(const ReportDocument& document, std::string fileName) {
+void SummaryBuilder::Add(const ReportDocument& document, std::string fileName, std::string path) {
   const auto machine = static_cast<uint32_t>(facts_.size());
   ReportFacts& facts = facts_.emplace_back();
+  facts.path = path.empty() ? fileName : std::move(path);
   facts.file = std::move(fileName);
   if (keepTexts_) facts.text = std::make_shared<const std::string>(document.Text());
   Lines& lines = *lines_;

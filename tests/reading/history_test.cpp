@@ -138,8 +138,8 @@ TEST(History, InTimeOrderWithWhatChangedAtEachStep) {
 
 TEST(Headless, HistoryAndTheSummarysHistories) {
   testing::FakePlatform os;
-  os.files["new.txt"] = Kestrel("05.01.2027", "User Name = dana", "User Name = root");
-  os.files["old.json"] = ReportJson(ParseReport(Kestrel("22.12.2026")), false);
+  os.files["2027-01/kestrel.txt"] = Kestrel("05.01.2027", "User Name = dana", "User Name = root");
+  os.files["2026-12/kestrel.json"] = ReportJson(ParseReport(Kestrel("22.12.2026")), false);
   os.files["again.txt"] = Kestrel("23.12.2026");
   struct Case {
     const char* why;
@@ -149,29 +149,29 @@ TEST(Headless, HistoryAndTheSummarysHistories) {
   };
   const Case cases[] = {
       {"what changed and when",
-       {"--history", "new.txt", "old.json"},
+       {"--history", "2027-01/kestrel.txt", "2026-12/kestrel.json"},
        kExitDiffers,
        "kestrel: 2 reports in time order\n"
-       "  22.12.2026 11:08:36  old.json\n"
-       "  05.01.2027 11:08:36  new.txt\n"
+       "  22.12.2026 11:08:36  2026-12/kestrel.json\n"
+       "  05.01.2027 11:08:36  2027-01/kestrel.txt\n"
        "    [General] User Name: dana -> root\n"},
       {"nothing changed but the clock",
-       {"--history", "again.txt", "old.json"},
+       {"--history", "again.txt", "2026-12/kestrel.json"},
        kExitOk,
        "kestrel: 2 reports in time order\n"
-       "  22.12.2026 11:08:36  old.json\n"
+       "  22.12.2026 11:08:36  2026-12/kestrel.json\n"
        "  23.12.2026 11:08:36  again.txt\n"},
       {"the summary of one machine's reports ends with its history",
-       {"--summary", "new.txt", "old.json"},
+       {"--summary", "2027-01/kestrel.txt", "2026-12/kestrel.json"},
        kExitDiffers,
        "2 reports, 1 line differs\n"
        "[General] User Name\n"
-       "  1  root  [new.txt]\n"
-       "  1  dana  [old.json]\n"
+       "  1  root  [kestrel.txt]\n"
+       "  1  dana  [kestrel.json]\n"
        "\n"
        "kestrel: 2 reports in time order\n"
-       "  22.12.2026 11:08:36  old.json\n"
-       "  05.01.2027 11:08:36  new.txt\n"
+       "  22.12.2026 11:08:36  2026-12/kestrel.json\n"
+       "  05.01.2027 11:08:36  2027-01/kestrel.txt\n"
        "    [General] User Name: dana -> root\n"},
   };
   for (const Case& c : cases) {
@@ -181,8 +181,9 @@ TEST(Headless, HistoryAndTheSummarysHistories) {
     EXPECT_EQ(err.str(), "") << c.why;
   }
   std::ostringstream out, err;
-  RunHeadless(ParseCommandLine({"--summary", "--format", "json", "new.txt", "old.json"}), os, out,
-              err);
+  RunHeadless(ParseCommandLine(
+                  {"--summary", "--format", "json", "2027-01/kestrel.txt", "2026-12/kestrel.json"}),
+              os, out, err);
   EXPECT_NE(out.str().find("\n  ],\n  \"histories\": [\n    {\"machine\": \"kestrel\""),
             std::string::npos)
       << out.str();

@@ -209,11 +209,11 @@ TEST_F(ScriptsCli, CompareTakesOnlyReports) {
 TEST_F(ScriptsCli, HelpListsEveryOptionAndUsageErrorsExitTwo) {
   const Result help = Shell(Exe() + " --help");
   EXPECT_EQ(help.status, 0);
-  for (const char* option :
-       {"--report", "--format", "--redact", "--compare", "--all", "--help", "--version"})
+  for (const char* option : {"--report", "--format", "--redact", "--compare", "--summary",
+                             "--history", "--all", "--help", "--version"})
     EXPECT_NE(help.out.find("\n  " + std::string(option) + " "), std::string::npos) << option;
   for (const char* args : {"--format xml --report", "--redact", "--compare one.txt", "--all",
-                           "--report --compare a b"}) {
+                           "--report --compare a b", "--report --format html", "--history"}) {
     const Result r = Shell(Exe() + " " + args + " 2>&1");
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_NE(r.out.find("Try 'veyrant --help'."), std::string::npos) << args << r.out;

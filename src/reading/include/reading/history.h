@@ -51,8 +51,8 @@ std::vector<MachineHistory> Histories(const Summary& summary, bool oneMachine);
 
 // Each history for people, LF line ends, nothing a terminal would obey:
 //   kestrel: 2 reports in time order
-//     22.12.2026 11:08:36  kestrel-december.txt
-//     05.01.2027 09:00:00  kestrel-january.txt
+//     22.12.2026 11:08:36  2026-12/kestrel.txt
+//     05.01.2027 09:00:00  2027-01/kestrel.txt
 //       [Memory] Physical Memory Total: 15 890 Mb -> 31 780 Mb
 //       + [Printers] Printer(3): Keller  (HP LaserJet 4)
 std::string HistoryText(const Summary& summary, const std::vector<MachineHistory>& histories);
@@ -60,9 +60,9 @@ std::string HistoryText(const Summary& summary, const std::vector<MachineHistory
 // One history as a JSON object, its inner lines indented past `indent`,
 // without a line end:
 //   {"machine": "kestrel", "reports": [
-//     {"file": "a.txt", "date": "22.12.2026", "time": "11:08:36",
+//     {"file": "2026-12/kestrel.txt", "date": "22.12.2026", "time": "11:08:36",
 //      "at": "2026-12-22T11:08:36", "changes": []},
-//     {"file": "b.txt", ..., "changes": [
+//     {"file": "2027-01/kestrel.txt", ..., "changes": [
 //       {"key": "[Memory] Physical Memory Total", "before": "15 890 Mb", "after": "31 780 Mb"}]}]}
 // "at" is null where the moment was not read, "before" and "after" where
 // the report has no such line.

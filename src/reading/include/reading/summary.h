@@ -33,6 +33,7 @@ struct SummaryLine {
 // differences: a few lines' values as written, empty where it has none.
 struct ReportFacts {
   std::string file;                         // the name it was given under
+  std::string path;                         // where it was read from, as given
   std::string computer;                     // [General] Computer Name
   std::string application;                  // [General] Application
   std::string date, time;                   // [General] Date and Time
@@ -59,11 +60,11 @@ public:
   explicit SummaryBuilder(bool keepTexts = false);
   SummaryBuilder(const SummaryBuilder&) = delete;
   SummaryBuilder& operator=(const SummaryBuilder&) = delete;
-  ~SummaryBuilder();
-
-  // fileName stands in for the machine when the report names none, names it
-  // "<computer>" (redacted), or names a machine another report names too.
-  void Add(const ReportDocument& document, std::string fileName);
+  ~SummaryBuilder();  // fileName stands in for the machine when the report names none, names it
+  // "<computer>" (redacted), or names a machine another report names too;
+  // path, where the history tells reports of one machine apart (fileName
+  // when empty).
+  void Add(const ReportDocument& document, std::string fileName, std::string path = {});
   Summary Finish(bool all) const;
 
 private:
