@@ -243,7 +243,8 @@ std::optional<int64_t> ReportMoment(const ReportFacts& facts) {
   } else if (f.hour > 23) {
     return std::nullopt;
   }
-  return (DaysFromYearOne(f.year, f.month, f.day) * 24 + f.hour) * 3600 + f.minute * 60 + f.second;
+  return (DaysFromYearOne(f.year, f.month, f.day) * 24 + f.hour) * 3600 + int64_t{f.minute} * 60 +
+         f.second;
 }
 
 std::string IsoMoment(int64_t moment) {
