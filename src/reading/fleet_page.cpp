@@ -51,7 +51,7 @@ input[type=search] { font: inherit; width: 20rem; max-width: 100%; padding: .2re
 .report { display: none; }
 .report:target { display: block; }
 .report pre { background: #f4f5f8; padding: .6rem; overflow-x: auto; tab-size: 4; }
-.changes { margin: .1rem 0 .5rem; padding-left: 1.5rem; font-family: ui-monospace, monospace; }
+.changes { margin: .1rem 0 .5rem; padding-left: 1.5rem; font-family: ui-monospace, monospace; white-space: pre-wrap; }
 .note { color: #6a6a70; }
 </style>
 )";
@@ -381,8 +381,8 @@ void AppendHistories(std::string& out, const Summary& summary,
   if (histories.empty()) return;
   out += "<section id=\"histories\"><h2>Over time</h2>\n";
   for (const MachineHistory& history : histories) {
-    out += "<article><h3>" + Text(history.machine) + ": " + std::to_string(history.steps.size()) +
-           " reports in time order</h3>\n<ol>\n";
+    out +=
+        "<article><h3>" + Text(history.machine) + ": " + HistoryHeading(history) + "</h3>\n<ol>\n";
     for (const HistoryStep& step : history.steps) {
       const ReportFacts& facts = summary.reports[step.report];
       out +=

@@ -226,6 +226,11 @@ void AppendJsonValue(std::string& out, const std::optional<std::string>& value) 
 
 }  // namespace
 
+std::string HistoryHeading(const MachineHistory& history) {
+  const std::size_t n = history.steps.size();
+  return n == 1 ? "1 report" : std::to_string(n) + " reports in time order";
+}
+
 std::optional<int64_t> ReportMoment(const ReportFacts& facts) {
   if (facts.date.empty() || facts.time.empty() || facts.dateFormat.empty() ||
       facts.timeFormat.empty())
@@ -319,7 +324,7 @@ std::string HistoryText(const Summary& summary, const std::vector<MachineHistory
   std::string out;
   for (const MachineHistory& history : histories) {
     out += Printable(history.machine.empty() ? "(no computer name)" : history.machine) + ": " +
-           std::to_string(history.steps.size()) + " reports in time order\n";
+           HistoryHeading(history) + "\n";
     for (const HistoryStep& step : history.steps) {
       const ReportFacts& facts = summary.reports[step.report];
       out +=

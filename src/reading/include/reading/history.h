@@ -49,6 +49,9 @@ struct MachineHistory {
 // (what changes by itself only where the summary kept it).
 std::vector<MachineHistory> Histories(const Summary& summary, bool oneMachine);
 
+// "3 reports in time order", or "1 report".
+std::string HistoryHeading(const MachineHistory& history);
+
 // Each history for people, LF line ends, nothing a terminal would obey:
 //   kestrel: 2 reports in time order
 //     22.12.2026 11:08:36  2026-12/kestrel.txt
