@@ -38,16 +38,21 @@ constexpr Folder kFolders[] = {
 };
 
 // The returned length counts ANSI bytes; more than the buffer takes it all.
-std::string DirectoryPath(Platform& os, uint32_t (Platform::*call)(std::span<char>)) {
+// The call is the topic's own: a member of a base called through Platform
+// would be a call on Platform's address, not on the base's.
+std::string DirectoryPath(Platform& os, uint32_t (DirectoriesTopic::*call)(std::span<char>)) {
   AnsiBuffer buffer(kDirectoryBuffer);
-  const uint32_t length = (os.*call)(buffer.Span());
+  DirectoriesTopic& directories = os;
+  const uint32_t length = (directories.*call)(buffer.Span());
   return buffer.TextOfLength(os, length);
 }
 
 void CollectSysDirectory(Collector& c) {
-  c.Append(Line("WINDOWS Directory = ", DirectoryPath(c.os, &Platform::GetWindowsDirectoryA)));
-  c.Append(Line("SYSTEM Directory = ", DirectoryPath(c.os, &Platform::GetSystemDirectoryA)));
-  std::string temp = DirectoryPath(c.os, &Platform::GetTempPathA);
+  c.Append(
+      Line("WINDOWS Directory = ", DirectoryPath(c.os, &DirectoriesTopic::GetWindowsDirectoryA)));
+  c.Append(
+      Line("SYSTEM Directory = ", DirectoryPath(c.os, &DirectoriesTopic::GetSystemDirectoryA)));
+  std::string temp = DirectoryPath(c.os, &DirectoriesTopic::GetTempPathA);
   // One only: "C:\" becomes "C:"; a lone "/" is the root, not a separator.
   if (temp.size() > 1 && temp.back() == c.os.PathSeparator()) temp.pop_back();
   c.Append(Line("TEMP Directory = ", temp));

@@ -98,8 +98,11 @@ void CollectOperatingSystem(Collector& c) {
   } else {
     const std::string servicePack = AnsiBuffer(info.szCSDVersion).TrimNullText(c.os);
     text = Line(VersionName(info) + " ", servicePack);
-    text += Line("Version = ", PlainDecimal(info.dwMajorVersion) + "." +
-                                   TwoDigits(info.dwMinorVersion) + "." +
+    // Another system's numbers as it writes them: a kernel 7.3.0 is no 7.03.0.
+    const std::string minor = info.dwPlatformId == kPlatformNotWindows
+                                  ? PlainDecimal(info.dwMinorVersion)
+                                  : TwoDigits(info.dwMinorVersion);
+    text += Line("Version = ", PlainDecimal(info.dwMajorVersion) + "." + minor + "." +
                                    PlainDecimal(info.dwBuildNumber));
   }
   c.Append(text);

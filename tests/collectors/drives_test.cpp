@@ -123,6 +123,10 @@ TEST(GetDriveInfo, TotalsRoundTheRunningSumAtEveryDrive) {
       {{Drive("C", 2, true, 10 * kMb, 4 * kMb), Drive("D", 2, true, 10 * kMb, 4 * kMb)},
        Totals("  20", "  12", "  8"),
        "drives without a volume name are volumes of their own"},
+      {{Drive("C", 2, true, 2147483648.0 * kMb, 1024 * kMb),
+        Drive("D", 2, true, 1073741824.0 * kMb, 1073741824.0 * kMb)},
+       Totals("3 221 225 472", "2 147 482 624", "1 073 742 848"),
+       "3 PiB of disks: sums past 2,147,483,647 Mb"},
   };
   for (const auto& test : cases) {
     FakePlatform os;
@@ -144,9 +148,6 @@ TEST(GetDriveInfo, FailuresDropEveryBlock) {
   const Case cases[] = {
       {five, nullptr, "a property of the third of five drives fails"},
       {{FakeDriveData{}}, testing::Raises("no file system object"), "no drive list"},
-      {{Drive("C", 2, true, 2147483648.0 * kMb, 0)},
-       nullptr,
-       "a total past 2,147,483,647 Mb overflows"},
   };
   for (const auto& test : cases) {
     FakePlatform os;

@@ -75,21 +75,34 @@ TEST(GetOperatingSystem, NameFromTheVersionTableAndTheVersionLine) {
   }
 }
 
-TEST(GetOperatingSystem, AnotherSystemNamesItselfInTheSameLayout) {
-  FakePlatform os;
-  os.answer.GetVersionExA = [](OsVersionInfo& v) {
-    v.dwMajorVersion = 6;  // a kernel's 6.1 is no Windows 7
-    v.dwMinorVersion = 1;
-    v.dwBuildNumber = 0;
-    v.dwPlatformId = kPlatformNotWindows;
-    v.systemName = "Debian GNU/Linux 12 (bookworm)";
-    std::strcpy(v.szCSDVersion.data(), "6.1.0-18-amd64");
-    return 1;
+TEST(GetOperatingSystem, AnotherSystemNamesItselfWithItsOwnNumbers) {
+  struct Case {
+    int32_t major, minor, patch;
+    const char* release;
+    const char* version;
+    const char* why;
+  } cases[] = {
+      {6, 1, 0, "6.1.0-18-amd64", "6.1.0", "Debian 12's kernel: its 6.1 is no Windows 7, nor 6.01"},
+      {7, 3, 0, "7.3.0", "7.3.0", "a one-digit minor stays one digit"},
+      {6, 18, 44, "6.18.44-fc-v5701", "6.18.44", "two digits"},
   };
-  ReportState state;
-  EXPECT_EQ(testing::RunCollector(os, state, Get_OperatingSystem),
-            "Operating System = Debian GNU/Linux 12 (bookworm) 6.1.0-18-amd64\r\n"
-            "Version = 6.01.0\r\n");
+  for (const Case& c : cases) {
+    FakePlatform os;
+    os.answer.GetVersionExA = [&](OsVersionInfo& v) {
+      v.dwMajorVersion = c.major;
+      v.dwMinorVersion = c.minor;
+      v.dwBuildNumber = c.patch;
+      v.dwPlatformId = kPlatformNotWindows;
+      v.systemName = "Debian GNU/Linux 12 (bookworm)";
+      std::strcpy(v.szCSDVersion.data(), c.release);
+      return 1;
+    };
+    ReportState state;
+    EXPECT_EQ(testing::RunCollector(os, state, Get_OperatingSystem),
+              std::string("Operating System = Debian GNU/Linux 12 (bookworm) ") + c.release +
+                  "\r\nVersion = " + c.version + "\r\n")
+        << c.why;
+  }
 }
 
 TEST(GetOperatingSystem, FailureLines) {

@@ -148,17 +148,19 @@ TYPED_TEST(SeamContract, DateAndTimeCountTheirNul) {
 
 TYPED_TEST(SeamContract, DirectoriesGiveTheirLengthOrTheSizeTheyNeed) {
   Platform& os = this->backend;
-  using Call = uint32_t (Platform::*)(std::span<char>);
-  for (const Call call : {static_cast<Call>(&Platform::GetWindowsDirectoryA),
-                          static_cast<Call>(&Platform::GetSystemDirectoryA),
-                          static_cast<Call>(&Platform::GetTempPathA)}) {
+  DirectoriesTopic& directories = os;
+  using Call = uint32_t (DirectoriesTopic::*)(std::span<char>);
+  for (const Call call :
+       {&DirectoriesTopic::GetWindowsDirectoryA, &DirectoriesTopic::GetSystemDirectoryA,
+        &DirectoriesTopic::GetTempPathA}) {
     std::vector<char> buffer(255, ' ');
-    const uint32_t n = (os.*call)(buffer);
+    const uint32_t n = (directories.*call)(buffer);
     const auto path = Terminated(buffer);
     ASSERT_TRUE(path && !path->empty());
     EXPECT_EQ(n, path->size()) << *path << ": the length without its NUL";
     std::vector<char> tiny(3, ' ');
-    EXPECT_EQ((os.*call)(tiny), path->size() + 1) << *path << ": the size it needs, with its NUL";
+    EXPECT_EQ((directories.*call)(tiny), path->size() + 1)
+        << *path << ": the size it needs, with its NUL";
     EXPECT_EQ(std::string(tiny.begin(), tiny.end()), "   ") << *path << ": left as it was";
   }
   std::vector<char> temp(255, ' ');

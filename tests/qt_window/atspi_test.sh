@@ -13,4 +13,8 @@ sh "$here/../services/xvfb_server.sh" start "$dir/x" 1024x768x24 >&2
 DISPLAY=$(cat "$dir/x/display")
 export DISPLAY XDG_RUNTIME_DIR="$dir" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+# libxkbcommon-x11 copies the server's keymap names with strndup of their
+# exact length; a sanitized build's strict string checks take that for an
+# overflow.
+[ -z "${ASAN_OPTIONS:-}" ] || export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
 dbus-run-session -- /usr/bin/python3 "$here/atspi_check.py" "$exe"

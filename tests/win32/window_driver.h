@@ -193,8 +193,11 @@ protected:
     ASSERT_NE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                              &startup, &process_),
               0);
-    mainWindow_ =
-        WaitForWindow(process_.dwProcessId, [](HWND w) { return TextOf(w) == L"Veyrant"; });
+    // A message box of the program's at start has the same caption: the main
+    // window is the one with the report's text box.
+    mainWindow_ = WaitForWindow(process_.dwProcessId, [](HWND w) {
+      return TextOf(w) == L"Veyrant" && GetDlgItem(w, VEYRANT_IDC_REPORT_TEXT) != nullptr;
+    });
     ASSERT_NE(mainWindow_, nullptr) << "the main window did not open";
     reportText_ = GetDlgItem(mainWindow_, VEYRANT_IDC_REPORT_TEXT);
     ASSERT_NE(reportText_, nullptr);
@@ -203,7 +206,14 @@ protected:
   void TearDown() override {
     if (mainWindow_ != nullptr) PostMessageW(mainWindow_, WM_CLOSE, 0, 0);
     if (process_.hProcess == nullptr) return;
-    EXPECT_EQ(WaitForSingleObject(process_.hProcess, 20000), WAIT_OBJECT_0) << "closing ends it";
+    const bool ended = WaitForSingleObject(process_.hProcess, 20000) == WAIT_OBJECT_0;
+    EXPECT_TRUE(ended) << "closing ends it";
+    // A program left open by a failed test would hold the test run's output
+    // and keep the run waiting for it.
+    if (!ended) {
+      TerminateProcess(process_.hProcess, 1);
+      WaitForSingleObject(process_.hProcess, 20000);
+    }
     DWORD code = 1;
     GetExitCodeProcess(process_.hProcess, &code);
     EXPECT_EQ(code, 0u);

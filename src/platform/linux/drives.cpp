@@ -7,10 +7,12 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "linux/linux_platform.h"
@@ -262,6 +264,8 @@ std::vector<MountEntry> ParseMountInfo(std::string_view text) {
     const auto dash = std::find(fields.begin(), fields.end(), std::string_view("-"));
     if (fields.size() < 6 || dash == fields.end() || fields.end() - dash < 3) continue;
     MountEntry m;
+    m.id = static_cast<uint32_t>(std::strtoul(std::string(fields[0]).c_str(), nullptr, 10));
+    m.parent = static_cast<uint32_t>(std::strtoul(std::string(fields[1]).c_str(), nullptr, 10));
     const std::string_view numbers = fields[2];
     const auto colon = numbers.find(':');
     if (colon == std::string_view::npos) continue;
@@ -331,16 +335,61 @@ std::optional<DriveEntry> DriveOfMount(const std::string& root, const MountEntry
   return drive;
 }
 
+std::string OnParent(uint32_t parent, std::string_view point) {
+  std::string key = std::to_string(parent);
+  key += '\0';
+  key += point;
+  return key;
+}
+
+// Which mounts a path from the root reaches, by the mount tree: none whose
+// parent it does not reach, none another mount sits on, and none below a
+// folder where a mount on the same parent sits (a tmpfs mounted on /m/data
+// hides a disk mounted on /m/data/disk before it, which statvfs would then
+// measure as the tmpfs). The process's own root counts as reached.
+std::vector<bool> ReachedInTree(const std::vector<MountEntry>& mounts) {
+  std::unordered_map<uint32_t, std::size_t> byId;
+  std::unordered_set<std::string> onParent;
+  for (std::size_t i = 0; i < mounts.size(); ++i) {
+    byId.emplace(mounts[i].id, i);
+    onParent.insert(OnParent(mounts[i].parent, mounts[i].mountPoint));
+  }
+  enum class Reach : uint8_t { kUnknown, kAsking, kReached, kHidden };
+  std::vector<Reach> reach(mounts.size(), Reach::kUnknown);
+  const std::function<bool(std::size_t)> reached = [&](std::size_t i) {
+    if (reach[i] == Reach::kAsking) return true;  // a loop only a broken table has
+    if (reach[i] != Reach::kUnknown) return reach[i] == Reach::kReached;
+    reach[i] = Reach::kAsking;
+    const MountEntry& m = mounts[i];
+    bool ok = !onParent.contains(OnParent(m.id, m.mountPoint));
+    for (std::string_view above = m.mountPoint; ok;) {
+      const auto slash = above.rfind('/');
+      if (slash == 0 || slash == std::string_view::npos) break;  // the root hides nothing
+      above = above.substr(0, slash);
+      ok = !onParent.contains(OnParent(m.parent, above));
+    }
+    if (ok)
+      if (const auto parent = byId.find(m.parent); parent != byId.end() && parent->second != i)
+        ok = reached(parent->second);
+    reach[i] = ok ? Reach::kReached : Reach::kHidden;
+    return ok;
+  };
+  std::vector<bool> result(mounts.size());
+  for (std::size_t i = 0; i < mounts.size(); ++i) result[i] = reached(i);
+  return result;
+}
+
 // The mounts that are drives, in mount order, less those a later mount on
-// the same point hides.
+// the same point hides and those out of reach.
 std::vector<Candidate> VisibleDrives(const std::string& root,
                                      const std::vector<MountEntry>& mounts) {
   std::unordered_map<std::string_view, std::size_t> lastOnPoint;
   for (std::size_t i = 0; i < mounts.size(); ++i) lastOnPoint[mounts[i].mountPoint] = i;
+  const std::vector<bool> reached = ReachedInTree(mounts);
   std::vector<Candidate> candidates;
   for (std::size_t i = 0; i < mounts.size(); ++i) {
     const MountEntry& m = mounts[i];
-    if (lastOnPoint[m.mountPoint] != i) continue;
+    if (lastOnPoint[m.mountPoint] != i || !reached[i]) continue;
     if (auto drive = DriveOfMount(root, m))
       candidates.push_back({&m, std::move(*drive), IsTreeRoot(m)});
   }

@@ -204,8 +204,12 @@ std::string PictureFor(const Conversion& conversion, std::string_view ampm) {
 std::string WindowsPicture(std::string_view format, std::string_view ampm) {
   std::string out;
   std::string literal;
+  // Blanks that stood between a dropped field and what follows it.
+  bool blanksGo = false;
   for (std::size_t i = 0; i < format.size(); ++i) {
     if (format[i] != '%' || i + 1 >= format.size()) {
+      if (format[i] == ' ' && blanksGo) continue;
+      blanksGo = false;
       literal += format[i];
       continue;
     }
@@ -213,11 +217,24 @@ std::string WindowsPicture(std::string_view format, std::string_view ampm) {
     if (!conversion) break;  // the picture ends inside a conversion
     i = conversion->at;
     if (const auto text = TextOf(conversion->letter)) {
+      blanksGo = false;
       literal += *text;
       continue;
     }
     const std::string picture = PictureFor(*conversion, ampm);
-    if (picture.empty()) continue;
+    if (picture.empty()) {
+      // A field Windows has no picture for (the zone of en_IN's
+      // "%I:%M:%S %p %Z", ar_EG's "%Z %I:%M:%S %p") goes with the blank
+      // that parted it from the rest: the one before it, else at the start
+      // the one after it.
+      if (literal.ends_with(' ')) {
+        literal.erase(literal.find_last_not_of(' ') + 1);
+      } else if (out.empty() && literal.empty()) {
+        blanksGo = true;
+      }
+      continue;
+    }
+    blanksGo = false;
     FlushLiteral(out, literal);
     out += picture;
   }

@@ -1,5 +1,7 @@
 // [Ports]: the local printer ports with hardware behind them and the device
 // URIs of the CUPS queues, in the spooler's two-call protocol.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -50,22 +52,26 @@ std::string_view SchemeOf(std::string_view uri) {
 
 std::vector<PortRecord> LocalPrinterPorts(const std::string& root) {
   std::vector<PortRecord> ports;
+  // sys shows the machine's hardware, also inside a container whose own
+  // /dev has none of it: a port is one whose device node this process sees.
+  auto add = [&](std::string device, const char* description) {
+    if (::access((root + device).c_str(), F_OK) == 0)
+      ports.push_back(LocalPort(std::move(device), description));
+  };
   for (const std::string& lp : Devices(root + "/sys/class/printer", "lp"))
-    ports.push_back(LocalPort("/dev/" + lp, "Parallel Port"));
+    add("/dev/" + lp, "Parallel Port");
   for (const std::string& lp : Devices(root + "/sys/class/usbmisc", "lp"))
-    ports.push_back(LocalPort("/dev/usb/" + lp, "USB Printer Port"));
+    add("/dev/usb/" + lp, "USB Printer Port");
   const std::string tty = root + "/sys/class/tty";
   const std::vector<std::string> ttys = FolderEntries(tty);  // hundreds on a desktop: read once
   // The 8250 driver names four ports whether or not a UART answers; type 0
   // is one that does not.
   for (const std::string& serial : Devices(ttys, "ttyS")) {
     const auto type = ReadFirstLine((tty + "/").append(serial).append("/type"));
-    if (type && !type->empty() && *type != "0")
-      ports.push_back(LocalPort("/dev/" + serial, "Serial Port"));
+    if (type && !type->empty() && *type != "0") add("/dev/" + serial, "Serial Port");
   }
   for (const std::string_view prefix : {"ttyUSB", "ttyACM"})
-    for (const std::string& serial : Devices(ttys, prefix))
-      ports.push_back(LocalPort("/dev/" + serial, "Serial Port"));
+    for (const std::string& serial : Devices(ttys, prefix)) add("/dev/" + serial, "Serial Port");
   return ports;
 }
 

@@ -11,8 +11,11 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "shell.h"
 
 namespace {
 
@@ -89,6 +92,17 @@ TEST(AdvanceReport, TheChildHoldsNoDescriptorOfOurs) {
   EXPECT_EQ(open[0], "/dev/null") << "standard input, output and error";
   EXPECT_EQ(open[2], "/dev/null");
   EXPECT_TRUE(open[3].starts_with("pipe:")) << "the answer's pipe alone";
+}
+
+// The window's first report comes from a child, which is then ended: it
+// must not stay a zombie for the window's life.
+TEST(AdvanceReport, TheChildIsReapedOnceTaken) {
+  const std::set<pid_t> before = veyrant::testing::ChildrenOf(::getpid());
+  AdvanceReport advance([] { return ReportState{"[General]\r\n", "vm"}; });
+  ASSERT_TRUE(advance.Take());
+  EXPECT_TRUE(veyrant::testing::WaitUntil(
+      [&] { return veyrant::testing::ChildrenOf(::getpid()) == before; }, std::chrono::seconds(10)))
+      << "a child of the window stays";
 }
 
 }  // namespace

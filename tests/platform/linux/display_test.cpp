@@ -1,15 +1,21 @@
 // [Screen] under an X server the test fixture starts at a known geometry
 // and depth, against xdpyinfo; and with no display at all.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "linux/linux_platform.h"
 #include "linux/readers.h"
 #include "platform/win32_values.h"
+#include "run_program.h"
 #include "shell.h"
 
 namespace veyrant {
@@ -120,8 +126,7 @@ TEST(DisplayWithoutRandr, TheScreensOwnSizeAndDepth) {
 }
 
 TEST(DisplayNone, NoDisplayLeavesTheRecordAsItWas) {
-  for (const char* display :
-       {static_cast<const char*>(nullptr), ":9999", "no-such-host.invalid:0"}) {
+  for (const char* display : {static_cast<const char*>(nullptr), ":9999"}) {
     if (display == nullptr) {
       unsetenv("DISPLAY");
     } else {
@@ -133,6 +138,59 @@ TEST(DisplayNone, NoDisplayLeavesTheRecordAsItWas) {
     EXPECT_EQ(os.EnumDisplaySettingsA(nullptr, veyrant::kEnumCurrentSettings, mode), 0) << display;
     EXPECT_EQ(mode.dmPelsWidth, 0u);
     EXPECT_EQ(mode.dmBitsPerPel, 0u);
+  }
+}
+
+// DISPLAY=host:N: the name is looked up and the server asked, in the
+// display's helper; a display there that cannot be reached is the error
+// line, never the "no screen" of 0x0. The names come from a hosts file of
+// the test's own, in a mount namespace.
+TEST(DisplayOnAnotherHost, AskedByNameOrTheErrorLine) {
+  if (geteuid() != 0) GTEST_SKIP() << "a mount namespace needs root";
+  const std::string dir = testing::TempFolder("remote-display").string();
+  const bool started = Shell(std::string("sh '" VEYRANT_XVFB_SCRIPT "' start '") + dir +
+                             "' 1024x768x24 -listen tcp >&2")
+                           .status == 0;
+  const std::string display = testing::FirstLine(testing::ReadFile(dir + "/display"));
+  const std::string number = display.empty() ? std::string() : display.substr(1);
+  std::ofstream(dir + "/hosts") << "127.0.0.1 localhost\n127.0.0.1 workstation.example\n";
+  auto named = [&](const std::string& name, bool network) {
+    return [=] {
+      testing::Check(unshare(CLONE_NEWNS | (network ? 0 : CLONE_NEWNET)), "unshare");
+      testing::Check(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), "private mounts");
+      testing::Check(mount((dir + "/hosts").c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr),
+                     "hosts");
+      setenv("DISPLAY", name.c_str(), 1);
+      unsetenv("WAYLAND_DISPLAY");
+      unsetenv("CUPS_SERVER");
+    };
+  };
+  const std::string free = std::to_string(std::stoi(number.empty() ? "0" : number) + 1);
+  const struct Case {
+    std::function<void()> prepare;
+    const char* screen;
+    const char* why;
+  } cases[] = {
+      {named("workstation.example:" + number, true),
+       "Resolution = 1024x768\r\nBits per pixel = 24\r\n",
+       "the name in the hosts file, the server listening"},
+      {named("workstation.example:" + free, true), "Error Get_Screen\r\n",
+       "the name found, no server on that display"},
+      {named("no-such-host.invalid:0", false), "Error Get_Screen\r\n", "a name nobody knows"},
+  };
+  std::vector<testing::Outcome> runs;
+  if (!number.empty())
+    for (const Case& c : cases)
+      runs.push_back(testing::RunProgram({VEYRANT_EXE, "--report"}, c.prepare));
+  Shell(std::string("sh '" VEYRANT_XVFB_SCRIPT "' stop '") + dir + "'");
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(started && !number.empty()) << "the server did not start";
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    ASSERT_TRUE(runs[i].finished) << cases[i].why;
+    EXPECT_EQ(runs[i].status, 0) << cases[i].why << ": " << runs[i].err;
+    std::string screen = testing::Section(runs[i].out, "[Screen]");
+    if (screen.starts_with("Device = ")) screen.erase(0, screen.find("\r\n") + 2);
+    EXPECT_EQ(screen, cases[i].screen) << cases[i].why;
   }
 }
 

@@ -19,6 +19,7 @@
 #include "linux/linux_platform.h"
 #include "linux/readers.h"
 #include "platform/win32_values.h"
+#include "rules/text_rules.h"
 #include "shell.h"
 
 namespace veyrant {
@@ -335,6 +336,64 @@ TEST_F(MountedDrives, BootOnItsOwnVolumeBesideTheRoot) {
     EXPECT_EQ(drive->FileSystem(), "ext4") << name;
   }
   EXPECT_NE(TotalsOver("root"), TotalsOver("root/boot")) << "both volumes count";
+}
+
+// A mount whose folder a later mount on a folder above it hides cannot be
+// reached: statvfs of its mount point would measure the covering tmpfs.
+// A mount moved into the tmpfs afterwards is reached, older as it is.
+TEST_F(MountedDrives, AMountHiddenByOneAboveItIsNoDrive) {
+  for (const char* image : {"disk.img", "deeper.img", "moved.img"})
+    ASSERT_TRUE(Run("truncate -s 24M " + Quoted(image) + " && mkfs.ext4 -q -F " + Quoted(image)));
+  ASSERT_TRUE(Mount("-o loop " + Quoted("disk.img"), "m/data/disk"));
+  ASSERT_TRUE(Mount("-o loop " + Quoted("deeper.img"), "m/data/disk/deeper"));
+  ASSERT_TRUE(Mount("-o loop " + Quoted("moved.img"), "elsewhere"));
+  ASSERT_TRUE(Mount("-t tmpfs -o size=8m tmpfs", "m/data"));
+  // Folders of the same names in the tmpfs, where the old mount points were.
+  fs::create_directories(Path("m/data/disk/deeper"));
+  fs::create_directories(Path("m/data/moved"));
+  ASSERT_TRUE(Run("mount --move " + Quoted("elsewhere") + " " + Quoted("m/data/moved"),
+                  "umount " + Quoted("m/data/moved")));
+  LinuxPlatform os;
+  const auto drives = OurDrives(os);
+  EXPECT_EQ(NamesOf(drives), (std::vector<std::string>{"m/data", "m/data/moved"}));
+  if (drives.contains("m/data/moved")) {
+    EXPECT_EQ(drives.at("m/data/moved")->FileSystem(), "ext4");
+    std::istringstream df(Output("df -B1 --output=size " + Quoted("m/data/moved") + " | tail -1"));
+    double size = -1;
+    df >> size;
+    EXPECT_EQ(drives.at("m/data/moved")->TotalSize(), size);
+  }
+  // Only the tmpfs's and the moved disk's space; the RAM disk adds none.
+  EXPECT_EQ(TotalsOver("m"), TotalsOver("m/data/moved"));
+}
+
+// 3 PiB: more megabytes than 32 bits hold. The image is sparse, on a tmpfs
+// (its largest file is far above ext4's 16 TiB).
+TEST_F(MountedDrives, APetabyteVolumeKeepsItsFiguresAndTheTotals) {
+  ASSERT_TRUE(Mount("-t tmpfs -o size=64m tmpfs", "store"));
+  ASSERT_TRUE(Run("truncate -s 3P " + Quoted("store/big.img") + " && mkfs.btrfs -q -f -K " +
+                  Quoted("store/big.img")));
+  ASSERT_TRUE(Mount("-o loop " + Quoted("store/big.img"), "big"));
+  std::istringstream df(Output("df -B1 --output=size,used " + Quoted("big") + " | tail -1"));
+  double size = -1;
+  double used = -1;
+  df >> size >> used;
+  ASSERT_EQ(size, 3377699720527872.0) << "3 PiB";
+  const std::string free = FormatPattern(Megabytes(size - used), kPatternMillions);
+  const std::string usedText = FormatPattern(Megabytes(used), kPatternMillions);
+  DrivesUnder os(Path("big"));
+  ReportState state;
+  Collector c{os, state};
+  Get_DriveInfo(c);
+  EXPECT_EQ(state.ReportText, "Drive " + Path("big") +
+                                  ":\r\n\tDrive Type = Hard Disk\r\n\tFile System Type = btrfs\r\n"
+                                  "\tFile Serial Number = " +
+                                  PlainDecimal(os.Drives().front()->SerialNumber()) +
+                                  "\r\n\tTotal Space = 3 221 225 472 Mb\r\n\tUsed Space = " +
+                                  usedText + " Mb\r\n\tFree Space = " + free +
+                                  " Mb\r\n\r\n[Hard Disk]\r\nHDD Total Size = 3 221 225 472 "
+                                  "Mb\r\nHDD Used Space = " +
+                                  usedText + " Mb\r\nHDD Free Space = " + free + " Mb\r\n");
 }
 
 TEST_F(MountedDrives, EfiSystemPartitionOfFat) {

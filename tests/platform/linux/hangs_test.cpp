@@ -2,15 +2,20 @@
 // returns (a FUSE mount of the test's own in a private mount namespace), a
 // CUPS server that accepts and stays silent or trickles a byte every 0.8 s
 // (a socket of the test's own), an X display that never sends its setup
-// reply (a listener in a private network namespace) and a Wayland
+// reply (a listener in a private network namespace), an X display on a host
+// whose name server never answers, and a Wayland
 // compositor that never answers (a socket of the test's own). The report ends
 // within 3 s, its standard output closes (so `$(veyrant --report)` returns)
 // and the section says what it could not read.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <net/if.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -193,6 +198,41 @@ TEST(Hangs, AnXDisplayThatNeverSendsItsSetupReply) {
   ExpectOnTime(run);
   const std::string screen = Section(run.outcome.out, "[Screen]");
   EXPECT_NE(screen.find("Error Get_Screen\r\n"), std::string::npos) << screen;
+}
+
+TEST(Hangs, AnXDisplayOnAHostWhoseNameServerNeverAnswers) {
+  if (geteuid() != 0) GTEST_SKIP() << "network and mount namespaces need root";
+  const fs::path dir = TempFolder("silent-resolver");
+  std::ofstream(dir / "resolv.conf") << "nameserver 127.0.0.1\n";
+  std::ofstream(dir / "hosts") << "127.0.0.1 localhost\n";
+  const Timed run = TimedReport([&] {
+    Check(unshare(CLONE_NEWNET | CLONE_NEWNS), "unshare");
+    Check(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), "private mounts");
+    for (const char* file : {"resolv.conf", "hosts"})
+      Check(mount((dir / file).c_str(), (std::string("/etc/") + file).c_str(), nullptr, MS_BIND,
+                  nullptr),
+            file);
+    // The loopback up, and a name server on it that reads every question
+    // and answers none (the report holds its socket).
+    const int control = socket(AF_INET, SOCK_DGRAM, 0);
+    ifreq loopback{};
+    std::strcpy(loopback.ifr_name, "lo");
+    Check(ioctl(control, SIOCGIFFLAGS, &loopback), "lo's flags");
+    loopback.ifr_flags = static_cast<short>(loopback.ifr_flags | IFF_UP);
+    Check(ioctl(control, SIOCSIFFLAGS, &loopback), "lo up");
+    const int resolver = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(53);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    Check(bind(resolver, reinterpret_cast<const sockaddr*>(&address), sizeof address), "bind");
+    setenv("DISPLAY", "workstation.example:0", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("CUPS_SERVER");
+  });
+  ExpectOnTime(run);
+  EXPECT_EQ(Section(run.outcome.out, "[Screen]"), "Error Get_Screen\r\n");
+  fs::remove_all(dir);
 }
 
 TEST(Hangs, AWaylandCompositorThatNeverAnswers) {

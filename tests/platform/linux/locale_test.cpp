@@ -5,12 +5,14 @@
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "linux/linux_platform.h"
 #include "platform/win32_values.h"
+#include "run_program.h"
 #include "shell.h"
 
 namespace veyrant {
@@ -191,6 +193,35 @@ TEST(LocaleC, TheInvariantLocale) {
   EXPECT_STREQ(buffer.data(), "Invariant Country");
   EXPECT_EQ(os.GetLocaleInfoA(1024, veyrant::kLocaleSNativeLangName, buffer), 19);
   EXPECT_STREQ(buffer.data(), "Invariant Language");
+}
+
+// Locales whose time picture has the zone, which Windows has no picture
+// for: the report's line drops it and the blank that parted it from the
+// rest. Compiled here, as the fixture's set has none.
+TEST(ZoneInTheTimePicture, GoesWithItsBlank) {
+  const std::filesystem::path dir = testing::TempFolder("zone-locales");
+  const struct Case {
+    const char* locale;
+    const char* picture;  // as `locale t_fmt` gives it
+  } cases[] = {{"en_IN", "%I:%M:%S %p %Z"}, {"ar_EG", "%Z %I:%M:%S %p"}};
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.locale) + ".UTF-8";
+    Shell("localedef -i " + std::string(c.locale) + " -f UTF-8 '" + (dir / name).string() +
+          "' >/dev/null 2>&1");
+    ASSERT_EQ(Output("LOCPATH='" + dir.string() + "' LC_ALL=" + name + " locale t_fmt"), c.picture)
+        << "the locale did not compile";
+    const testing::Outcome r = testing::RunProgram({VEYRANT_EXE, "--report"}, [&] {
+      setenv("LOCPATH", dir.c_str(), 1);
+      setenv("LC_ALL", name.c_str(), 1);
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+    });
+    ASSERT_TRUE(r.finished) << c.locale;
+    EXPECT_NE(r.out.find("\r\nTime Format = hh:mm:ss tt\r\n"), std::string::npos)
+        << c.locale << ":\n"
+        << testing::Section(r.out, "[Region Locale]");
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,15 +1,21 @@
 // LinuxPlatform on this machine against the tools an administrator would ask.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "linux/linux_platform.h"
 #include "platform/win32_values.h"
+#include "run_program.h"
 #include "shell.h"
 
 namespace veyrant {
@@ -78,6 +84,16 @@ TEST(Machine, VersionFromOsReleaseAndKernel) {
             Output("uname -r | cut -d. -f1-2"));
   EXPECT_EQ(std::to_string(info.dwBuildNumber),
             Output("uname -r | cut -d. -f3 | sed 's/[^0-9].*//'"));
+}
+
+// The report's line: the kernel's numbers as the kernel writes them.
+TEST(Machine, TheVersionLineHasTheKernelsNumbers) {
+  const testing::Outcome r = testing::RunProgram({VEYRANT_EXE, "--report"});
+  ASSERT_TRUE(r.finished);
+  const std::string numbers = Output(
+      "uname -r | sed 's/[^0-9.].*//' | awk -F. '{print $1\".\"$2\".\"($3 == \"\" ? 0 : $3)}'");
+  EXPECT_NE(r.out.find("\r\nVersion = " + numbers + "\r\n"), std::string::npos)
+      << testing::Section(r.out, "[System]");
 }
 
 TEST(Machine, UptimeFromTheBootClock) {
@@ -208,6 +224,41 @@ TEST(Machine, SoundDevicesAsTheKernelListsThem) {
   };
   EXPECT_EQ(os.waveOutGetNumDevs(), pcm("playback"));
   EXPECT_EQ(os.waveInGetNumDevs(), pcm("capture"));
+}
+
+// A container's own /dev without the host's serial ports, which sys still
+// shows: the report lists the ports this process can open.
+TEST(Machine, PortsWhoseDeviceNodesThisProcessSees) {
+  if (geteuid() != 0) GTEST_SKIP() << "a mount namespace needs root";
+  auto localPorts = [](const testing::Outcome& r) {
+    std::string local;
+    std::istringstream lines(testing::Section(r.out, "[Ports]"));
+    for (std::string line; std::getline(lines, line);)
+      if (line.starts_with("/dev/")) local += line + "\n";
+    return local;
+  };
+  const testing::Outcome host = testing::RunProgram({VEYRANT_EXE, "--report"});
+  const testing::Outcome container = testing::RunProgram({VEYRANT_EXE, "--report"}, [] {
+    testing::Check(unshare(CLONE_NEWNS), "unshare");
+    testing::Check(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), "private mounts");
+    testing::Check(mount("tmpfs", "/dev", "tmpfs", 0, "size=1m"), "a private /dev");
+    // What a container's /dev holds beside its ports.
+    const struct {
+      const char* path;
+      unsigned minor;
+    } nodes[] = {{"/dev/null", 3}, {"/dev/zero", 5}, {"/dev/urandom", 9}};
+    for (const auto& node : nodes)
+      testing::Check(mknod(node.path, S_IFCHR | 0666, makedev(1, node.minor)), "mknod");
+  });
+  ASSERT_TRUE(host.finished && container.finished) << container.err;
+  ASSERT_EQ(container.status, 0) << container.err;
+  EXPECT_EQ(localPorts(container), "") << "the host's ports, seen through sys";
+  // Outside, each port listed is a device node here.
+  std::istringstream listed(localPorts(host));
+  for (std::string line; std::getline(listed, line);) {
+    const std::string node = line.substr(0, line.find('\t'));
+    EXPECT_TRUE(std::filesystem::is_character_file(node)) << node;
+  }
 }
 
 }  // namespace

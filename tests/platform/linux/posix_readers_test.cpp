@@ -124,20 +124,27 @@ TEST(SpecialFolders, WithoutUserDirsOnlyTheDesktopHasItsPlace) {
 
 // ---- [Screen] ----
 
-TEST(Screen, DisplaysReachedWithoutANameLookup) {
+TEST(Screen, DisplaysReachedWithoutANameLookupAndThoseOnAHost) {
   struct Case {
     const char* display;
     bool local;
-  } cases[] = {{":0", true},
-               {":1.0", true},
-               {"unix:0", true},
-               {"localhost:10.0", true},
-               {"127.0.0.1:0", true},
-               {"[::1]:0", true},
-               {"/tmp/launch-x/org.xquartz:0", true},
-               {"workstation.example:0", false},
-               {"", false}};
-  for (const Case& c : cases) EXPECT_EQ(DisplayIsLocal(c.display), c.local) << c.display;
+    bool host;
+  } cases[] = {{":0", true, false},
+               {":1.0", true, false},
+               {"unix:0", true, true},
+               {"localhost:10.0", true, true},
+               {"127.0.0.1:0", true, true},
+               {"[::1]:0", true, true},
+               {"/tmp/launch-x/org.xquartz:0", true, false},
+               {"workstation.example:0", false, true},
+               {"workstation.example:0.1", false, true},
+               {"workstation.example", false, false},
+               {"workstation.example:", false, false},
+               {"", false, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(DisplayIsLocal(c.display), c.local) << c.display;
+    EXPECT_EQ(DisplayNamesAHost(c.display), c.host) << c.display;
+  }
 }
 
 }  // namespace

@@ -148,7 +148,10 @@ TEST(Pictures, StrftimeInTheWindowsForm) {
       {"%T", "HH:mm:ss", "de_DE, ru_RU time"},
       {"%r", "hh:mm:ss tt", "en_US time through its 12-hour picture"},
       {"%H h %M", "HH' h 'mm", "a letter among the blanks is quoted"},
-      {"%I:%M:%S %p %Z", "hh:mm:ss tt ", "no picture for the zone"},
+      {"%I:%M:%S %p %Z", "hh:mm:ss tt", "en_IN: no picture for the zone, nor its blank"},
+      {"%Z %I:%M:%S %p", "hh:mm:ss tt", "ar_EG: the zone first, and the blank after it"},
+      {"%H:%M %Z %p", "HH:mm tt", "between two fields: one blank stays"},
+      {"%H:%M:%S%Z", "HH:mm:ss", "no blank to take"},
       {"%d'%m", "dd''''MM", "a quote is doubled inside quotes"},
       {"%Ey/%Om/%Od", "yyyy/MM/dd", "alternative digits; the era's year whole, as %x shows it"},
       {"%d/%m/%Ey", "dd/MM/yyyy", "th_TH: the Buddhist era's four-digit year"},
@@ -450,16 +453,27 @@ TEST(Sound, CardsAreControlDevices) {
 // ---- [Ports] ----
 
 TEST(Ports, LocalPortsWithHardwareBehindThem) {
-  const auto ports = LocalPrinterPorts(Fixture("ports-parallel-usb-printer-and-serial"));
-  std::vector<std::string> names;
-  names.reserve(ports.size());
-  for (const PortRecord& p : ports) names.push_back(p.name + " " + p.description);
-  // ttyS1 has no UART; ttyS10 comes after ttyS2.
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"/dev/lp0 Parallel Port", "/dev/usb/lp0 USB Printer Port",
-                                      "/dev/ttyS0 Serial Port", "/dev/ttyS2 Serial Port",
-                                      "/dev/ttyS10 Serial Port", "/dev/ttyUSB0 Serial Port"}));
-  for (const PortRecord& p : ports) EXPECT_EQ(p.type, kPortTypeWrite);
+  struct Case {
+    const char* tree;
+    std::vector<std::string> names;
+    const char* why;
+  } cases[] = {
+      {"ports-parallel-usb-printer-and-serial",
+       {"/dev/lp0 Parallel Port", "/dev/usb/lp0 USB Printer Port", "/dev/ttyS0 Serial Port",
+        "/dev/ttyS2 Serial Port", "/dev/ttyS10 Serial Port", "/dev/ttyUSB0 Serial Port"},
+       "ttyS1 has no UART; ttyS10 comes after ttyS2"},
+      {"ports-container-with-a-private-dev",
+       {"/dev/ttyUSB0 Serial Port"},
+       "sys shows the host's ports; only the one passed in has a node here"},
+  };
+  for (const Case& c : cases) {
+    const auto ports = LocalPrinterPorts(Fixture(c.tree));
+    std::vector<std::string> names;
+    names.reserve(ports.size());
+    for (const PortRecord& p : ports) names.push_back(p.name + " " + p.description);
+    EXPECT_EQ(names, c.names) << c.why;
+    for (const PortRecord& p : ports) EXPECT_EQ(p.type, kPortTypeWrite);
+  }
 }
 
 TEST(Ports, QueueUris) {
