@@ -4,11 +4,14 @@
 #include <new>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <utility>
 
 #include "app/options.h"
 #include "platform/platform.h"
 #include "reading/compare.h"
+#include "reading/fleet_page.h"
+#include "reading/history.h"
 #include "reading/json.h"
 #include "reading/redact.h"
 #include "reading/report_document.h"
@@ -16,6 +19,7 @@
 #include "reading/saved_report.h"
 #include "reading/summary.h"
 #include "rules/application.h"
+#include "rules/encoding.h"
 #include "rules/labels.h"
 #include "run/report.h"
 #include "run/sections.h"
@@ -145,8 +149,10 @@ int RunReport(Run& run) {
 
 // A report as Open reads it (Notepad's Unicode files too), else as its
 // bytes read in the code page: compared even where they would not survive a
-// save.
-std::string CompareText(Platform& os, const std::string& path, const std::string& bytes) {
+// save. Without a UTF-16 byte order mark that is the code page's reading
+// either way, made once.
+std::string CompareText(Platform& os, const std::string& path, std::string_view bytes) {
+  if (!bytes.starts_with(kUtf16LeBom) && !bytes.starts_with(kUtf16BeBom)) return os.FromAnsi(bytes);
   try {
     return TextOfFileBytes(os, path, bytes).text;
   } catch (const RuntimeError&) {
@@ -162,7 +168,7 @@ std::optional<SavedReport> ReadReport(Run& run, const std::string& path, std::st
   try {
     std::optional<SavedReport> report = ReadSavedReport(
         path == kStandardStream ? os.ReadStandardInput() : os.ReadWholeStream(path),
-        [&](std::string_view bytes) { return CompareText(os, path, std::string(bytes)); },
+        [&](std::string_view bytes) { return CompareText(os, path, bytes); },
         [&](uint32_t codePage, std::string_view bytes) {
           return os.FromCodePage(codePage, bytes);
         });
@@ -217,7 +223,7 @@ std::string FileName(const std::string& path) {
 
 int RunSummary(Run& run) {
   const CommandLine& command = run.command();
-  SummaryBuilder builder;
+  SummaryBuilder builder(command.format == Format::Html);
   std::vector<DecodedFile> decoded;
   bool unreadable = false;
   // Every file is tried, so one run names all that cannot be read. Files
@@ -228,14 +234,28 @@ int RunSummary(Run& run) {
       unreadable = true;
       continue;
     }
-    builder.Add(report->document, FileName(path));
+    builder.Add(report->document, FileName(path), path);
   }
   if (unreadable) return kExitUnreadable;
   const Summary summary = builder.Finish(command.compareAll);
+  const std::vector<MachineHistory> histories = Histories(summary, command.history);
   // As with --compare: a summary that did not get out is no answer.
-  const int written = command.format == Format::Json
-                          ? run.Json(SummaryJson(summary, decoded), kExitUnreadable)
-                          : run.Text(SummaryText(summary, decoded), false, kExitUnreadable);
+  int written = kExitOk;
+  if (command.format == Format::Html) {
+    std::ostringstream page;
+    WriteFleetPage(page, summary, histories);
+    written = run.Json(page.str(), kExitUnreadable);  // UTF-8, as JSON is
+  } else if (command.format == Format::Json) {
+    written = run.Json(command.history ? HistoryJson(summary, histories[0]) + "\n"
+                                       : SummaryJsonWithHistories(summary, histories, decoded),
+                       kExitUnreadable);
+  } else if (command.history) {
+    written = run.Text(HistoryText(summary, histories), false, kExitUnreadable);
+  } else {
+    written = run.Text(SummaryText(summary, decoded) + (histories.empty() ? "" : "\n") +
+                           HistoryText(summary, histories),
+                       false, kExitUnreadable);
+  }
   if (written != kExitOk) return kExitUnreadable;
   return summary.differences.empty() ? kExitOk : kExitDiffers;
 }
@@ -258,6 +278,7 @@ int RunMode(Run& run) {
         return kExitUnreadable;
       }
     case Mode::Summary:
+    case Mode::History:
       try {
         return RunSummary(run);
       } catch (const std::bad_alloc&) {

@@ -44,6 +44,11 @@ std::optional<std::string> TakeSummaryFiles(CommandLine& command, std::vector<st
   return std::nullopt;
 }
 
+std::optional<std::string> TakeHistoryFiles(CommandLine& command, std::vector<std::string>& files) {
+  command.history = true;
+  return TakeSummaryFiles(command, files);
+}
+
 // "text or json", "text, json or html".
 std::string FormatChoices() {
   const std::vector<FormatRow>& formats = OutputFormats();
@@ -169,20 +174,39 @@ const std::vector<OptionRow>& CommandLineOptions() {
            "line)\" counts the reports that lack the line, \"(present)\" those that have a line "
            "without a value of its own. Values that change by themselves are left out unless "
            "*--all* is given."},
+      {.name = "--history",
+       .mode = Mode::History,
+       .files = "FILE...",
+       .fewestFiles = 1,
+       .mostFiles = SIZE_MAX,
+       .needs = "report files",
+       .takeFiles = TakeHistoryFiles,
+       .offer = Offer::Files,
+       .help = "the reports as one machine's: what changed and when, in the order of their Date "
+               "and Time",
+       .manual =
+           "Read saved reports as one machine's and print what changed from each to the next and "
+           "when, in the order of their Date and Time as each report's own [Region Locale] "
+           "formats read them; a report whose moment cannot be read comes after the others. "
+           "*--summary* adds the same history for every computer name that more than one report "
+           "gives."},
       {.name = "--format",
-       .goesWith = {Mode::Report, Mode::Compare, Mode::Summary},
+       .goesWith = {Mode::Report, Mode::Compare, Mode::Summary, Mode::History},
        .offer = Offer::Formats,
        .take = TakeFormat,
-       .help = "plain text (the default) or JSON",
+       .help = "plain text (the default) or JSON; with --summary and --history also html, one "
+               "page to look at",
        .manual =
            "With *--report*: the plain report (the default) or the same report as one JSON "
            "document, each value's text with a typed field beside it where it has one (sizes in "
            "bytes, counts, Yes and No as booleans, the date and time in ISO 8601, each "
            "environment variable's name and value); with *--compare*: the differences as text or "
-           "as one JSON document; with *--summary*: the summary as text or as one JSON "
-           "document."},
+           "as one JSON document; with *--summary* and *--history*: as text, as one JSON "
+           "document, or as *html*, one self-contained page (no network, no script from "
+           "elsewhere) with the fleet at a glance, the machines in a table that sorts and "
+           "filters, every line that differs with its values, and each machine's report."},
       {.name = "--json",
-       .goesWith = {Mode::Report, Mode::Compare, Mode::Summary},
+       .goesWith = {Mode::Report, Mode::Compare, Mode::Summary, Mode::History},
        .take = TakeJson,
        .sameAs = "--format",
        .inSynopsis = false,
@@ -196,12 +220,12 @@ const std::vector<OptionRow>& CommandLineOptions() {
                  "names, domain, logon server, IP addresses, volume serial numbers, printer queue "
                  "names) wherever it occurs by a placeholder such as <computer>."},
       {.name = "--all",
-       .goesWith = {Mode::Compare, Mode::Summary},
+       .goesWith = {Mode::Compare, Mode::Summary, Mode::History},
        .take = TakeAll,
        .help = "also values that change by themselves",
        .manual = "With *--compare* and *--summary*: also the values that change by themselves."},
       {.name = "--section",
-       .goesWith = {Mode::Report, Mode::Compare, Mode::Summary},
+       .goesWith = {Mode::Report, Mode::Compare, Mode::Summary, Mode::History},
        .value = "NAME[,NAME...]",
        .offer = Offer::Sections,
        .take = TakeSections,
@@ -228,8 +252,9 @@ const std::vector<OptionRow>& CommandLineOptions() {
 
 const std::vector<FormatRow>& OutputFormats() {
   static const std::vector<FormatRow> formats = {
-      {"text", Format::Text, {Mode::Report, Mode::Compare, Mode::Summary}},
-      {"json", Format::Json, {Mode::Report, Mode::Compare, Mode::Summary}},
+      {"text", Format::Text, {Mode::Report, Mode::Compare, Mode::Summary, Mode::History}},
+      {"json", Format::Json, {Mode::Report, Mode::Compare, Mode::Summary, Mode::History}},
+      {"html", Format::Html, {Mode::Summary, Mode::History}},
   };
   return formats;
 }
@@ -262,16 +287,18 @@ std::string ModeList(const std::vector<Mode>& modes, std::string_view last) {
   return list;
 }
 
-std::string FormatNames(std::string_view between) {
+// The formats, or those that go with one mode.
+std::string FormatNames(std::string_view between, std::optional<Mode> mode = std::nullopt) {
   std::string names;
   for (const FormatRow& row : OutputFormats())
-    names += (names.empty() ? "" : std::string(between)) + std::string(row.name);
+    if (!mode || std::ranges::find(row.goesWith, *mode) != row.goesWith.end())
+      names += (names.empty() ? "" : std::string(between)) + std::string(row.name);
   return names;
 }
 
-// What follows an option in help and the synopsis.
-std::string ValueText(const OptionRow& row) {
-  if (row.offer == Offer::Formats) return FormatNames("|");
+// What follows an option in help, and in a mode's line of the synopsis.
+std::string ValueText(const OptionRow& row, std::optional<Mode> mode = std::nullopt) {
+  if (row.offer == Offer::Formats) return FormatNames("|", mode);
   return std::string(row.value);
 }
 
@@ -468,7 +495,8 @@ std::vector<std::vector<std::string>> SynopsisLines(const Style& style) {
       if (!other.inSynopsis || std::ranges::find(other.goesWith, row.mode) == other.goesWith.end())
         continue;
       std::string word = style.plain("[") + style.option(other.name);
-      if (TakesValue(other)) word += std::string(style.space) + Styled(ValueText(other), style);
+      if (TakesValue(other))
+        word += std::string(style.space) + Styled(ValueText(other, row.mode), style);
       words.push_back(word + style.plain("]"));
     }
     lines.push_back(std::move(words));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 
 #include "reading/json.h"
@@ -21,6 +22,103 @@ uint64_t Hash(std::string_view text) {
   return hash;
 }
 
+// Months and days have no label: their place in their group names them.
+class Ordinals {
+public:
+  // The line's place in its group, or 0 for a line that has a name.
+  uint32_t Of(const ReportLine& line) {
+    if (line.kind != LineKind::Bare ||
+        (line.group != labels::kMonths && line.group != labels::kDays))
+      return 0;
+    std::string counter(line.section);
+    counter.append("\n").append(line.group);
+    return ++counts_[counter];
+  }
+
+private:
+  std::map<std::string, uint32_t, std::less<>> counts_;
+};
+
+std::string Where(const ReportLine& line) {
+  return line.section.empty() ? std::string() : "[" + std::string(line.section) + "] ";
+}
+
+// The key of a line without its turn, unique within the report with it.
+void AppendBaseKey(std::string& key, const ReportLine& line, uint32_t ordinal) {
+  if (line.kind == LineKind::Section) {
+    key.append(line.text);
+    return;
+  }
+  if (!line.section.empty()) key.append("[").append(line.section).append("] ");
+  const std::string_view body = line.Body();
+  const auto withGroup = [&]() -> std::string& {
+    if (!line.group.empty()) key.append(line.group).append(" ");
+    return key;
+  };
+  switch (line.kind) {
+    case LineKind::Value:
+      withGroup().append(line.label);
+      return;
+    case LineKind::Error:
+      withGroup().append(line.label.empty() ? body : line.label);
+      return;
+    case LineKind::Bare:
+      if (line.section == labels::kEnvironment) {
+        key.append(body.substr(0, body.find('=')));
+      } else if (line.section == labels::kPorts) {
+        key.append(body.substr(0, body.find('\t')));
+      } else if (ordinal > 0) {
+        withGroup().append(std::to_string(ordinal));
+      } else {
+        withGroup().append(body);
+      }
+      return;
+    default:
+      key.append(body);
+  }
+}
+
+std::string_view ValueOf(const ReportLine& line, uint32_t ordinal) {
+  const std::string_view body = line.Body();
+  switch (line.kind) {
+    case LineKind::Value:
+      return line.Value();
+    case LineKind::Error:
+      return line.label.empty() ? std::string_view() : line.text.substr(line.errorAt);
+    case LineKind::Bare:
+      if (line.section == labels::kEnvironment) return line.Data();
+      if (line.section == labels::kPorts) {
+        const std::size_t tab = std::min(body.find('\t'), body.size());
+        return body.substr(std::min(body.size(), tab + 1));
+      }
+      if (ordinal > 0) return body;
+      return {};
+    default:
+      return {};
+  }
+}
+
+bool ValuedOf(const ReportLine& line, uint32_t ordinal) {
+  switch (line.kind) {
+    case LineKind::Value:
+      return true;
+    case LineKind::Error:
+      return !line.label.empty();
+    case LineKind::Bare:
+      return line.section == labels::kEnvironment || line.section == labels::kPorts || ordinal > 0;
+    default:
+      return false;
+  }
+}
+
+bool SelfChangingOf(const ReportLine& line) {
+  if (line.kind == LineKind::Bare && line.section == labels::kEnvironment) {
+    const std::string_view body = line.Body();
+    return ChangesByItself(line.section, body.substr(0, body.find('=')));
+  }
+  return line.kind == LineKind::Value && ChangesByItself(line.section, line.label);
+}
+
 // The lines of one report as the comparison sees them: where each stands,
 // what names it and what it holds. Keys are kept as hashes and spelled out
 // again only where they are needed, so a large report costs a few numbers
@@ -30,18 +128,13 @@ public:
   static constexpr std::size_t kNone = SIZE_MAX;
 
   explicit KeyedReport(const ReportDocument& document) : lines_(document.lines) {
-    std::map<std::string, uint32_t, std::less<>> ordinals;  // lines that only their place names
+    Ordinals ordinals;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
       const ReportLine line = lines_[i];
       if (line.kind == LineKind::Blank) continue;
       Keyed k;
       k.line = static_cast<uint32_t>(i);
-      if (line.kind == LineKind::Bare &&
-          (line.group == labels::kMonths || line.group == labels::kDays)) {
-        std::string counter(line.section);
-        counter.append("\n").append(line.group);
-        k.ordinal = ++ordinals[counter];
-      }
+      k.ordinal = ordinals.Of(line);
       k.hash = Hash(BaseKey(k));
       keyed_.push_back(k);
     }
@@ -71,8 +164,6 @@ public:
 
   std::size_t size() const { return keyed_.size(); }
 
-  std::string_view SectionAt(std::size_t i) const { return lines_[keyed_[i].line].section; }
-
   // The entry of this report with the same key as entry i of other.
   std::size_t Find(const KeyedReport& other, std::size_t i) const {
     const Keyed& wanted = other.keyed_[i];
@@ -94,45 +185,11 @@ public:
   }
 
   std::string Value(std::size_t i) const {
-    const ReportLine line = lines_[keyed_[i].line];
-    const std::string_view body = line.Body();
-    switch (line.kind) {
-      case LineKind::Value:
-        return std::string(line.Value());
-      case LineKind::Error:
-        return line.label.empty() ? std::string() : std::string(line.text.substr(line.errorAt));
-      case LineKind::Bare:
-        if (line.section == labels::kEnvironment) return std::string(line.Data());
-        if (line.section == labels::kPorts) {
-          const std::size_t tab = std::min(body.find('\t'), body.size());
-          return std::string(body.substr(std::min(body.size(), tab + 1)));
-        }
-        if (keyed_[i].ordinal > 0) return std::string(body);
-        return {};
-      default:
-        return {};
-    }
+    return std::string(ValueOf(lines_[keyed_[i].line], keyed_[i].ordinal));
   }
 
-  bool ValuedAt(std::size_t i) const {
-    const ReportLine line = lines_[keyed_[i].line];
-    switch (line.kind) {
-      case LineKind::Value:
-        return true;
-      case LineKind::Error:
-        return !line.label.empty();
-      case LineKind::Bare:
-        return line.section == labels::kEnvironment || line.section == labels::kPorts ||
-               keyed_[i].ordinal > 0;
-      default:
-        return false;
-    }
-  }
-
-  bool SelfChangingAt(std::size_t i) const {
-    const ReportLine line = lines_[keyed_[i].line];
-    return line.kind == LineKind::Value && ChangesByItself(line.section, line.label);
-  }
+  bool SelfChangingAt(std::size_t i) const { return SelfChangingOf(lines_[keyed_[i].line]); }
+  std::string_view SectionAt(std::size_t i) const { return lines_[keyed_[i].line].section; }
 
   // The line as an addition or removal prints it.
   std::string ShownAt(std::size_t i) const {
@@ -164,33 +221,10 @@ private:
     return static_cast<std::size_t>(mixed) & (size - 1);
   }
 
-  static std::string Where(const ReportLine& line) {
-    return line.section.empty() ? std::string() : "[" + std::string(line.section) + "] ";
-  }
-
-  // The key without its turn, unique within the report with it.
   std::string BaseKey(const Keyed& k) const {
-    const ReportLine line = lines_[k.line];
-    if (line.kind == LineKind::Section) return std::string(line.text);
-    std::string key = Where(line);
-    const std::string_view body = line.Body();
-    const auto withGroup = [&]() -> std::string& {
-      if (!line.group.empty()) key.append(line.group).append(" ");
-      return key;
-    };
-    switch (line.kind) {
-      case LineKind::Value:
-        return withGroup().append(line.label);
-      case LineKind::Error:
-        return withGroup().append(line.label.empty() ? body : line.label);
-      case LineKind::Bare:
-        if (line.section == labels::kEnvironment) return key.append(body.substr(0, body.find('=')));
-        if (line.section == labels::kPorts) return key.append(body.substr(0, body.find('\t')));
-        if (k.ordinal > 0) return withGroup().append(std::to_string(k.ordinal));
-        return withGroup().append(body);
-      default:
-        return key.append(body);
-    }
+    std::string key;
+    AppendBaseKey(key, lines_[k.line], k.ordinal);
+    return key;
   }
 
   const ReportLines& lines_;
@@ -224,13 +258,29 @@ std::string Printable(std::string_view text) {
 }
 
 std::vector<ComparedLine> ComparedLines(const ReportDocument& document) {
-  const KeyedReport keyed(document);
   std::vector<ComparedLine> lines;
-  lines.reserve(keyed.size());
-  for (std::size_t i = 0; i < keyed.size(); ++i)
-    lines.push_back({keyed.SectionAt(i), keyed.Key(i), keyed.Value(i), keyed.SelfChangingAt(i),
-                     keyed.ValuedAt(i)});
+  std::map<std::string, uint32_t, std::less<>> turns;
+  ForEachKeyedLine(document, [&](const KeyedLine& line) {
+    std::string key(line.key);
+    if (const uint32_t turn = ++turns[key]; turn > 1) key += " #" + std::to_string(turn);
+    lines.push_back(
+        {line.section, std::move(key), std::string(line.value), line.selfChanging, line.valued});
+  });
   return lines;
+}
+
+void ForEachKeyedLine(const ReportDocument& document,
+                      const std::function<void(const KeyedLine&)>& visit) {
+  Ordinals ordinals;
+  std::string key;
+  for (const ReportLine line : document.lines) {
+    if (line.kind == LineKind::Blank) continue;
+    const uint32_t ordinal = ordinals.Of(line);
+    key.clear();
+    AppendBaseKey(key, line, ordinal);
+    visit(
+        {line.section, key, ValueOf(line, ordinal), SelfChangingOf(line), ValuedOf(line, ordinal)});
+  }
 }
 
 void ForEachDifference(const ReportDocument& before, const ReportDocument& after, bool all,

@@ -327,12 +327,14 @@ std::optional<SavedReport> ReadSavedReport(std::string bytes, const AnsiDecoder&
     if (!fromJson) return std::nullopt;
     text = std::move(*fromJson);
     if (fromCodePage && !IsUtf8(text)) ansiBytes = text;
+    std::string().swap(bytes);
   } else {
     const std::string_view view = bytes;
     if (!utf8 && fromCodePage && !view.starts_with(kUtf16LeBom) && !view.starts_with(kUtf16BeBom) &&
         !IsUtf8(view))
       ansiBytes = bytes;
     text = utf8 ? std::move(bytes) : fromAnsi(bytes);
+    std::string().swap(bytes);  // a large report is not held twice while it is parsed
     // The JSON form that an editor saved again in UTF-16.
     const std::size_t brace = text.find_first_not_of(" \t\r\n");
     if (!utf8 && brace != text.npos && text[brace] == '{') {

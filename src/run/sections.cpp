@@ -24,7 +24,10 @@ const std::vector<Section>& ReportSections() {
        .changesByItself = {kTimeSinceReboot},
        .typed = {{kTimeSinceReboot, ValueKind::Duration}}},
       {.name = kDirectories, .collectors = {Get_SysDirectory, Get_SpecialFolder}},
-      {.name = kEnvironment, .collectors = {Get_Environment}},
+      {.name = kEnvironment,
+       .collectors = {Get_Environment},
+       // What a shell sets for each process it starts.
+       .changesByItself = {"_", "PWD", "OLDPWD", "SHLVL"}},
       {.name = kRegionLocale,
        .blankLineBefore = false,
        .collectors = {Get_RegionLocale},

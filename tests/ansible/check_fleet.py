@@ -7,8 +7,8 @@ is named as unreachable or failed, with one of the |-separated WORDS in the
 reason). Then the
 summary over the reports with --all must name exactly the lines whose values
 differ, which this script works out on its own from the JSON; without --all
-it leaves out some of those lines that have a label, the ones that change by
-themselves, and names the rest.
+it leaves out some of those lines that have a label (an environment string's
+label is its name), the ones that change by themselves, and names the rest.
 """
 import json
 import os
@@ -107,6 +107,7 @@ def keyed(document):
                 key, value = h if block else f"[{h}]", ""
             elif s == "Environment":
                 key, _, value = e["line"].partition("=")
+                labelled = True  # the variable's name is its label
             elif s == "Ports":
                 key, _, value = e["line"].partition("\t")
             elif e.get("group") in ("Months", "Days"):
@@ -159,6 +160,9 @@ if everything is not None and named is not None:
     left_out = listed_all - listed
     for key in sorted(left_out - labelled):
         problems.append(f"--summary leaves out {key}, which has no label")
+    # Each session's shell sets these anew: they are no difference between the hosts.
+    for key in sorted(listed & {f"[Environment] {v}" for v in ("_", "PWD", "OLDPWD", "SHLVL")}):
+        problems.append(f"--summary names {key}, which a shell sets for each process")
     for d in named["differences"]:
         if d["key"] == "[General] Computer Name":
             machines = {m for v in d["values"] for m in v.get("machines", [])}

@@ -47,11 +47,18 @@ TEST(Compare, Differences) {
         {"HDD Free Space =  267 311 Mb", "HDD Free Space =  267 205 Mb"}},
        false,
        {}},
+      {"so do the variables a shell sets for each process, and only those",
+       {{"PWD=/home/dana/Projekte/", "PWD=/tmp/"},
+        {"LOGNAME=", "PWDS=a\r\nLOGNAME="},
+        {"OLDPWD=/home/dana", "OLDPWD=/"}},
+       false,
+       {"+ [Environment] PWDS=a"}},
       {"--all shows it",
        {{"Time = 11:08:36", "Time = 11:09:02"},
+        {"OLDPWD=/home/dana", "OLDPWD=/"},
         {"Free Space =  266 806 Mb", "Free Space =  266 700 Mb"}},
        true,
-       {"[General] Time: 11:08:36 -> 11:09:02",
+       {"[General] Time: 11:08:36 -> 11:09:02", "[Environment] OLDPWD: /home/dana -> /",
         "[Drives] Drive /: Free Space: 266 806 Mb -> 266 700 Mb"}},
       {"a printer added",
        {{"(Generic CUPS-PDF Printer)\r\n",
@@ -119,14 +126,18 @@ TEST(Compare, WhatChangesByItself) {
   os.answer.MyGetFreeSystemResources32 = [](int32_t) { return 80; };  // Windows 98's
   ReportState state;
   const std::string everyLine = BuildReport(os, state);
-  const std::vector<std::string> clockAndMemory = {"[General] Date",
-                                                   "[General] Time",
-                                                   "[System] Time since reboot",
-                                                   "[Memory] Physical Memory Available",
-                                                   "[Memory] Virtual Memory Available",
-                                                   "[Memory] Page File Available"};
-  const auto with = [&](std::vector<std::string> keys) {
-    keys.insert(keys.begin(), clockAndMemory.begin(), clockAndMemory.end());
+  const std::vector<std::string> clock = {"[General] Date", "[General] Time",
+                                          "[System] Time since reboot"};
+  const std::vector<std::string> memory = {"[Memory] Physical Memory Available",
+                                           "[Memory] Virtual Memory Available",
+                                           "[Memory] Page File Available"};
+  // The clock, then the shell's variables the report has, then memory and drives.
+  const auto with = [&](const std::vector<std::string>& environment,
+                        const std::vector<std::string>& drives) {
+    std::vector<std::string> keys = clock;
+    keys.insert(keys.end(), environment.begin(), environment.end());
+    keys.insert(keys.end(), memory.begin(), memory.end());
+    keys.insert(keys.end(), drives.begin(), drives.end());
     return keys;
   };
   struct Case {
@@ -136,11 +147,12 @@ TEST(Compare, WhatChangesByItself) {
   };
   const Case cases[] = {
       {"Windows XP", Fixture(testing::kWindowsReport),
-       with({"[Drives] Drive C: Used Space", "[Drives] Drive C: Free Space",
-             "[Drives] Drive H: Used Space", "[Drives] Drive H: Free Space",
-             "[Drives] Hard Disk HDD Used Space", "[Drives] Hard Disk HDD Free Space"})},
+       with({}, {"[Drives] Drive C: Used Space", "[Drives] Drive C: Free Space",
+                 "[Drives] Drive H: Used Space", "[Drives] Drive H: Free Space",
+                 "[Drives] Hard Disk HDD Used Space", "[Drives] Hard Disk HDD Free Space"})},
       {"Linux", Fixture(testing::kLinuxReport),
-       with({"[Drives] Drive /: Used Space", "[Drives] Drive /: Free Space",
+       with({"[Environment] PWD", "[Environment] OLDPWD"},
+            {"[Drives] Drive /: Used Space", "[Drives] Drive /: Free Space",
              "[Drives] Drive /boot/efi: Used Space", "[Drives] Drive /boot/efi: Free Space",
              "[Drives] Hard Disk HDD Used Space", "[Drives] Hard Disk HDD Free Space"})},
       {"every collector's lines",

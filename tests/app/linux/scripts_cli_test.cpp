@@ -228,7 +228,7 @@ TEST_F(ScriptsCli, CompareTakesOnlyReports) {
 
 TEST_F(ScriptsCli, UsageErrorsExitTwo) {
   for (const char* args : {"--format xml --report", "--redact", "--compare one.txt", "--all",
-                           "--report --compare a b"}) {
+                           "--report --compare a b", "--report --format html", "--history"}) {
     const Result r = Shell(Exe() + " " + args + " 2>&1");
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_NE(r.out.find("Try 'veyrant --help'."), std::string::npos) << args << r.out;

@@ -1,6 +1,6 @@
 // The command line (the table in app/options.h): FILE for the window, and
-// the modes that run without it: --report, --compare, --summary, --help,
-// --version.
+// the modes that run without it: --report, --compare, --summary, --history,
+// --help, --version.
 #pragma once
 
 #include <iosfwd>
@@ -25,8 +25,17 @@ enum ExitCode {
 };
 
 struct CommandLine {
-  enum class Mode { Window, Report, Compare, Summary, Help, Version, Usage } mode = Mode::Window;
-  enum class Format { Text, Json } format = Format::Text;
+  enum class Mode {
+    Window,
+    Report,
+    Compare,
+    Summary,
+    History,
+    Help,
+    Version,
+    Usage
+  } mode = Mode::Window;
+  enum class Format { Text, Json, Html } format = Format::Text;
   std::string reportFile;  // empty: standard output
   std::string openFile;    // veyrant FILE: the window with FILE in it
   bool redact = false;
@@ -35,6 +44,7 @@ struct CommandLine {
   bool compareAll = false;  // --all, of --compare and --summary
   std::vector<std::string> summaryFiles;
   std::vector<std::string> sections;  // --section: the table's names in report order; empty: all
+  bool history = false;               // --history: summaryFiles are one machine's reports over time
   std::string usageError;
 };
 

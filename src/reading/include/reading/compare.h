@@ -18,8 +18,8 @@ namespace veyrant {
 //   + [Printers] Printer(2) = Laser  (HP LaserJet 4)
 //   - [Drives] Drive D: Drive is not ready
 // Unless `all` is set, values that change by themselves (date, time, time
-// since reboot, available, free and used amounts: the lines the section
-// table marks) are not compared.
+// since reboot, available, free and used amounts, the variables a shell sets
+// for each process: the lines the section table marks) are not compared.
 // Every line is Printable.
 std::vector<std::string> CompareReports(const ReportDocument& before, const ReportDocument& after,
                                         bool all);
@@ -61,6 +61,19 @@ struct ComparedLine {
   bool valued = false;  // false: the line is its own key (a header, an error, a bare line)
 };
 std::vector<ComparedLine> ComparedLines(const ReportDocument& document);
+
+// The same lines one at a time, each with its key before its turn is known
+// (no " #2"), for a reader that tells repeats apart on its own and keeps no
+// list of them. The views last until the visit returns.
+struct KeyedLine {
+  std::string_view section;
+  std::string_view key;
+  std::string_view value;
+  bool selfChanging = false;
+  bool valued = false;
+};
+void ForEachKeyedLine(const ReportDocument& document,
+                      const std::function<void(const KeyedLine&)>& visit);
 
 // The text safe to print on a terminal: control characters other than TAB
 // and bytes that are not well-formed UTF-8 become \xHH, so a file cannot

@@ -49,8 +49,8 @@ struct Section {
   // Headers a collector writes inside the section.
   std::vector<std::string_view> innerHeaders{};
   // The labels of its lines whose values change by themselves (the clock,
-  // free and used amounts): --compare and --summary leave them out unless
-  // --all is given.
+  // free and used amounts; in [Environment], the variables' names):
+  // --compare and --summary leave them out unless --all is given.
   std::vector<std::string_view> changesByItself{};
   // The labels whose values are more than text.
   std::vector<TypedLabel> typed{};
