@@ -107,18 +107,18 @@ TEST(CommandLine, UsageErrors) {
       {{"--compare", "a", "b", ""}, "unexpected argument: \"\""},
       {{"stray", "more"}, "unexpected argument: \"more\""},
       {{"--report", "--compare", "a", "b"}, "unexpected argument: \"--compare\""},
-      {{"--report", "--format", "xml"}, "unknown format: \"xml\" (text or json)"},
-      {{"--report", "--format"}, "--format needs text or json"},
+      {{"--report", "--format", "xml"}, "unknown format: \"xml\" (text, json or html)"},
+      {{"--report", "--format"}, "--format needs text, json or html"},
       {{"--report", "--format", "json", "--format", "text"}, "repeated option: \"--format\""},
       {{"--report", "--format", "json", "--json"}, "repeated option: \"--json\""},
       {{"--report", "--redact", "--redact"}, "repeated option: \"--redact\""},
       {{"--redact"}, "--redact goes with --report"},
-      {{"--json"}, "--json goes with --report, --compare or --summary"},
-      {{"--format", "json"}, "--format goes with --report, --compare or --summary"},
+      {{"--json"}, "--json goes with --report, --compare, --summary or --history"},
+      {{"--format", "json"}, "--format goes with --report, --compare, --summary or --history"},
       {{"--compare", "old.txt"}, "--compare needs two report files"},
       {{"--compare", "-", "-"}, "standard input (\"-\") can be read only once"},
       {{"--compare", "a", "b", "--redact"}, "--redact goes with --report"},
-      {{"--report", "--all"}, "--all goes with --compare or --summary"},
+      {{"--report", "--all"}, "--all goes with --compare, --summary or --history"},
       {{"--summary", "--all"}, "--summary needs report files"},
       {{"--report=x"}, "unexpected value: \"--report=x\""},
       {{"--report", "--section", "cpu,bogus"},
@@ -128,7 +128,7 @@ TEST(CommandLine, UsageErrors) {
        "unknown section: \"\" (General, System, Directories, "
        "Environment, Region Locale, Resources, CPU, Memory, "
        "Drives, Screen, Sound, Ports, Network, Printers)"},
-      {{"--section", "cpu"}, "--section goes with --report, --compare or --summary"},
+      {{"--section", "cpu"}, "--section goes with --report, --compare, --summary or --history"},
       {{"--report", "a", "\x1B]0;x\x07"}, "unexpected argument: \"\\x1B]0;x\\x07\""},
   };
   for (const Case& c : cases) {

@@ -190,8 +190,8 @@ TEST(Headless, HistoryAndTheSummarysHistories) {
   for (const auto& [args, error] : std::vector<std::pair<std::vector<std::string>, std::string>>{
            {{"--history"}, "--history needs report files"},
            {{"--report", "--format", "html"}, "--format html goes with --summary or --history"},
-           {{"--summary", "a", "--format", "xml"}, "unknown format: xml (text, json or html)"},
-           {{"--history", "a", "--summary", "b"}, "unexpected argument: --summary"}}) {
+           {{"--summary", "a", "--format", "xml"}, "unknown format: \"xml\" (text, json or html)"},
+           {{"--history", "a", "--summary", "b"}, "unexpected argument: \"--summary\""}}) {
     const CommandLine command = ParseCommandLine(args);
     EXPECT_EQ(command.mode, CommandLine::Mode::Usage) << error;
     EXPECT_EQ(command.usageError, error);

@@ -132,9 +132,9 @@ TEST_F(OptionsCli, BashCompletesOptionsFormatsAndSections) {
   };
   const Case cases[] = {
       {{"veyrant", "--for"}, "--format\n"},
-      {{"veyrant", "--report", "--format", ""}, "text\njson\n"},
+      {{"veyrant", "--report", "--format", ""}, "text\njson\nhtml\n"},
       {{"veyrant", "--format", "=", "j"}, "json\n"},
-      {{"veyrant", "--format", "="}, "text\njson\n"},
+      {{"veyrant", "--format", "="}, "text\njson\nhtml\n"},
       {{"veyrant", "--report", "--section", "cpu,me"}, "cpu,Memory\n"},
       {{"veyrant", "--section", "reg"}, "Region\\ Locale\n"},
       {{"veyrant", "--section", "x"}, ""},
