@@ -709,8 +709,9 @@ TEST(Win32Program, ANoConsoleStartShowsTheUsageErrorInAMessageBox) {
                            nullptr, &startup, &process),
             0);
   HWND said = wine::WaitForWindow(process.dwProcessId, [](HWND w) {
-    return wine::MessageText(w).find(L"unknown option: --bogus") != std::wstring::npos;
+    return wine::MessageText(w).find(L"unknown option: \"--bogus\"") != std::wstring::npos;
   });
+  if (said == nullptr) TerminateProcess(process.hProcess, 1);  // else it holds the run's output
   ASSERT_NE(said, nullptr) << "a message box with the error";
   Press(said, IDOK);
   ASSERT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
