@@ -34,6 +34,7 @@ wine=0
 rounds=""
 peers_dir=$root/../shared/peers
 results=$root/build/bench/results.tsv
+prefix=$root/build/bench/wine-win32  # the Wine prefix of --wine
 veyrant=""
 while [ $# -gt 0 ]; do
   case $1 in
@@ -104,6 +105,7 @@ cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for d in "$scratch"/cups*; do [ -d "$d" ] && sh tests/linux/cups_server.sh stop "$d"; done
   [ -d "$scratch/x1" ] && sh tests/linux/xvfb_server.sh stop "$scratch/x1"
+  [ $wine = 1 ] && WINEPREFIX=$prefix wineserver -k 2>/dev/null
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -287,7 +289,6 @@ if [ $wine = 1 ]; then
   cmake --build --preset mingw-i686 -j "$jobs" --target veyrant veyrant_floor >/dev/null
   exe=$root/build/mingw-i686/src/app/veyrant.exe
   exe_floor=$root/build/mingw-i686/bench/veyrant_floor.exe
-  prefix=$root/build/bench/wine-win32
   wine_env=("${base[@]}" WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all
             "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d" LC_ALL=C.UTF-8
             DISPLAY="$display1")
@@ -301,7 +302,8 @@ if [ $wine = 1 ]; then
   fi
   # Both programs start with Wine's server and the desktop already up, as
   # on Windows: a persistent server, and a window holding the desktop.
-  "${wine_env[@]}" wineserver -p </dev/null >/dev/null 2>&1
+  # (a server already running for the prefix makes it fail, and is as good)
+  "${wine_env[@]}" wineserver -p </dev/null >/dev/null 2>&1 || true
   "${wine_env[@]}" /usr/lib/wine/wine notepad.exe </dev/null >/dev/null 2>&1 &
   pids+=($!)
   "${wine_env[@]}" /usr/lib/wine/wine "$exe" --report >/dev/null 2>&1

@@ -86,7 +86,7 @@ std::string FindOnPath(const std::string& name) {
   std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
   std::string folder;
   while (std::getline(folders, folder, ':')) {
-    const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+    std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
     if (access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   Fail("not found on PATH: " + name);
@@ -117,8 +117,9 @@ std::vector<std::string> Environment(const std::vector<std::string>& own) {
 bool IsAssignment(const std::string& field) {
   const size_t equals = field.find('=');
   if (equals == 0 || equals == std::string::npos) return false;
-  return std::all_of(field.begin(), field.begin() + static_cast<std::ptrdiff_t>(equals),
-                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+  return std::all_of(
+      field.begin(), field.begin() + static_cast<std::ptrdiff_t>(equals),
+      [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
 // A line: the tool's name; then, as env(1) takes them, NAME=VALUE strings
@@ -137,12 +138,11 @@ std::vector<Tool> ReadTools(const std::string& file) {
     std::vector<std::string> own;
     std::string field;
     while (std::getline(fields, field, '\t')) {
-      if (!tool.args.empty()) {
-        tool.args.push_back(field);
-      } else if (field.rfind("@mnt=", 0) == 0) {
+      const bool before = tool.args.empty();  // before the program's own fields
+      if (before && field.rfind("@mnt=", 0) == 0) {
         tool.mountNamespace = open(field.c_str() + 5, O_RDONLY | O_CLOEXEC);
         if (tool.mountNamespace < 0) Fail("cannot open " + field.substr(5));
-      } else if (IsAssignment(field)) {
+      } else if (before && IsAssignment(field)) {
         own.push_back(field);
       } else {
         tool.args.push_back(field);
@@ -220,7 +220,7 @@ void OnAlarm(int /*signal*/) { alarmed = 1; }
 
 void ArmAlarm(unsigned seconds) {
   alarmed = 0;
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = OnAlarm;
   sigemptyset(&action.sa_mask);
   sigaction(SIGALRM, &action, nullptr);
@@ -339,9 +339,7 @@ std::optional<long> StatusField(pid_t tid, const char* field) {
   return std::nullopt;
 }
 
-pid_t GroupOf(pid_t tid) {
-  return static_cast<pid_t>(StatusField(tid, "Tgid").value_or(tid));
-}
+pid_t GroupOf(pid_t tid) { return static_cast<pid_t>(StatusField(tid, "Tgid").value_or(tid)); }
 
 void ReadLibraries(pid_t tid, std::set<std::string>& libraries) {
   std::ifstream in("/proc/" + std::to_string(tid) + "/maps");
@@ -406,6 +404,7 @@ Trace Follow(Tool& tool, bool libraries) {
   constexpr long kOptions = PTRACE_O_TRACEFORK | PTRACE_O_TRACEVFORK | PTRACE_O_TRACECLONE |
                             PTRACE_O_TRACEEXEC | PTRACE_O_TRACEEXIT | PTRACE_O_TRACESECCOMP |
                             PTRACE_O_EXITKILL;
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): ptrace takes its number as a pointer
   ptrace(PTRACE_SETOPTIONS, root, nullptr, reinterpret_cast<void*>(kOptions));
 
   Trace trace;
@@ -534,6 +533,7 @@ Trace Follow(Tool& tool, bool libraries) {
       default:
         break;
     }
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the signal to pass on, as a pointer
     ptrace(PTRACE_CONT, tid, nullptr, reinterpret_cast<void*>(static_cast<intptr_t>(deliver)));
   }
   alarm(0);
