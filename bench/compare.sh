@@ -75,8 +75,8 @@ runner=$root/build/release/bench/veyrant_bench_runner
 # fastfetch, built from its release archive when that is there.
 fastfetch=""
 if [ $peers = 1 ]; then
-  archive=$(ls "$peers_dir"/fastfetch-*.tar.gz 2>/dev/null | sort -V | tail -1 || true)
-  if [ -z "$archive" ]; then
+  archive=$(printf '%s\n' "$peers_dir"/fastfetch-*.tar.gz | sort -V | tail -1)
+  if [ ! -f "$archive" ]; then
     say "no fastfetch archive in $peers_dir: fastfetch left out"
   else
     name=$(basename "$archive" .tar.gz)
@@ -113,6 +113,7 @@ trap cleanup EXIT
 mkdir -p "$(dirname "$results")" "$scratch/home"
 : >"$results"
 record() { local IFS=$'\t'; echo "$*" >>"$results"; }
+# shellcheck disable=SC1091 # the system's own
 record machine "$(nproc) cores" "$(uname -sr)" \
   "$(. /etc/os-release && echo "$PRETTY_NAME")" "$(git rev-parse --short HEAD)"
 
@@ -162,7 +163,9 @@ floor_libraries() {
   "$@" "$runner" libraries "$floor" >"$scratch/$label.floor.libs" 2>/dev/null
   local extra
   extra=$(comm -23 <(sort "$scratch/$label.veyrant.libs") <(sort "$scratch/$label.floor.libs"))
-  record floorlibs "$label" $(for lib in $extra; do basename "$lib"; done)
+  local names=()
+  for lib in $extra; do names+=("$(basename "$lib")"); done
+  record floorlibs "$label" "${names[@]}"
   echo "$extra"
 }
 
@@ -263,7 +266,7 @@ SH
   for n in 0 50 200; do
     unshare -m sh "$scratch/mounts.sh" "$n" "$scratch/m$n" </dev/null >/dev/null 2>&1 &
     holder=$!
-    pids+=($holder)
+    pids+=("$holder")
     until [ -e "$scratch/m$n.ready" ]; do sleep 0.1; done
     series_lines "$n" "@mnt=/proc/$holder/ns/mnt" \
       nsenter --mount="/proc/$holder/ns/mnt" "${c_env[@]}" >>"$scratch/series.tools"
@@ -312,11 +315,13 @@ if [ $wine = 1 ]; then
     "${wine_env[@]}" WINEDEBUG=+loaddll /usr/lib/wine/wine "$@" 2>&1 >/dev/null |
       awk '/Loaded L"/ { if (pid == "") pid = substr($1, 1, 4);
                          if (substr($1, 1, 4) == pid) print }' |
-      sed -n 's/.*Loaded L"\(.*\)" at .*/\1/p' | sed 's/\\\\/\\/g' | tr 'A-Z' 'a-z' | sort -u
+      sed -n 's/.*Loaded L"\(.*\)" at .*/\1/p' | sed 's/\\\\/\\/g' | tr '[:upper:]' '[:lower:]' | sort -u
   }
   dlls=$(comm -23 <(loaded "$exe" --report) <(loaded "$exe_floor") | grep -v '\.exe$' || true)
   record env wine "veyrant.exe --report under Wine (32-bit, C.UTF-8, X display with a client)"
-  record floorlibs wine $(for dll in $dlls; do echo "${dll##*\\}"; done)
+  names=()
+  for dll in $dlls; do names+=("${dll##*\\}"); done
+  record floorlibs wine "${names[@]}"
   {
     printf 'veyrant\t/usr/lib/wine/wine\t%s\t--report\n' "$exe"
     printf 'floor\t/usr/lib/wine/wine\t%s' "$exe_floor"
