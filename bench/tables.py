@@ -226,12 +226,12 @@ def fit(points):
 
 
 def series_figures(counts, medians):
-    """The slope of the medians; the per-item cost of the first and the last step; and how
-    far the last exceeds twice the first."""
+    """The slope of the medians; the per-item cost of each step from one count to the next;
+    and how far the last step's exceeds twice the one before it."""
     slope = fit(list(zip(counts, medians)))
-    first = (medians[1] - medians[0]) / (counts[1] - counts[0])
-    last = (medians[-1] - medians[-2]) / (counts[-1] - counts[-2])
-    return slope, first, last, last - TARGETS["step"] * first
+    steps = [(medians[i + 1] - medians[i]) / (counts[i + 1] - counts[i])
+             for i in range(len(counts) - 1)]
+    return slope, steps, steps[-1] - TARGETS["step"] * steps[-2]
 
 
 def print_series(data, rng, targets):
@@ -270,15 +270,15 @@ def print_series(data, rng, targets):
 
         figures = {}
         for key in ("veyrant", "floor", "own"):
-            slope, first, last, _ = series_figures(counts, medians(complete, key))
+            slope, steps, _ = series_figures(counts, medians(complete, key))
             boot = []
             for _ in range(RESAMPLES):
                 rounds = [complete[rng.randrange(len(complete))] for _ in complete]
                 boot.append(series_figures(counts, medians(rounds, key)))
             figures[key] = {"slope": (slope, interval([b[0] for b in boot])),
-                            "first": (first, interval([b[1] for b in boot])),
-                            "last": (last, interval([b[2] for b in boot])),
-                            "excess": interval([b[3] for b in boot])}
+                            "steps": [(step, interval([b[1][i] for b in boot]))
+                                      for i, step in enumerate(steps)],
+                            "excess": interval([b[2] for b in boot])}
         summaries.append((title, item, figures))
         targets.append((f"{title}: at most {TARGETS['floor']:.0f} times the floor at every count",
                         worst <= TARGETS["floor"], f"{worst:.2f} times at the most"))
@@ -293,21 +293,24 @@ def print_series(data, rng, targets):
         return f"{value * 1000:.2f} ({low * 1000:.2f}–{high * 1000:.2f})"
 
     print("| series | veyrant, µs per item | floor, µs per item | veyrant's own, µs per item |"
-          " veyrant's first step, µs per item | its last step | linear |")
-    print("| --- | ---: | ---: | ---: | ---: | ---: | --- |")
+          " veyrant, µs per item at each step | linear |")
+    print("| --- | ---: | ---: | ---: | ---: | --- |")
     for title, item, figures, _ in summaries:
         mine = figures["veyrant"]
         # Linear unless the last step costs, per item, more than twice what the
-        # first does, beyond doubt (the 95% interval of the excess above 0): a
-        # quadratic series would cost 5 to 50 times more here.
+        # step before it does, beyond doubt (the 95% interval of the excess
+        # above 0): a quadratic series would cost 4.5 to 5 times more there.
+        # A superlinear cost shows most at the large counts; the first step
+        # carries the fixed costs' noise.
         linear = mine["excess"][0] <= 0
+        steps = ", ".join(per_item(step) for step in mine["steps"])
         print(f"| {title} ({item}) | {per_item(mine['slope'])} |"
               f" {per_item(figures['floor']['slope'])} | {per_item(figures['own']['slope'])} |"
-              f" {per_item(mine['first'])} | {per_item(mine['last'])} |"
-              f" {'yes' if linear else 'no'} |")
+              f" {steps} | {'yes' if linear else 'no'} |")
+        last, before = mine["steps"][-1][0], mine["steps"][-2][0]
         targets.append((f"{title}: linear", linear,
-                        f"{mine['last'][0] * 1000:.2f} µs per {item} in the last step,"
-                        f" {mine['first'][0] * 1000:.2f} in the first"))
+                        f"{last * 1000:.2f} µs per {item} in the last step,"
+                        f" {before * 1000:.2f} in the one before"))
     print()
 
 
