@@ -12,10 +12,16 @@ Usage: tables.py RESULTS.tsv
 
 import random
 import sys
+import textwrap
 from collections import defaultdict
 
 RESAMPLES = 1000
 TARGETS = {"floor": 2.0, "peer": 10.0, "cups peer": 6.0, "step": 2.0}
+
+
+def say(text):
+    """A paragraph, wrapped as the pages that quote it are."""
+    print(textwrap.fill(text, 100, break_long_words=False, break_on_hyphens=False))
 
 
 def median(values):
@@ -160,7 +166,7 @@ def print_environments(data, rng, targets):
         return
     print("## The report in each environment")
     print()
-    print("Milliseconds from the start of the program until it has exited; x floor and"
+    say("Milliseconds from the start of the program until it has exited; x floor and"
           " x veyrant are paired ratios with their 95% intervals.")
     print()
     print("| environment | veyrant | floor | veyrant x floor | fastest peer | its time |"
@@ -188,13 +194,13 @@ def print_environments(data, rng, targets):
         print(f"| {title} | {ms(block.median('veyrant'))} | {ms(block.median('floor'))} |"
               f" {ratio_text(to_floor, 2)} | {peer_cells} | {peak} |")
     print()
-    print("veyrant's peak memory is the ceiling of its process tree (below).")
+    say("veyrant's peak memory is the ceiling of its process tree (below).")
     print()
     for label, title in envs:
         block = Block(data["runs"][label])
         print(f"### {title}")
         print()
-        print(f"{len(block.rounds)} rounds; {load_text(data, label)}. The floor loads:"
+        say(f"{len(block.rounds)} rounds; {load_text(data, label)}. The floor loads:"
               f" {libraries_text(data, label)}.")
         print()
         print("| program | median ms | tree ended, ms | x floor | x veyrant |"
@@ -239,7 +245,7 @@ def print_series(data, rng, targets):
         return
     print("## Scaling series")
     print()
-    print("C locale, no display; every count of a series in one block, veyrant and the floor"
+    say("C locale, no display; every count of a series in one block, veyrant and the floor"
           " at each count, all interleaved. The cost per item is the least-squares slope through"
           " the medians, with its 95% interval; veyrant's own is that of each round's difference"
           " from the floor at the same count.")
@@ -285,7 +291,7 @@ def print_series(data, rng, targets):
         summaries[-1] += (f"{title}: {len(complete)} rounds; {load_text(data, name)}.",)
     print()
     for summary in summaries:
-        print(summary[-1])
+        say(summary[-1])
         print()
 
     def per_item(figure):
@@ -322,7 +328,7 @@ def print_wine(data, rng):
     title = dict(data["env"]).get("wine", "Wine")
     print("## Under Wine")
     print()
-    print(f"{title}; {len(block.rounds)} rounds; {load_text(data, 'wine')}. The floor"
+    say(f"{title}; {len(block.rounds)} rounds; {load_text(data, 'wine')}. The floor"
           f" (bench/floor_win32.cpp) loads: {libraries_text(data, 'wine')}.")
     print()
     print("| program | median ms | x floor |")
@@ -344,7 +350,7 @@ def main():
     print()
     if data["machine"] and times:
         cores, kernel, system, commit = data["machine"]
-        print(f"Measured from {times[0]} to {times[-1]} (UTC) at commit {commit}, on {cores}"
+        say(f"Measured from {times[0]} to {times[-1]} (UTC) at commit {commit}, on {cores}"
               f" ({system}, {kernel}); the load average over one minute was"
               f" {min(ones):.2f} to {max(ones):.2f} at the starts and ends of the blocks.")
         print()
