@@ -103,6 +103,9 @@ scratch=$(mktemp -d /tmp/veyrant-bench.XXXXXX)
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  # Gone before the folders go: a folder mounted on in a namespace still
+  # held cannot be removed.
+  wait 2>/dev/null || true
   for d in "$scratch"/cups*; do [ -d "$d" ] && sh tests/linux/cups_server.sh stop "$d"; done
   [ -d "$scratch/x1" ] && sh tests/linux/xvfb_server.sh stop "$scratch/x1"
   [ $wine = 1 ] && WINEPREFIX=$prefix wineserver -k 2>/dev/null
