@@ -106,8 +106,8 @@ cleanup() {
   # Gone before the folders go: a folder mounted on in a namespace still
   # held cannot be removed.
   wait 2>/dev/null || true
-  for d in "$scratch"/cups*; do [ -d "$d" ] && sh tests/linux/cups_server.sh stop "$d"; done
-  [ -d "$scratch/x1" ] && sh tests/linux/xvfb_server.sh stop "$scratch/x1"
+  for d in "$scratch"/cups*; do [ -d "$d" ] && sh tests/services/cups_server.sh stop "$d"; done
+  for d in "$scratch"/x1 "$scratch"/x2; do [ -d "$d" ] && sh tests/services/xvfb_server.sh stop "$d"; done
   [ $wine = 1 ] && WINEPREFIX=$prefix wineserver -k 2>/dev/null
   rm -rf "$scratch"
 }
@@ -120,19 +120,16 @@ record() { local IFS=$'\t'; echo "$*" >>"$results"; }
 record machine "$(nproc) cores" "$(uname -sr)" \
   "$(. /etc/os-release && echo "$PRETTY_NAME")" "$(git rev-parse --short HEAD)"
 
-sh tests/linux/make_locales.sh build/bench/locales >/dev/null 2>&1
+sh tests/services/make_locales.sh build/bench/locales >/dev/null 2>&1
 # A display with one other client holding its connection, like any desktop.
-sh tests/linux/xvfb_server.sh start "$scratch/x1" 1920x1080x24
+sh tests/services/xvfb_server.sh start "$scratch/x1" 1920x1080x24
 display1=$(cat "$scratch/x1/display")
 DISPLAY=$display1 xprop -root -spy >/dev/null 2>&1 &
 pids+=($!)
-# A bare server that starts over after its last client, as Xvfb in CI does.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$scratch/x2.display" \
-  </dev/null >/dev/null 2>&1 &
-pids+=($!)
-until [ -s "$scratch/x2.display" ]; do sleep 0.1; done
-display2=:$(head -1 "$scratch/x2.display")
-sh tests/linux/cups_server.sh start "$scratch/cups3" 3 >/dev/null 2>&1
+# A bare server that starts over after its last client, as a kiosk's does.
+sh tests/services/xvfb_server.sh start "$scratch/x2" 1920x1080x24 -reset
+display2=$(cat "$scratch/x2/display")
+sh tests/services/cups_server.sh start "$scratch/cups3" 3 >/dev/null 2>&1
 cups3=$(cat "$scratch/cups3/socket")
 
 # Every program gets exactly this environment (hwinfo lives in /usr/sbin).
@@ -243,13 +240,13 @@ series_run() {
 series_name=cups
 : >"$scratch/series.tools"
 for n in 0 50 200; do
-  sh tests/linux/cups_server.sh start "$scratch/cups-q$n" "$n" >/dev/null 2>&1
+  sh tests/services/cups_server.sh start "$scratch/cups-q$n" "$n" >/dev/null 2>&1
   socket=$(cat "$scratch/cups-q$n/socket")
   series_lines "$n" "CUPS_SERVER=$socket" "${c_env[@]}" CUPS_SERVER="$socket" \
     >>"$scratch/series.tools"
 done
 series_run "CUPS queues (private cupsd servers)" queue 0,50,200
-for n in 0 50 200; do sh tests/linux/cups_server.sh stop "$scratch/cups-q$n"; done
+for n in 0 50 200; do sh tests/services/cups_server.sh stop "$scratch/cups-q$n"; done
 
 if [ "$(id -u)" -eq 0 ]; then
   # A mount namespace for each count, held by a process of its own: N

@@ -124,13 +124,34 @@ void Summary(benchmark::State& state) {
 }
 BENCHMARK(Summary)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity();
 
-void OnHost(benchmark::State& state, veyrant::CollectorFn collector) {
+// This machine's report as --format json writes it, and read back as
+// --compare and --summary read a JSON report.
+void JsonOfReport(benchmark::State& state) {
+  auto os = veyrant::MakeHostPlatform();
+  ReportState report;
+  const veyrant::ReportDocument document = veyrant::ParseReport(veyrant::BuildReport(*os, report));
+  for (auto _ : state)  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
+    benchmark::DoNotOptimize(veyrant::ReportJson(document, false).size());
+}
+BENCHMARK(JsonOfReport)->Unit(benchmark::kMicrosecond);
+
+void ReportOfJson(benchmark::State& state) {
+  auto os = veyrant::MakeHostPlatform();
+  ReportState report;
+  const std::string json =
+      veyrant::ReportJson(veyrant::ParseReport(veyrant::BuildReport(*os, report)), false);
+  for (auto _ : state)  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
+    benchmark::DoNotOptimize(veyrant::ReportTextFromJson(json)->size());
+}
+BENCHMARK(ReportOfJson)->Unit(benchmark::kMicrosecond);
+
+void OnHost(benchmark::State& state, const veyrant::NamedCollector& collector) {
   auto os = veyrant::MakeHostPlatform();
   ReportState report;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     report.ReportText.clear();
-    Collector c{*os, report, veyrant::RunTrapped};
-    veyrant::RunTrapped(c, collector);
+    Collector c{*os, report};
+    c.Run(collector);
     benchmark::DoNotOptimize(report.ReportText.size());
   }
 }
@@ -152,8 +173,8 @@ void EnvironmentOfSize(benchmark::State& state) {
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     report.ReportText.clear();
     os->ReportRunStarts();
-    Collector c{*os, report, veyrant::RunTrapped};
-    veyrant::RunTrapped(c, veyrant::Get_Environment);
+    Collector c{*os, report};
+    c.Run(veyrant::Get_Environment);
     os->ReportRunEnds();
     benchmark::DoNotOptimize(report.ReportText.size());
   }
@@ -171,7 +192,7 @@ BENCHMARK(EnvironmentOfSize)
 void RegisterCollectors() {
   for (const veyrant::Section& section : veyrant::ReportSections())
     for (const veyrant::NamedCollector& collector : section.collectors)
-      benchmark::RegisterBenchmark(std::string(collector.name).c_str(), OnHost, collector.run)
+      benchmark::RegisterBenchmark(std::string(collector.name).c_str(), OnHost, collector)
           ->Unit(benchmark::kMicrosecond);
 }
 

@@ -17,17 +17,34 @@ endif()
 find_program(GZIP gzip REQUIRED)
 set(packaging_out ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${packaging_out})
-configure_file(${PROJECT_SOURCE_DIR}/docs/veyrant.1.in ${packaging_out}/veyrant.1 @ONLY)
+# Its list of the sections comes from the section table, its synopsis and
+# options from the option table, at build time.
+set(REPORT_SECTIONS "@REPORT_SECTIONS@")
+set(OPTION_SYNOPSIS "@OPTION_SYNOPSIS@")
+set(OPTIONS "@OPTIONS@")
+configure_file(${PROJECT_SOURCE_DIR}/docs/veyrant.1.in ${packaging_out}/veyrant.1.in @ONLY)
+add_custom_command(OUTPUT ${packaging_out}/veyrant.1
+  COMMAND veyrant_section_docs ${packaging_out}/veyrant.1.in ${packaging_out}/veyrant.1.sections
+  COMMAND veyrant_option_docs ${packaging_out}/veyrant.1.sections ${packaging_out}/veyrant.1
+  DEPENDS veyrant_section_docs veyrant_option_docs ${packaging_out}/veyrant.1.in)
 add_custom_command(OUTPUT ${packaging_out}/veyrant.1.gz
   COMMAND ${GZIP} -9nc ${packaging_out}/veyrant.1 > ${packaging_out}/veyrant.1.gz
   DEPENDS ${packaging_out}/veyrant.1)
 add_custom_command(OUTPUT ${packaging_out}/changelog.gz
   COMMAND ${GZIP} -9nc ${PROJECT_SOURCE_DIR}/data/debian/changelog > ${packaging_out}/changelog.gz
   DEPENDS ${PROJECT_SOURCE_DIR}/data/debian/changelog)
-add_custom_target(veyrant_docs ALL DEPENDS ${packaging_out}/veyrant.1.gz ${packaging_out}/changelog.gz)
+# The shell completes the options, formats and section names from the table.
+add_custom_command(OUTPUT ${packaging_out}/veyrant.bash
+  COMMAND veyrant_option_docs --bash ${packaging_out}/veyrant.bash
+  DEPENDS veyrant_option_docs)
+add_custom_target(veyrant_docs ALL DEPENDS ${packaging_out}/veyrant.1.gz ${packaging_out}/changelog.gz
+                                           ${packaging_out}/veyrant.bash)
+install(FILES ${packaging_out}/veyrant.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME veyrant)
 install(FILES ${packaging_out}/veyrant.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${packaging_out}/changelog.gz data/debian/copyright
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/veyrant)
+install(FILES ${VEYRANT_REPORT_SCHEMA} DESTINATION ${CMAKE_INSTALL_DATADIR}/veyrant)
 
 # The backend opens these at run time, so dpkg-shlibdeps cannot see them.
 set(run_time_libraries "${VEYRANT_LATE_PACKAGES}")

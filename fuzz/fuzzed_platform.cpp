@@ -1,12 +1,16 @@
 #include "fuzzed_platform.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <type_traits>
 
 #include "platform/port_buffer.h"
+#include "rules/encoding.h"
 
 namespace veyrant::fuzzing {
 
@@ -17,17 +21,23 @@ constexpr std::size_t kHugeText = std::size_t{1} << 17;
 constexpr std::size_t kHeapLimit = std::size_t{1} << 20;  // larger blocks fail, as a heap may
 constexpr std::size_t kMaxList = 3000;
 
-void AppendUtf8(std::string& out, uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
+// What an answer by types is made of: a buffer gets any text, a count
+// anything, the other parameters are only read; the result is any number or
+// text. Every other type needs an answer of its own.
+template <typename Parameter>
+constexpr bool kAnswered =
+    std::is_same_v<Parameter, std::span<char>> || std::is_same_v<Parameter, uint32_t&> ||
+    std::is_arithmetic_v<Parameter> || std::is_same_v<Parameter, const char*> ||
+    std::is_same_v<Parameter, std::string_view> || std::is_same_v<Parameter, const std::string&>;
+template <typename Result>
+constexpr bool kAnyResult =
+    std::is_void_v<Result> || std::is_integral_v<Result> || std::is_same_v<Result, std::string>;
+template <typename Result, typename... Parameters>
+constexpr bool kByTypes = kAnyResult<Result> && (kAnswered<Parameters> && ... && true);
+
+[[noreturn]] void Unanswered(const char* call) {
+  std::fprintf(stderr, "FuzzedPlatform: no answer for %s\n", call);
+  std::abort();
 }
 
 class FuzzedDrive : public Drive {
@@ -66,7 +76,216 @@ FuzzedPlatform::FuzzedPlatform(FuzzedDataProvider& in)
     : in_(in),
       codePage_(in.PickValueInArray(
           {CodePage::Utf8, CodePage::Latin1, CodePage::Ascii, CodePage::DoubleByte})),
-      hugeBudget_(kHugeBudget) {}
+      hugeBudget_(kHugeBudget) {
+  AnswerByTypes();
+
+  // The code page's conversion; the other conventions keep their defaults.
+  answer.FromAnsi = [this](std::string_view bytes) { return DecodedFromCodePage(bytes); };
+  answer.ToAnsi = [this](std::string_view text) { return ToCodePage(text); };
+
+  // Records, lists and the calls whose answers keep a contract.
+  answer.GetVersionExA = [this](OsVersionInfo& info) -> int32_t {
+    MaybeRaise();
+    info.dwMajorVersion = in_.ConsumeBool() ? in_.ConsumeIntegralInRange<int32_t>(3, 10)
+                                            : in_.ConsumeIntegral<int32_t>();
+    info.dwMinorVersion = in_.ConsumeBool() ? in_.PickValueInArray({0, 1, 2, 3, 10, 90})
+                                            : in_.ConsumeIntegral<int32_t>();
+    info.dwBuildNumber = in_.ConsumeIntegral<int32_t>();
+    info.dwPlatformId = in_.ConsumeBool() ? in_.PickValueInArray({1, 2, kPlatformNotWindows})
+                                          : in_.ConsumeIntegral<int32_t>();
+    Fill(info.szCSDVersion);
+    info.systemName = Text();
+    return Result(0);
+  };
+
+  answer.SHGetSpecialFolderLocation = [this](int32_t /*csidl*/, ItemIdList& list) -> int32_t {
+    MaybeRaise();
+    const int32_t result = in_.ConsumeBool() ? Result(0) : 0;
+    if (result == 0 || in_.ConsumeBool()) {
+      ++itemListsLive_;
+      list = ItemIdList(new int(0), [this](void* p) {
+        delete static_cast<int*>(p);
+        --itemListsLive_;
+      });
+    }
+    return result;
+  };
+
+  answer.SHGetPathFromIDListA = [this](const ItemIdList& /*list*/,
+                                       std::span<char> buffer) -> int32_t {
+    MaybeRaise();
+    Fill(buffer);
+    return Result(0);
+  };
+
+  answer.GetEnvironmentString = [this](int32_t /*index*/) -> std::string {
+    MaybeRaise();
+    if (!in_.ConsumeBool()) return {};  // past the last string
+    std::string entry = Text();
+    if (entry.find('=', 1) == std::string::npos) entry += entry.empty() ? "X=" : "=";
+    return entry;
+  };
+
+  answer.GetSystemInfo = [this](SystemInfo& info) -> void {
+    MaybeRaise();
+    info.dwNumberOfProcessors = Result(0);
+    info.dwProcessorType = Result(0);
+  };
+
+  answer.GlobalMemoryStatusEx = [this](MemoryStatus& status) -> void {
+    MaybeRaise();
+    for (uint64_t* field :
+         {&status.ullTotalPhys, &status.ullAvailPhys, &status.ullTotalPageFile,
+          &status.ullAvailPageFile, &status.ullTotalVirtual, &status.ullAvailVirtual})
+      *field = in_.ConsumeIntegral<uint64_t>();
+  };
+
+  answer.Drives = [this]() -> std::vector<std::unique_ptr<Drive>> {
+    MaybeRaise();
+    std::vector<std::unique_ptr<Drive>> drives(ListLength());
+    for (auto& drive : drives) drive = std::make_unique<FuzzedDrive>(*this);
+    return drives;
+  };
+
+  answer.EnumDisplayDevicesA = [this](const char* /*device*/, uint32_t /*index*/, DisplayDevice& dd,
+                                      uint32_t /*flags*/) -> int32_t {
+    MaybeRaise();
+    Fill(dd.DeviceName);
+    Fill(dd.DeviceString);
+    Fill(dd.DeviceID);
+    Fill(dd.DeviceKey);
+    dd.StateFlags = in_.ConsumeIntegral<uint32_t>();
+    return Result(0);
+  };
+
+  answer.EnumDisplaySettingsA = [this](const char* /*device*/, uint32_t /*mode*/,
+                                       DevMode& dm) -> int32_t {
+    MaybeRaise();
+    dm.dmBitsPerPel = in_.ConsumeIntegral<uint32_t>();
+    dm.dmPelsWidth = in_.ConsumeIntegral<uint32_t>();
+    dm.dmPelsHeight = in_.ConsumeIntegral<uint32_t>();
+    return Result(0);
+  };
+
+  answer.EnumPortsA = [this](const char* name, uint32_t /*level*/, std::byte* buffer,
+                             uint32_t cbBuf, uint32_t& cbNeeded, uint32_t& cReturned) -> int32_t {
+    MaybeRaise();
+    if (name != nullptr) static_cast<void>(std::strlen(name));  // read as a C string
+    // The list as the spooler has it now: the same as at the last call, or
+    // changed in between.
+    if (ports_.empty() || in_.ConsumeBool()) {
+      ports_.assign(ListLength(), Port{});
+      auto text = [&]() -> std::optional<std::string> {
+        if (in_.ConsumeIntegral<uint8_t>() >= 0xF0) return std::nullopt;
+        std::string s = Text();
+        return s.substr(0, s.find('\0'));
+      };
+      for (Port& port : ports_) {
+        port.name = text();
+        port.monitor = text();
+        port.description = text();
+        port.type = in_.ConsumeBool() ? in_.PickValueInArray({1U, 2U, 3U, 4U, 8U, 0U, 16U})
+                                      : in_.ConsumeIntegral<uint32_t>();
+      }
+    }
+    std::vector<PortTexts> texts;
+    auto text = [](const std::optional<std::string>& s) { return s ? s->c_str() : nullptr; };
+    for (const Port& port : ports_)
+      texts.push_back({text(port.name), text(port.monitor), text(port.description), port.type});
+    const std::size_t needed = PortBufferSize(texts);
+
+    const bool fits = buffer != nullptr && cbBuf >= needed;
+    if (!fits || in_.ConsumeIntegral<uint8_t>() >= 0xF0) {  // also: no spooler, no memory
+      cbNeeded =
+          in_.ConsumeBool() ? in_.ConsumeIntegral<uint32_t>() : static_cast<uint32_t>(needed);
+      cReturned = in_.ConsumeBool() ? in_.ConsumeIntegral<uint32_t>() : 0;
+      return 0;
+    }
+    LayOutPorts(texts, buffer);
+    cReturned = static_cast<uint32_t>(ports_.size());
+    cbNeeded = in_.ConsumeBool() ? in_.ConsumeIntegral<uint32_t>() : static_cast<uint32_t>(needed);
+    const int32_t result = Result(0);
+    return result == 0 ? 1 : result;
+  };
+
+  answer.HeapAlloc = [this](std::size_t bytes) -> std::byte* {
+    MaybeRaise();
+    if (bytes > kHeapLimit || in_.ConsumeIntegral<uint8_t>() >= 0xF0) return nullptr;
+    auto* block = new std::byte[bytes == 0 ? 1 : bytes];
+    heapBlocks_.insert(block);
+    return block;
+  };
+
+  answer.HeapFree = [this](std::byte* block) -> void {
+    if (heapBlocks_.erase(block) == 0) {
+      misuse_ += "HeapFree of a block HeapAlloc did not give; ";
+      return;
+    }
+    delete[] block;
+  };
+
+  answer.WSAStartup = [this](uint16_t /*version*/, WsaData& /*data*/) -> int32_t {
+    MaybeRaise();
+    const int32_t result = in_.ConsumeBool() ? Result(0) : 0;
+    if (result == 0) ++wsaStarted_;
+    return result;
+  };
+
+  answer.WSACleanup = [this]() -> int32_t {
+    if (wsaStarted_ == 0)
+      misuse_ += "WSACleanup without a WSAStartup that succeeded; ";
+    else
+      --wsaStarted_;
+    MaybeRaise();
+    return Result(0);
+  };
+
+  answer.gethostname = [this](std::span<char> buffer) -> int32_t {
+    MaybeRaise();
+    Fill(buffer);
+    return in_.ConsumeBool() ? -1 : Result(buffer.size());
+  };
+
+  answer.gethostbyname = [this](const char* name) -> const HostEnt* {
+    MaybeRaise();
+    static_cast<void>(std::strlen(name));  // read as a C string
+    if (!in_.ConsumeBool()) return nullptr;
+    host_ = HostEnt{};
+    const std::string official = Text();
+    hostName_ = official.substr(0, official.find('\0'));
+    host_.h_name = hostName_.c_str();
+    aliases_ = {nullptr};
+    host_.h_aliases = aliases_.data();
+    host_.h_addrtype = in_.ConsumeBool() ? int16_t{2} : in_.ConsumeIntegral<int16_t>();
+    host_.h_length = in_.ConsumeBool()
+                         ? in_.PickValueInArray<int16_t>({4, 0, -1, 16, 5, 32767, INT16_MIN})
+                         : in_.ConsumeIntegral<int16_t>();
+    for (char& byte : address_) byte = static_cast<char>(in_.ConsumeIntegral<uint8_t>());
+    addressList_ = {address_.data(), nullptr};
+    switch (in_.ConsumeIntegralInRange<int>(0, 2)) {
+      case 0:
+        host_.h_addr_list = addressList_.data();
+        break;
+      case 1:  // a record without an address
+        addressList_[0] = nullptr;
+        host_.h_addr_list = addressList_.data();
+        break;
+      default:
+        host_.h_addr_list = nullptr;
+        break;
+    }
+    return &host_;
+  };
+
+  answer.Printers = [this]() -> std::vector<std::unique_ptr<Printer>> {
+    MaybeRaise();
+    std::vector<std::unique_ptr<Printer>> printers(ListLength());
+    for (auto& printer : printers) printer = std::make_unique<FuzzedPrinter>(*this);
+    return printers;
+  };
+
+  CheckEveryCallAnswered();
+}
 
 FuzzedPlatform::~FuzzedPlatform() {
   for (std::byte* block : heapBlocks_) delete[] block;
@@ -176,7 +395,7 @@ std::size_t FuzzedPlatform::ListLength() {
                            : in_.ConsumeIntegralInRange<std::size_t>(0, 3);
 }
 
-std::string FuzzedPlatform::FromAnsi(std::string_view bytes) {
+std::string FuzzedPlatform::DecodedFromCodePage(std::string_view bytes) {
   MaybeRaise();
   std::string text;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -195,7 +414,7 @@ std::string FuzzedPlatform::FromAnsi(std::string_view bytes) {
   return text;
 }
 
-std::string FuzzedPlatform::ToAnsi(std::string_view text) {
+std::string FuzzedPlatform::ToCodePage(std::string_view text) {
   MaybeRaise();
   if (codePage_ == CodePage::Utf8) return std::string(text);
   std::string bytes;
@@ -210,272 +429,55 @@ std::string FuzzedPlatform::ToAnsi(std::string_view text) {
   return bytes;
 }
 
-int32_t FuzzedPlatform::GetComputerNameA(std::span<char> buffer, uint32_t& size) {
-  MaybeRaise();
-  Fill(buffer);
-  size = in_.ConsumeIntegral<uint32_t>();
-  return Result(buffer.size());
-}
-
-int32_t FuzzedPlatform::GetUserNameA(std::span<char> buffer, uint32_t& size) {
-  return GetComputerNameA(buffer, size);
-}
-
-int32_t FuzzedPlatform::GetDateFormatA(std::span<char> buffer) {
-  MaybeRaise();
-  Fill(buffer);
-  return Result(buffer.size());
-}
-
-int32_t FuzzedPlatform::GetTimeFormatA(std::span<char> buffer) { return GetDateFormatA(buffer); }
-
-int32_t FuzzedPlatform::GetVersionExA(OsVersionInfo& info) {
-  MaybeRaise();
-  info.dwMajorVersion = in_.ConsumeBool() ? in_.ConsumeIntegralInRange<int32_t>(3, 10)
-                                          : in_.ConsumeIntegral<int32_t>();
-  info.dwMinorVersion = in_.ConsumeBool() ? in_.PickValueInArray({0, 1, 2, 3, 10, 90})
-                                          : in_.ConsumeIntegral<int32_t>();
-  info.dwBuildNumber = in_.ConsumeIntegral<int32_t>();
-  info.dwPlatformId = in_.ConsumeBool() ? in_.PickValueInArray({1, 2, kPlatformNotWindows})
-                                        : in_.ConsumeIntegral<int32_t>();
-  Fill(info.szCSDVersion);
-  info.systemName = Text();
-  return Result(0);
-}
-
-int32_t FuzzedPlatform::GetSystemMetrics(int32_t /*index*/) { return MaybeRaise(), Result(0); }
-
-uint64_t FuzzedPlatform::GetTickCount64() { return MaybeRaise(), in_.ConsumeIntegral<uint64_t>(); }
-
-uint32_t FuzzedPlatform::GetWindowsDirectoryA(std::span<char> buffer) {
-  MaybeRaise();
-  Fill(buffer);
-  return static_cast<uint32_t>(Result(buffer.size()));
-}
-
-uint32_t FuzzedPlatform::GetSystemDirectoryA(std::span<char> buffer) {
-  return GetWindowsDirectoryA(buffer);
-}
-
-uint32_t FuzzedPlatform::GetTempPathA(std::span<char> buffer) {
-  return GetWindowsDirectoryA(buffer);
-}
-
-int32_t FuzzedPlatform::SHGetSpecialFolderLocation(int32_t /*csidl*/, ItemIdList& list) {
-  MaybeRaise();
-  const int32_t result = in_.ConsumeBool() ? Result(0) : 0;
-  if (result == 0 || in_.ConsumeBool()) {
-    ++itemListsLive_;
-    list = ItemIdList(new int(0), [this](void* p) {
-      delete static_cast<int*>(p);
-      --itemListsLive_;
-    });
+template <typename Parameter, typename Argument>
+void FuzzedPlatform::Take(Argument& argument, std::size_t& bufferSize) {
+  if constexpr (std::is_same_v<Parameter, std::span<char>>) {
+    Fill(argument);
+    bufferSize = argument.size();
+  } else if constexpr (std::is_same_v<Parameter, uint32_t&>) {
+    argument = in_.ConsumeIntegral<uint32_t>();
   }
-  return result;
 }
 
-int32_t FuzzedPlatform::SHGetPathFromIDListA(const ItemIdList& /*list*/, std::span<char> buffer) {
-  MaybeRaise();
-  Fill(buffer);
-  return Result(0);
+template <typename R>
+R FuzzedPlatform::AnyResult(std::size_t bufferSize) {
+  if constexpr (std::is_same_v<R, bool>) {
+    return in_.ConsumeBool();
+  } else if constexpr (std::is_same_v<R, std::string>) {
+    return Text();
+  } else if constexpr (std::is_same_v<R, int32_t>) {
+    return Result(bufferSize);
+  } else if constexpr (!std::is_void_v<R>) {
+    return bufferSize > 0 ? static_cast<R>(Result(bufferSize)) : in_.ConsumeIntegral<R>();
+  }
 }
 
-std::string FuzzedPlatform::GetEnvironmentString(int32_t /*index*/) {
-  MaybeRaise();
-  if (!in_.ConsumeBool()) return {};  // past the last string
-  std::string entry = Text();
-  if (entry.find('=', 1) == std::string::npos) entry += entry.empty() ? "X=" : "=";
-  return entry;
-}
-
-std::string FuzzedPlatform::GetEnvironmentValue(std::string_view /*name*/) {
-  return MaybeRaise(), Text();
-}
-
-uint16_t FuzzedPlatform::GetSystemDefaultLangID() {
-  return MaybeRaise(), in_.ConsumeIntegral<uint16_t>();
-}
-
-int32_t FuzzedPlatform::GetLocaleInfoA(uint32_t /*locale*/, int32_t /*lctype*/,
-                                       std::span<char> buffer) {
-  MaybeRaise();
-  Fill(buffer);
-  return Result(buffer.size());
-}
-
-int32_t FuzzedPlatform::MyGetFreeSystemResources32(int32_t /*selector*/) {
-  return MaybeRaise(), Result(0);
-}
-
-void FuzzedPlatform::GetSystemInfo(SystemInfo& info) {
-  MaybeRaise();
-  info.dwNumberOfProcessors = Result(0);
-  info.dwProcessorType = Result(0);
-}
-
-void FuzzedPlatform::GlobalMemoryStatusEx(MemoryStatus& status) {
-  MaybeRaise();
-  for (uint64_t* field :
-       {&status.ullTotalPhys, &status.ullAvailPhys, &status.ullTotalPageFile,
-        &status.ullAvailPageFile, &status.ullTotalVirtual, &status.ullAvailVirtual})
-    *field = in_.ConsumeIntegral<uint64_t>();
-}
-
-std::vector<std::unique_ptr<Drive>> FuzzedPlatform::Drives() {
-  MaybeRaise();
-  std::vector<std::unique_ptr<Drive>> drives(ListLength());
-  for (auto& drive : drives) drive = std::make_unique<FuzzedDrive>(*this);
-  return drives;
-}
-
-int32_t FuzzedPlatform::EnumDisplayDevicesA(const char* /*device*/, uint32_t /*index*/,
-                                            DisplayDevice& dd, uint32_t /*flags*/) {
-  MaybeRaise();
-  Fill(dd.DeviceName);
-  Fill(dd.DeviceString);
-  Fill(dd.DeviceID);
-  Fill(dd.DeviceKey);
-  dd.StateFlags = in_.ConsumeIntegral<uint32_t>();
-  return Result(0);
-}
-
-int32_t FuzzedPlatform::EnumDisplaySettingsA(const char* /*device*/, uint32_t /*mode*/,
-                                             DevMode& dm) {
-  MaybeRaise();
-  dm.dmBitsPerPel = in_.ConsumeIntegral<uint32_t>();
-  dm.dmPelsWidth = in_.ConsumeIntegral<uint32_t>();
-  dm.dmPelsHeight = in_.ConsumeIntegral<uint32_t>();
-  return Result(0);
-}
-
-uint32_t FuzzedPlatform::waveOutGetNumDevs() {
-  return MaybeRaise(), in_.ConsumeIntegral<uint32_t>();
-}
-
-uint32_t FuzzedPlatform::waveInGetNumDevs() { return waveOutGetNumDevs(); }
-
-int32_t FuzzedPlatform::EnumPortsA(const char* name, uint32_t /*level*/, std::byte* buffer,
-                                   uint32_t cbBuf, uint32_t& cbNeeded, uint32_t& cReturned) {
-  MaybeRaise();
-  if (name != nullptr) static_cast<void>(std::strlen(name));  // read as a C string
-  // The list as the spooler has it now: the same as at the last call, or
-  // changed in between.
-  if (ports_.empty() || in_.ConsumeBool()) {
-    ports_.assign(ListLength(), Port{});
-    auto text = [&]() -> std::optional<std::string> {
-      if (in_.ConsumeIntegral<uint8_t>() >= 0xF0) return std::nullopt;
-      std::string s = Text();
-      return s.substr(0, s.find('\0'));
-    };
-    for (Port& port : ports_) {
-      port.name = text();
-      port.monitor = text();
-      port.description = text();
-      port.type = in_.ConsumeBool() ? in_.PickValueInArray({1U, 2U, 3U, 4U, 8U, 0U, 16U})
-                                    : in_.ConsumeIntegral<uint32_t>();
+template <typename Signature>
+std::function<Signature> FuzzedPlatform::ByTypes() {
+  return [this]<typename R, typename... P>(std::type_identity<R(P...)>) {
+    std::function<Signature> byTypes;
+    if constexpr (kByTypes<R, P...>) {
+      byTypes = [this](P... parameters) -> R {
+        MaybeRaise();
+        std::size_t bufferSize = 0;
+        (Take<P>(parameters, bufferSize), ...);
+        return AnyResult<R>(bufferSize);
+      };
     }
-  }
-  std::vector<PortTexts> texts;
-  auto text = [](const std::optional<std::string>& s) { return s ? s->c_str() : nullptr; };
-  for (const Port& port : ports_)
-    texts.push_back({text(port.name), text(port.monitor), text(port.description), port.type});
-  const std::size_t needed = PortBufferSize(texts);
-
-  const bool fits = buffer != nullptr && cbBuf >= needed;
-  if (!fits || in_.ConsumeIntegral<uint8_t>() >= 0xF0) {  // also: no spooler, no memory
-    cbNeeded = in_.ConsumeBool() ? in_.ConsumeIntegral<uint32_t>() : static_cast<uint32_t>(needed);
-    cReturned = in_.ConsumeBool() ? in_.ConsumeIntegral<uint32_t>() : 0;
-    return 0;
-  }
-  LayOutPorts(texts, buffer);
-  cReturned = static_cast<uint32_t>(ports_.size());
-  cbNeeded = in_.ConsumeBool() ? in_.ConsumeIntegral<uint32_t>() : static_cast<uint32_t>(needed);
-  const int32_t result = Result(0);
-  return result == 0 ? 1 : result;
+    return byTypes;
+  }(std::type_identity<Signature>{});
 }
 
-std::byte* FuzzedPlatform::HeapAlloc(std::size_t bytes) {
-  MaybeRaise();
-  if (bytes > kHeapLimit || in_.ConsumeIntegral<uint8_t>() >= 0xF0) return nullptr;
-  auto* block = new std::byte[bytes == 0 ? 1 : bytes];
-  heapBlocks_.insert(block);
-  return block;
+void FuzzedPlatform::AnswerByTypes() {
+#define VEYRANT_CALL(Result, Name, Parameters, Arguments) \
+  answer.Name = ByTypes<Result Parameters>();
+#include "platform/operations.inc"
 }
 
-void FuzzedPlatform::HeapFree(std::byte* block) {
-  if (heapBlocks_.erase(block) == 0) {
-    misuse_ += "HeapFree of a block HeapAlloc did not give; ";
-    return;
-  }
-  delete[] block;
-}
-
-int32_t FuzzedPlatform::WNetGetUserA(const char* /*name*/, std::span<char> buffer,
-                                     uint32_t& length) {
-  MaybeRaise();
-  Fill(buffer);
-  length = in_.ConsumeIntegral<uint32_t>();
-  return Result(buffer.size());
-}
-
-int32_t FuzzedPlatform::WSAStartup(uint16_t /*version*/, WsaData& /*data*/) {
-  MaybeRaise();
-  const int32_t result = in_.ConsumeBool() ? Result(0) : 0;
-  if (result == 0) ++wsaStarted_;
-  return result;
-}
-
-int32_t FuzzedPlatform::WSACleanup() {
-  if (wsaStarted_ == 0)
-    misuse_ += "WSACleanup without a WSAStartup that succeeded; ";
-  else
-    --wsaStarted_;
-  MaybeRaise();
-  return Result(0);
-}
-
-int32_t FuzzedPlatform::gethostname(std::span<char> buffer) {
-  MaybeRaise();
-  Fill(buffer);
-  return in_.ConsumeBool() ? -1 : Result(buffer.size());
-}
-
-const HostEnt* FuzzedPlatform::gethostbyname(const char* name) {
-  MaybeRaise();
-  static_cast<void>(std::strlen(name));  // read as a C string
-  if (!in_.ConsumeBool()) return nullptr;
-  host_ = HostEnt{};
-  const std::string official = Text();
-  hostName_ = official.substr(0, official.find('\0'));
-  host_.h_name = hostName_.c_str();
-  aliases_ = {nullptr};
-  host_.h_aliases = aliases_.data();
-  host_.h_addrtype = in_.ConsumeBool() ? int16_t{2} : in_.ConsumeIntegral<int16_t>();
-  host_.h_length = in_.ConsumeBool()
-                       ? in_.PickValueInArray<int16_t>({4, 0, -1, 16, 5, 32767, INT16_MIN})
-                       : in_.ConsumeIntegral<int16_t>();
-  for (char& byte : address_) byte = static_cast<char>(in_.ConsumeIntegral<uint8_t>());
-  addressList_ = {address_.data(), nullptr};
-  switch (in_.ConsumeIntegralInRange<int>(0, 2)) {
-    case 0:
-      host_.h_addr_list = addressList_.data();
-      break;
-    case 1:  // a record without an address
-      addressList_[0] = nullptr;
-      host_.h_addr_list = addressList_.data();
-      break;
-    default:
-      host_.h_addr_list = nullptr;
-      break;
-  }
-  return &host_;
-}
-
-std::vector<std::unique_ptr<Printer>> FuzzedPlatform::Printers() {
-  MaybeRaise();
-  std::vector<std::unique_ptr<Printer>> printers(ListLength());
-  for (auto& printer : printers) printer = std::make_unique<FuzzedPrinter>(*this);
-  return printers;
+void FuzzedPlatform::CheckEveryCallAnswered() const {
+#define VEYRANT_CALL(Result, Name, Parameters, Arguments) \
+  if (!answer.Name) Unanswered(#Name);
+#include "platform/operations.inc"
 }
 
 }  // namespace veyrant::fuzzing

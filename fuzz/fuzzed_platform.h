@@ -1,6 +1,10 @@
 // A backend whose every answer comes from the fuzzer's input: any bytes in
 // any buffer, with or without a NUL, huge and empty texts, any result,
-// count and length, a raised error at any call, lists of any length.
+// count and length, a raised error at any call, lists of any length. Every
+// call of platform/operations.inc answers so by the types of its result and
+// parameters; the calls whose answers are records, lists or a protocol
+// answer on their own, and the conventions keep their defaults but for the
+// code page.
 //
 // Where our code relies on the Win32 contract, an answer stays one that a
 // real system can give:
@@ -23,16 +27,18 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "scripted_platform.h"
 
 namespace veyrant::fuzzing {
 
-class FuzzedPlatform : public Platform {
+class FuzzedPlatform : public testing::ScriptedPlatform {
 public:
   explicit FuzzedPlatform(FuzzedDataProvider& in);
   FuzzedPlatform(const FuzzedPlatform&) = delete;
@@ -48,53 +54,31 @@ public:
   double AnyDouble();
   FuzzedDataProvider& In() { return in_; }
 
-  std::string FromAnsi(std::string_view bytes) override;
-  std::string ToAnsi(std::string_view text) override;
-  int32_t GetComputerNameA(std::span<char> buffer, uint32_t& size) override;
-  int32_t GetUserNameA(std::span<char> buffer, uint32_t& size) override;
-  int32_t GetDateFormatA(std::span<char> buffer) override;
-  int32_t GetTimeFormatA(std::span<char> buffer) override;
-  int32_t GetVersionExA(OsVersionInfo& info) override;
-  int32_t GetSystemMetrics(int32_t index) override;
-  uint64_t GetTickCount64() override;
-  uint32_t GetWindowsDirectoryA(std::span<char> buffer) override;
-  uint32_t GetSystemDirectoryA(std::span<char> buffer) override;
-  uint32_t GetTempPathA(std::span<char> buffer) override;
-  int32_t SHGetSpecialFolderLocation(int32_t csidl, ItemIdList& list) override;
-  int32_t SHGetPathFromIDListA(const ItemIdList& list, std::span<char> buffer) override;
-  std::string GetEnvironmentString(int32_t index) override;
-  std::string GetEnvironmentValue(std::string_view name) override;
-  uint16_t GetSystemDefaultLangID() override;
-  int32_t GetLocaleInfoA(uint32_t locale, int32_t lctype, std::span<char> buffer) override;
-  int32_t MyGetFreeSystemResources32(int32_t selector) override;
-  void GetSystemInfo(SystemInfo& info) override;
-  void GlobalMemoryStatusEx(MemoryStatus& status) override;
-  std::vector<std::unique_ptr<Drive>> Drives() override;
-  int32_t EnumDisplayDevicesA(const char* device, uint32_t index, DisplayDevice& dd,
-                              uint32_t flags) override;
-  int32_t EnumDisplaySettingsA(const char* device, uint32_t mode, DevMode& dm) override;
-  uint32_t waveOutGetNumDevs() override;
-  uint32_t waveInGetNumDevs() override;
-  int32_t EnumPortsA(const char* name, uint32_t level, std::byte* buffer, uint32_t cbBuf,
-                     uint32_t& cbNeeded, uint32_t& cReturned) override;
-  std::byte* HeapAlloc(std::size_t bytes) override;
-  void HeapFree(std::byte* block) override;
-  int32_t WNetGetUserA(const char* name, std::span<char> buffer, uint32_t& length) override;
-  int32_t WSAStartup(uint16_t version, WsaData& data) override;
-  int32_t WSACleanup() override;
-  int32_t gethostname(std::span<char> buffer) override;
-  const HostEnt* gethostbyname(const char* name) override;
-  std::vector<std::unique_ptr<Printer>> Printers() override;
-
 private:
   enum class CodePage { Utf8, Latin1, Ascii, DoubleByte };
 
+  // Every call answers by its types where it can (ByTypes), then the calls
+  // below answer on their own; the run stops at a call left unanswered.
+  void AnswerByTypes();
+  void CheckEveryCallAnswered() const;
+  // An answer from the types of a call alone; none for a call whose result
+  // or parameters are of other types. It takes each parameter in turn, then
+  // gives any result.
+  template <typename Signature>
+  std::function<Signature> ByTypes();
+  template <typename Parameter, typename Argument>
+  void Take(Argument& argument, std::size_t& bufferSize);
+  template <typename R>
+  R AnyResult(std::size_t bufferSize);
   // Writes a Text() at the start of the buffer, then a NUL or not.
   void Fill(std::span<char> buffer);
   // A result or count: the usual ones, the buffer's size and its
   // neighbours, the extremes, anything.
   int32_t Result(std::size_t bufferSize);
   std::size_t ListLength();
+
+  std::string DecodedFromCodePage(std::string_view bytes);
+  std::string ToCodePage(std::string_view text);
 
   struct Port {
     std::optional<std::string> name, monitor, description;  // none: a null pointer

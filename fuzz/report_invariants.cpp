@@ -17,6 +17,7 @@ struct Section {
   std::vector<std::string_view> collectors;
   std::vector<std::string> innerHeaders;
   bool blankLineBefore = true;
+  std::vector<std::string> leadingLines;  // the run's own, right after the header
 };
 
 const std::vector<Section>& Sections() {
@@ -31,6 +32,12 @@ const std::vector<Section>& Sections() {
       for (std::string_view inner : row.innerHeaders)
         section.innerHeaders.push_back(labels::Header(inner));
       section.blankLineBefore = row.blankLineBefore;
+      if (row.leadingLines != nullptr) {
+        const std::string leading = row.leadingLines();
+        for (std::size_t start = 0, end; (end = leading.find("\r\n", start)) != leading.npos;
+             start = end + 2)
+          section.leadingLines.push_back(leading.substr(start, end - start));
+      }
     }
     return out;
   }();
@@ -88,9 +95,8 @@ std::string CheckReport(std::string_view text) {
   for (std::size_t i = 0; i < lines.size(); ++i)
     if (lines[i].find_first_of("\r\n") != std::string_view::npos)
       return At(i, lines[i], "a CR or LF inside the line");
-  if (lines.size() < 3 || lines[0] != Sections().front().header ||
-      !lines[1].starts_with("Application = Veyrant, Version "))
-    return "the report does not start with [General] and the application line";
+  if (lines.size() < 2 || lines[0] != Sections().front().header)
+    return "the report does not start with " + Sections().front().header;
   if (!lines.back().empty() || lines[lines.size() - 2].empty())
     return "the text does not end with exactly one empty line";
 
@@ -116,11 +122,14 @@ std::string CheckReport(std::string_view text) {
       const std::string lastError = "Error " + std::string(sections[s - 1].collectors.back());
       if (!lines[header - 1].empty() && lines[header - 1] != lastError)
         return At(header, lines[header],
-                  "neither the environment's empty line nor its error above");
+                  "neither the empty line the section before ends in nor its error above");
     } else if (s > 0 && (!lines[header - 1].empty() || lines[header - 2].empty())) {
       return At(header, lines[header], "not exactly one empty line above the header");
     }
-    const std::size_t begin = s == 0 ? 2 : header + 1;
+    for (std::size_t k = 0; k < sections[s].leadingLines.size(); ++k)
+      if (header + 1 + k >= lines.size() || lines[header + 1 + k] != sections[s].leadingLines[k])
+        return "the lines the run writes after " + sections[s].header + " are not there";
+    const std::size_t begin = header + 1 + sections[s].leadingLines.size();
     std::size_t end = lines.size() - 1;  // the closing empty line is the run's
     if (s + 1 < sections.size()) end = sections[s + 1].blankLineBefore ? at[s + 1] - 1 : at[s + 1];
     if (std::string fault = CheckErrorLines(lines, begin, end, sections[s]); !fault.empty())

@@ -21,7 +21,9 @@ test=(libgtest-dev libbenchmark-dev cups cups-client xvfb x11-utils
       lvm2 cryptsetup-bin exfatprogs exfat-fuse
       weston qt6-wayland x11-xserver-utils  # a Wayland compositor, the window on it, xrandr
       xdotool xclip  # keys into the real program's window, and its text back from the clipboard
+      at-spi2-core python3-pyatspi dbus-daemon  # the window read as a screen reader reads it
       python3-jsonschema ansible-core  # the JSON schema check, the fleet playbook
+      chromium chromium-driver python3-selenium  # the fleet page in a real browser
       openssh-server openssh-client  # the test fleet's hosts and the playbook's connections
       clang libclang-rt-14-dev  # the fuzzer, its sanitizers' runtimes
       clang-tidy clang-format)  # scripts/tidy.sh

@@ -34,8 +34,12 @@ else
   how=unpacked
 fi
 report=$("$veyrant" --report | tr -d '\r')
-for header in '[General]' '[Printers]'; do
+# Every section of the packaged schema, which the build wrote from the section table.
+schema=$(dirname "$veyrant")/../share/veyrant/report.schema.json
+headers=$(sed -n 's/.*"name": {"const": "\(.*\)"}}}.*/[\1]/p' "$schema")
+[ -n "$headers" ] || { echo "package: no sections in $schema" >&2; exit 1; }
+while IFS= read -r header; do
   grep -qxF "$header" <<<"$report" || { echo "package: no $header in the $how program's report" >&2; exit 1; }
-done
+done <<<"$headers"
 grep -q "^Computer Name = $(hostname)$" <<<"$report" || { echo "package: wrong computer name" >&2; exit 1; }
 echo "package: $deb $how and its report is whole"

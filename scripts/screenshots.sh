@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Starts Veyrant under a private Xvfb with a window manager and saves
-# pictures of its main window and its About box: docs/linux-main.png and
-# docs/linux-about.png. With "windows": veyrant.exe under Wine, in a fresh
-# prefix that plays Windows XP, into docs/windows-main.png and
-# docs/windows-about.png.
+# pictures of its main window, its About box, the window with a note typed
+# into it and the question Exit then asks: docs/linux-main.png,
+# docs/linux-about.png, docs/linux-edited.png and docs/linux-question.png.
+# With "windows": veyrant.exe under Wine, in a fresh prefix that plays
+# Windows XP, into docs/windows-*.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 system=${1:-linux}
@@ -24,12 +25,12 @@ pids=()
 cleanup() {
   if [ "$system" = windows ]; then WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null || true; fi
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  sh tests/linux/xvfb_server.sh stop "$scratch/xvfb"
+  sh tests/services/xvfb_server.sh stop "$scratch/xvfb"
   rm -rf "$scratch"
 }
 trap cleanup EXIT
 
-sh tests/linux/xvfb_server.sh start "$scratch/xvfb" 1024x768x24
+sh tests/services/xvfb_server.sh start "$scratch/xvfb" 1024x768x24
 DISPLAY=$(cat "$scratch/xvfb/display")
 export DISPLAY
 # The report lists the environment: the pictures show a plain one, not ours.
@@ -59,4 +60,20 @@ about=$(xdotool search --sync --onlyvisible --name '^About "Veyrant"$' | head -1
 sleep 1
 import -window "$about" -frame "docs/$system-about.png"
 xdotool key Return
-echo "docs/$system-main.png docs/$system-about.png"
+
+# A note typed at the top of the report: the caption marks the edit.
+xdotool windowactivate --sync "$main"
+sleep 0.5
+xdotool type --delay 30 "Note: the printer jams since Monday."
+xdotool key Return
+edited=$(xdotool search --sync --onlyvisible --name '^\*Veyrant$' | head -1)
+sleep 1
+import -window "$edited" -frame "docs/$system-edited.png"
+
+# Exit with the note unsaved: the question, the only window still called Veyrant.
+xdotool key ctrl+q
+question=$(xdotool search --sync --onlyvisible --name '^Veyrant$' | head -1)
+sleep 1
+import -window "$question" -frame "docs/$system-question.png"
+xdotool key Escape
+echo "docs/$system-main.png docs/$system-about.png docs/$system-edited.png docs/$system-question.png"

@@ -1,13 +1,17 @@
 #include "app/headless.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <ostream>
-#include <set>
+#include <sstream>
 #include <utility>
 
+#include "app/options.h"
 #include "platform/platform.h"
 #include "reading/compare.h"
+#include "reading/fleet_page.h"
+#include "reading/history.h"
 #include "reading/json.h"
 #include "reading/redact.h"
 #include "reading/report_document.h"
@@ -15,79 +19,140 @@
 #include "reading/saved_report.h"
 #include "reading/summary.h"
 #include "rules/application.h"
+#include "rules/encoding.h"
+#include "rules/labels.h"
 #include "run/report.h"
+#include "run/sections.h"
 
 namespace veyrant {
 
 namespace {
 
-constexpr const char* kHelp =
-    "Usage: veyrant [--report [FILE] [--format text|json] [--redact]]\n"
-    "       veyrant --compare OLD NEW [--all]\n"
-    "       veyrant --summary FILE... [--all] [--format text|json]\n"
-    "Gathers facts about this machine into one plain-text report.\n"
-    "\n"
-    "  (no option)         open the window with the report\n"
-    "  --report [FILE]     write the report to standard output, or to FILE as Save writes it\n"
-    "  --format text|json  with --report and --summary: plain text (the default) or JSON\n"
-    "  --redact            with --report: names, addresses and serials become placeholders\n"
-    "  --compare OLD NEW   list what differs between two saved reports\n"
-    "  --summary FILE...   list the lines whose values differ between many saved reports,\n"
-    "                      with their counts and the machines of the rarer values\n"
-    "  --all               with --compare and --summary: also values that change by themselves\n"
-    "  --help              show this help and exit\n"
-    "  --version           show the version and exit\n"
-    "\n"
-    "Exit status: 0 success, or no difference; 1 the report or this text could not be\n"
-    "written (or made, for want of memory), or the reports differ; 2 usage error, a report\n"
-    "that cannot be read (not a regular file, larger than 128 MiB, or not enough memory)\n"
-    "or is not a report, or a list of differences that could not be written.\n";
-
 std::string VersionText() { return std::string(kApplication.title) + " " + VersionNumber(); }
 
-bool IsOption(const std::string& arg) { return arg.size() > 1 && arg.front() == '-'; }
-
-// Standard output that is closed or full fails the command, with a word on
-// standard error: a script must not take the missing text for an answer.
-int Written(std::ostream& out, std::ostream& err, int failed) {
-  out.flush();
-  if (out) return kExitOk;
-  err << "veyrant: cannot write to standard output\n";
-  err.flush();
-  return failed;
+std::string WithCrLf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (const char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
 }
 
-// Writes to standard output, or to the file through the platform.
-int Deliver(const std::string& file, const std::string& bytes, Platform& os, std::ostream& out,
-            std::ostream& err) {
-  if (file.empty()) {
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return Written(out, err, kExitFileFailed);
+// One run of a headless mode: what it writes, and its errors, which go out
+// at its end as one text, so a redirected error file is in one encoding.
+class Run {
+public:
+  Run(const CommandLine& command, Platform& os, const Streams& streams)
+      : command_(command), os_(os), streams_(streams) {}
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  // The errors, once the run is over.
+  void SendErrors() {
+    if (errors_.empty()) return;
+    const std::string bytes = streams_.windows && !streams_.errIsConsole
+                                  ? TextFileBytes(os_, errors_)
+                                  : std::move(errors_);
+    streams_.err.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    streams_.err.flush();
+  }
+
+  const CommandLine& command() const { return command_; }
+  Platform& os() { return os_; }
+
+  void Error(std::string_view line) { Note("veyrant: " + std::string(line)); }
+  void Note(std::string_view line) { errors_.append(line).append("\n"); }
+
+  // Program text for people: in a console as it is, else as the system's
+  // text files are (the locale's set; on Windows as Save writes it).
+  int Text(std::string text, bool windowsLines, int failed) {
+    if (windowsLines && streams_.windows) text = WithCrLf(text);
+    return Bytes(streams_.outIsConsole ? text : TextFileBytes(os_, text), failed);
+  }
+
+  // JSON: UTF-8 whatever the stream.
+  int Json(std::string_view json, int failed) { return Bytes(json, failed); }
+
+  // The report: in a console its text, else the bytes Save writes.
+  int Report(std::string_view text, int failed) {
+    if (streams_.outIsConsole) return Bytes(std::string(text) + "\r\n", failed);
+    return Bytes(ReportFileBytes(os_, text), failed);
+  }
+
+private:
+  // Standard output that is closed or full fails the command, with a word on
+  // standard error: a script must not take the missing text for an answer.
+  int Bytes(std::string_view bytes, int failed) {
+    streams_.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    streams_.out.flush();
+    if (streams_.out) return kExitOk;
+    Error("cannot write to standard output");
+    return failed;
+  }
+
+  const CommandLine& command_;
+  Platform& os_;
+  const Streams& streams_;
+  std::string errors_;
+};
+
+// Whether a section is one --section chose, [General] always.
+bool Chosen(const CommandLine& command, std::string_view section) {
+  return command.sections.empty() || section == labels::kGeneral ||
+         std::ranges::find(command.sections, section) != command.sections.end();
+}
+
+// The sections of a chosen report, as its JSON names them.
+std::vector<std::string> ChosenNames(const CommandLine& command) {
+  if (command.sections.empty()) return {};
+  std::vector<std::string> names{std::string(labels::kGeneral)};
+  for (const std::string& name : command.sections)
+    if (name != labels::kGeneral) names.push_back(name);
+  return names;
+}
+
+int RunReport(Run& run) {
+  const CommandLine& command = run.command();
+  Platform& os = run.os();
+  ReportState state;
+  std::string text;
+  if (command.redact && !command.sections.empty()) {
+    // The names to hide come from every section, chosen or not.
+    text = RedactReport(BuildReport(os, state));
+    text = SelectSections(ParseReport(std::move(text)), [&](std::string_view section) {
+             return Chosen(command, section);
+           }).Text();
+  } else {
+    BuildReport(os, state, [&](const Section& section) { return Chosen(command, section.name); });
+    text = std::move(state.ReportText);  // a big environment makes it megabytes
+    if (command.redact) text = RedactReport(text);
+  }
+  if (command.format == Format::Json) {
+    const std::string json = ReportJson(ParseReport(text), command.redact, ChosenNames(command));
+    if (command.reportFile.empty()) return run.Json(json, kExitFileFailed);
+    text = json;
+  } else if (command.reportFile.empty()) {
+    return run.Report(text, kExitFileFailed);
+  } else {
+    text = ReportFileBytes(os, text);
   }
   try {
-    os.WriteWholeFile(file, bytes);
+    os.WriteWholeFile(command.reportFile, text);
   } catch (const RuntimeError& e) {
-    err << "veyrant: " << e.what() << '\n';
+    run.Error(e.what());
     return kExitFileFailed;
   }
   return kExitOk;
 }
 
-int RunReport(const CommandLine& command, Platform& os, std::ostream& out, std::ostream& err) {
-  ReportState state;
-  BuildReport(os, state);
-  std::string text = std::move(state.ReportText);  // a big environment makes it megabytes
-  if (command.redact) text = RedactReport(text);
-  const std::string bytes = command.format == CommandLine::Format::Json
-                                ? ReportJson(ParseReport(text), command.redact)
-                                : ReportFileBytes(os, text);
-  return Deliver(command.reportFile, bytes, os, out, err);
-}
-
 // A report as Open reads it (Notepad's Unicode files too), else as its
 // bytes read in the code page: compared even where they would not survive a
-// save.
-std::string CompareText(Platform& os, const std::string& path, const std::string& bytes) {
+// save. Without a UTF-16 byte order mark that is the code page's reading
+// either way, made once.
+std::string CompareText(Platform& os, const std::string& path, std::string_view bytes) {
+  if (!bytes.starts_with(kUtf16LeBom) && !bytes.starts_with(kUtf16BeBom)) return os.FromAnsi(bytes);
   try {
     return TextOfFileBytes(os, path, bytes).text;
   } catch (const RuntimeError&) {
@@ -95,31 +160,58 @@ std::string CompareText(Platform& os, const std::string& path, const std::string
   }
 }
 
-int RunCompare(const CommandLine& command, Platform& os, std::ostream& out, std::ostream& err) {
+// A saved report from a file, a pipe or standard input, with only the
+// chosen sections; nothing, after its error, when it cannot be read.
+std::optional<SavedReport> ReadReport(Run& run, const std::string& path, std::string_view verb,
+                                      std::vector<DecodedFile>& decoded) {
+  Platform& os = run.os();
+  try {
+    std::optional<SavedReport> report = ReadSavedReport(
+        path == kStandardStream ? os.ReadStandardInput() : os.ReadWholeStream(path),
+        [&](std::string_view bytes) { return CompareText(os, path, bytes); },
+        [&](uint32_t codePage, std::string_view bytes) {
+          return os.FromCodePage(codePage, bytes);
+        });
+    if (!report) {
+      run.Error("Cannot " + std::string(verb) + " \"" + path + "\": not a report");
+      return std::nullopt;
+    }
+    if (report->codePage != 0) decoded.push_back({path, report->codePage, report->languageId});
+    if (!run.command().sections.empty())
+      report->document = SelectSections(report->document, [&](std::string_view section) {
+        return Chosen(run.command(), section);
+      });
+    return report;
+  } catch (const RuntimeError& e) {
+    run.Error(e.what());
+  } catch (const std::bad_alloc&) {
+    run.Error("Cannot read \"" + path + "\": " + std::string(kNoMemoryReason));
+  }
+  return std::nullopt;
+}
+
+int RunCompare(Run& run) {
+  const CommandLine& command = run.command();
+  std::vector<DecodedFile> decoded;
   std::vector<ReportDocument> reports;
   for (const std::string& path : {command.compareOld, command.compareNew}) {
-    try {
-      // Compared as read, even where the bytes would not survive a save.
-      std::optional<ReportDocument> report = ReadSavedReport(
-          os.ReadWholeFile(path),
-          [&](std::string_view bytes) { return CompareText(os, path, std::string(bytes)); });
-      if (!report) {
-        err << "veyrant: Cannot compare \"" << path << "\": not a report\n";
-        return kExitUnreadable;
-      }
-      reports.push_back(std::move(*report));
-    } catch (const RuntimeError& e) {
-      err << "veyrant: " << e.what() << '\n';
-      return kExitUnreadable;
-    } catch (const std::bad_alloc&) {
-      err << "veyrant: Cannot read \"" << path << "\": " << kNoMemoryReason << '\n';
-      return kExitUnreadable;
-    }
+    std::optional<SavedReport> report = ReadReport(run, path, "compare", decoded);
+    if (!report) return kExitUnreadable;
+    reports.push_back(std::move(report->document));
+  }
+  // A list that did not get out is no answer: not "they differ" (1).
+  if (command.format == Format::Json) {
+    const DifferencesDocument document =
+        DifferencesJson(reports[0], reports[1], command.compareAll, command.compareOld,
+                        command.compareNew, decoded);
+    if (run.Json(document.json, kExitUnreadable) != kExitOk) return kExitUnreadable;
+    return document.count == 0 ? kExitOk : kExitDiffers;
   }
   const auto differences = CompareReports(reports[0], reports[1], command.compareAll);
-  for (const std::string& line : differences) out << os.ToAnsi(line) << '\n';
-  // A list that did not get out is no answer: not "they differ" (1).
-  if (Written(out, err, kExitUnreadable) != kExitOk) return kExitUnreadable;
+  std::string text;
+  for (const DecodedFile& file : decoded) text.append(Printable(DecodedNote(file))).append("\n");
+  for (const std::string& line : differences) text.append(line).append("\n");
+  if (run.Text(std::move(text), true, kExitUnreadable) != kExitOk) return kExitUnreadable;
   return differences.empty() ? kExitOk : kExitDiffers;
 }
 
@@ -129,154 +221,93 @@ std::string FileName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-int RunSummary(const CommandLine& command, Platform& os, std::ostream& out, std::ostream& err) {
-  SummaryBuilder builder;
+int RunSummary(Run& run) {
+  const CommandLine& command = run.command();
+  SummaryBuilder builder(command.format == Format::Html);
+  std::vector<DecodedFile> decoded;
   bool unreadable = false;
   // Every file is tried, so one run names all that cannot be read. Files
   // are read as --compare reads them.
   for (const std::string& path : command.summaryFiles) {
-    try {
-      std::optional<ReportDocument> report = ReadSavedReport(
-          os.ReadWholeFile(path),
-          [&](std::string_view bytes) { return CompareText(os, path, std::string(bytes)); });
-      if (!report) {
-        err << "veyrant: Cannot summarize \"" << path << "\": not a report\n";
-        unreadable = true;
-        continue;
-      }
-      builder.Add(*report, FileName(path));
-    } catch (const RuntimeError& e) {
-      err << "veyrant: " << e.what() << '\n';
+    const std::optional<SavedReport> report = ReadReport(run, path, "summarize", decoded);
+    if (!report) {
       unreadable = true;
-    } catch (const std::bad_alloc&) {
-      err << "veyrant: Cannot read \"" << path << "\": " << kNoMemoryReason << '\n';
-      unreadable = true;
+      continue;
     }
+    builder.Add(report->document, FileName(path), path);
   }
   if (unreadable) return kExitUnreadable;
   const Summary summary = builder.Finish(command.compareAll);
-  if (command.format == CommandLine::Format::Json)
-    out << SummaryJson(summary);
-  else
-    out << os.ToAnsi(SummaryText(summary));
+  const std::vector<MachineHistory> histories = Histories(summary, command.history);
   // As with --compare: a summary that did not get out is no answer.
-  if (Written(out, err, kExitUnreadable) != kExitOk) return kExitUnreadable;
+  int written = kExitOk;
+  if (command.format == Format::Html) {
+    std::ostringstream page;
+    WriteFleetPage(page, summary, histories);
+    written = run.Json(page.str(), kExitUnreadable);  // UTF-8, as JSON is
+  } else if (command.format == Format::Json) {
+    written = run.Json(command.history ? HistoryJson(summary, histories[0]) + "\n"
+                                       : SummaryJsonWithHistories(summary, histories, decoded),
+                       kExitUnreadable);
+  } else if (command.history) {
+    written = run.Text(HistoryText(summary, histories), false, kExitUnreadable);
+  } else {
+    written = run.Text(SummaryText(summary, decoded) + (histories.empty() ? "" : "\n") +
+                           HistoryText(summary, histories),
+                       false, kExitUnreadable);
+  }
+  if (written != kExitOk) return kExitUnreadable;
   return summary.differences.empty() ? kExitOk : kExitDiffers;
+}
+
+int RunMode(Run& run) {
+  switch (run.command().mode) {
+    case Mode::Help:
+      return run.Text(HelpText(), true, kExitFileFailed);
+    case Mode::Version:
+      return run.Text(VersionText() + "\n", true, kExitFileFailed);
+    case Mode::Usage:
+      run.Error(run.command().usageError);
+      run.Note("Try 'veyrant --help'.");
+      return kExitUsage;
+    case Mode::Compare:
+      try {
+        return RunCompare(run);
+      } catch (const std::bad_alloc&) {
+        run.Error("the reports cannot be compared: " + std::string(kNoMemoryReason));
+        return kExitUnreadable;
+      }
+    case Mode::Summary:
+    case Mode::History:
+      try {
+        return RunSummary(run);
+      } catch (const std::bad_alloc&) {
+        run.Error("the reports cannot be summarized: " + std::string(kNoMemoryReason));
+        return kExitUnreadable;
+      }
+    case Mode::Window:
+    case Mode::Report:
+      break;
+  }
+  try {
+    return RunReport(run);
+  } catch (const std::bad_alloc&) {
+    run.Error("the report cannot be made: " + std::string(kNoMemoryReason));
+    return kExitFileFailed;
+  }
 }
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string>& args) {
-  CommandLine command;
-  auto usage = [&](std::string message) {
-    command.mode = CommandLine::Mode::Usage;
-    command.usageError = std::move(message);
-    return command;
-  };
-  std::set<std::string> given;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string arg = args[i];
-    std::string inlineValue;
-    bool hasInlineValue = false;
-    if (arg.starts_with("--") && arg.find('=') != std::string::npos) {
-      inlineValue = arg.substr(arg.find('=') + 1);
-      arg = arg.substr(0, arg.find('='));
-      hasInlineValue = true;
-    }
-    const bool mode = arg == "--help" || arg == "-h" || arg == "--version" || arg == "--report" ||
-                      arg == "--compare" || arg == "--summary";
-    if (mode && command.mode != CommandLine::Mode::Window)
-      return usage("unexpected argument: " + args[i]);
-    if (!given.insert(arg).second) return usage("repeated option: " + arg);
-    if (hasInlineValue && arg != "--format") return usage("unexpected value: " + args[i]);
-    if (arg == "--help" || arg == "-h") {
-      command.mode = CommandLine::Mode::Help;
-    } else if (arg == "--version") {
-      command.mode = CommandLine::Mode::Version;
-    } else if (arg == "--report") {
-      command.mode = CommandLine::Mode::Report;
-      if (i + 1 < args.size() && !args[i + 1].starts_with("--")) command.reportFile = args[++i];
-    } else if (arg == "--compare") {
-      if (i + 2 >= args.size() || IsOption(args[i + 1]) || IsOption(args[i + 2]))
-        return usage("--compare needs two report files");
-      command.mode = CommandLine::Mode::Compare;
-      command.compareOld = args[++i];
-      command.compareNew = args[++i];
-    } else if (arg == "--summary") {
-      command.mode = CommandLine::Mode::Summary;
-    } else if (arg == "--format") {
-      if (!hasInlineValue) {
-        if (i + 1 >= args.size()) return usage("--format needs text or json");
-        inlineValue = args[++i];
-      }
-      if (inlineValue == "json") {
-        command.format = CommandLine::Format::Json;
-      } else if (inlineValue != "text") {
-        return usage("unknown format: " + inlineValue + " (text or json)");
-      }
-    } else if (arg == "--redact") {
-      command.redact = true;
-    } else if (arg == "--all") {
-      command.compareAll = true;
-    } else if (IsOption(arg)) {
-      return usage("unknown option: " + arg);
-    } else if (command.mode == CommandLine::Mode::Summary) {
-      command.summaryFiles.push_back(arg);  // its options may stand between the files
-    } else {
-      return usage("unexpected argument: " + arg);
-    }
-  }
-  const bool help =
-      command.mode == CommandLine::Mode::Help || command.mode == CommandLine::Mode::Version;
-  if (help && given.size() > 1) return usage("--help and --version stand alone");
-  if (command.mode == CommandLine::Mode::Summary && command.summaryFiles.empty())
-    return usage("--summary needs report files");
-  if (given.contains("--redact") && command.mode != CommandLine::Mode::Report)
-    return usage("--redact goes with --report");
-  if (given.contains("--format") && command.mode != CommandLine::Mode::Report &&
-      command.mode != CommandLine::Mode::Summary)
-    return usage("--format goes with --report or --summary");
-  if (given.contains("--all") && command.mode != CommandLine::Mode::Compare &&
-      command.mode != CommandLine::Mode::Summary)
-    return usage("--all goes with --compare or --summary");
-  return command;
+int RunHeadless(const CommandLine& command, Platform& os, const Streams& streams) {
+  Run run(command, os, streams);
+  const int status = RunMode(run);
+  run.SendErrors();
+  return status;
 }
 
 int RunHeadless(const CommandLine& command, Platform& os, std::ostream& out, std::ostream& err) {
-  switch (command.mode) {
-    case CommandLine::Mode::Help:
-      out << kHelp;
-      return Written(out, err, kExitFileFailed);
-    case CommandLine::Mode::Version:
-      out << VersionText() << '\n';
-      return Written(out, err, kExitFileFailed);
-    case CommandLine::Mode::Usage:
-      err << "veyrant: " << command.usageError << "\nTry 'veyrant --help'.\n";
-      return kExitUsage;
-    case CommandLine::Mode::Compare:
-      try {
-        return RunCompare(command, os, out, err);
-      } catch (const std::bad_alloc&) {
-        err << "veyrant: the reports cannot be compared: " << kNoMemoryReason << '\n';
-        return kExitUnreadable;
-      }
-    case CommandLine::Mode::Summary:
-      try {
-        return RunSummary(command, os, out, err);
-      } catch (const std::bad_alloc&) {
-        err << "veyrant: the reports cannot be summarized: " << kNoMemoryReason << '\n';
-        return kExitUnreadable;
-      }
-    case CommandLine::Mode::Window:
-    case CommandLine::Mode::Report:
-      break;
-  }
-  try {
-    return RunReport(command, os, out, err);
-  } catch (const std::bad_alloc&) {
-    err << "veyrant: the report cannot be made: " << kNoMemoryReason << '\n';
-    return kExitFileFailed;
-  }
+  return RunHeadless(command, os, Streams{out, err});
 }
 
 }  // namespace veyrant

@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
       return state;
     });
     std::string error;
-    if (const auto code = veyrant::RunWindowModule(argc, argv, NoDisplay, &advance, error))
+    if (const auto code =
+            veyrant::RunWindowModule(argc, argv, NoDisplay, &advance, command.openFile, error))
       return *code;
     return ReportInstead("cannot load the window: " + error);
   }

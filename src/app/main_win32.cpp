@@ -14,20 +14,33 @@
 #include <vector>
 
 #include "app/headless.h"
+#include "rules/encoding.h"
 #include "win32/win32_text.h"
 #include "win32_window/front_end.h"
 
 namespace {
 
 // Collects what is written and hands it on at flush: to a console as wide
-// text (its own code page is not the ANSI one), to anything else as the
-// bytes they are, with no line-end translation.
+// text (its own code page is not the ANSI one, and a name may be in
+// neither), to anything else as the bytes they are, with no line-end
+// translation. With boxWhenNowhere, a program started with no output and
+// no console to attach to (from Explorer, a shortcut, "Open with") shows
+// the text in a message box instead of ending without a word.
 class HandleBuffer : public std::streambuf {
 public:
-  explicit HandleBuffer(DWORD which) : which_(which) {}
+  explicit HandleBuffer(DWORD which, bool boxWhenNowhere = false)
+      : which_(which), boxWhenNowhere_(boxWhenNowhere) {}
   HandleBuffer(const HandleBuffer&) = delete;
   HandleBuffer& operator=(const HandleBuffer&) = delete;
   ~HandleBuffer() override { Flush(); }
+
+  // A console takes the program's UTF-8, which it is given whole.
+  bool IsConsole() {
+    HANDLE handle = Handle();
+    DWORD mode = 0;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+           GetConsoleMode(handle, &mode) != 0;
+  }
 
 protected:
   int_type overflow(int_type c) override {
@@ -53,15 +66,19 @@ private:
 
   bool Write(const std::string& bytes) {
     HANDLE handle = Handle();
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+      if (!boxWhenNowhere_) return false;
+      // The bytes as a text file holds them: UTF-8 behind its mark, or ANSI.
+      const std::wstring text =
+          bytes.starts_with(veyrant::kUtf8Bom)
+              ? veyrant::win32::Widen(std::string_view(bytes).substr(veyrant::kUtf8Bom.size()))
+              : veyrant::win32::Widen(veyrant::win32::AnsiToUtf8(bytes));
+      MessageBoxW(nullptr, text.c_str(), L"Veyrant", MB_OK | MB_ICONERROR);
+      return true;
+    }
     DWORD mode = 0;
     if (GetConsoleMode(handle, &mode) != 0) {
-      // A report the code page cannot hold comes as UTF-8 behind its mark.
-      constexpr std::string_view kMark = "\xEF\xBB\xBF";
-      const std::wstring wide =
-          bytes.starts_with(kMark)
-              ? veyrant::win32::Widen(std::string_view(bytes).substr(kMark.size()))
-              : veyrant::win32::Widen(veyrant::win32::AnsiToUtf8(bytes));
+      const std::wstring wide = veyrant::win32::Widen(bytes);
       DWORD written = 0;
       return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written,
                            nullptr) != 0;
@@ -90,6 +107,7 @@ private:
   }
 
   DWORD which_;
+  bool boxWhenNowhere_;
   std::string pending_;
   HANDLE console_ = INVALID_HANDLE_VALUE;
 };
@@ -112,12 +130,13 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPSTR /*lpC
   const veyrant::CommandLine command = veyrant::ParseCommandLine(Arguments());
   auto os = veyrant::MakeHostPlatform();
   if (command.mode == veyrant::CommandLine::Mode::Window)
-    return veyrant::win32ui::RunMainWindow(hInstance, *os, nShowCmd);
+    return veyrant::win32ui::RunMainWindow(hInstance, *os, nShowCmd, command.openFile);
   HandleBuffer outBuffer(STD_OUTPUT_HANDLE);
-  HandleBuffer errBuffer(STD_ERROR_HANDLE);
+  HandleBuffer errBuffer(STD_ERROR_HANDLE, true);
   std::ostream out(&outBuffer);
   std::ostream err(&errBuffer);
-  const int status = veyrant::RunHeadless(command, *os, out, err);
+  const veyrant::Streams streams{out, err, outBuffer.IsConsole(), errBuffer.IsConsole(), true};
+  const int status = veyrant::RunHeadless(command, *os, streams);
   out.flush();
   err.flush();
   return status;

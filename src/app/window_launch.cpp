@@ -78,7 +78,8 @@ bool Named(const char* variable) {
 bool DisplayNamed() { return Named("DISPLAY") || Named("WAYLAND_DISPLAY"); }
 
 std::optional<int> RunWindowModule(int argc, char** argv, VeyrantNoDisplay noDisplay,
-                                   AdvanceReport* advance, std::string& error) {
+                                   AdvanceReport* advance, const std::string& openFile,
+                                   std::string& error) {
   std::vector<std::string> candidates;
   if (const std::string own = OwnFolder(); !own.empty())
     candidates.push_back(own + "/" + kWindowModuleFile);
@@ -102,7 +103,8 @@ std::optional<int> RunWindowModule(int argc, char** argv, VeyrantNoDisplay noDis
     }
     // Never unloaded: the toolkit keeps state until the process ends.
     gAdvance = advance;
-    return entry(argc, argv, noDisplay, TakeAdvanceReport);
+    return entry(argc, argv, noDisplay, TakeAdvanceReport,
+                 openFile.empty() ? nullptr : openFile.c_str());
   }
   error = std::string(kWindowModuleFile) + " is in neither " + candidates.front() + " nor " +
           candidates.back();

@@ -16,9 +16,10 @@ class AdvanceReport;
 
 // Loads veyrant-qt.so from this program's folder, else from the installed
 // library folder, and runs its window, which shows `advance`'s report when
-// it comes whole (may be null). Nothing, and why in `error`, when the
-// module cannot be loaded.
+// it comes whole (may be null), and then openFile unless it is empty.
+// Nothing, and why in `error`, when the module cannot be loaded.
 std::optional<int> RunWindowModule(int argc, char** argv, VeyrantNoDisplay noDisplay,
-                                   AdvanceReport* advance, std::string& error);
+                                   AdvanceReport* advance, const std::string& openFile,
+                                   std::string& error);
 
 }  // namespace veyrant

@@ -8,6 +8,10 @@ void Collector::AppendLine(std::string_view label, std::string_view value) {
   veyrant::AppendLine(state.ReportText, label, value);
 }
 
+void Collector::Run(const NamedCollector& collector) {
+  Collect(*this, collector.name, [&] { collector.run(*this); });
+}
+
 void Collect(Collector& c, std::string_view name, const std::function<void()>& body) {
   try {
     body();

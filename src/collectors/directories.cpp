@@ -38,29 +38,37 @@ constexpr Folder kFolders[] = {
 };
 
 // The returned length counts ANSI bytes; more than the buffer takes it all.
-std::string DirectoryPath(Platform& os, uint32_t (Platform::*call)(std::span<char>)) {
+// The call is the topic's own: a member of a base called through Platform
+// would be a call on Platform's address, not on the base's.
+std::string DirectoryPath(Platform& os, uint32_t (DirectoriesTopic::*call)(std::span<char>)) {
   AnsiBuffer buffer(kDirectoryBuffer);
-  const uint32_t length = (os.*call)(buffer.Span());
+  DirectoriesTopic& directories = os;
+  const uint32_t length = (directories.*call)(buffer.Span());
   return buffer.TextOfLength(os, length);
 }
 
-}  // namespace
-
-void Get_SysDirectory(Collector& c) {
-  c.Append(Line("WINDOWS Directory = ", DirectoryPath(c.os, &Platform::GetWindowsDirectoryA)));
-  c.Append(Line("SYSTEM Directory = ", DirectoryPath(c.os, &Platform::GetSystemDirectoryA)));
-  std::string temp = DirectoryPath(c.os, &Platform::GetTempPathA);
+void CollectSysDirectory(Collector& c) {
+  c.Append(
+      Line("WINDOWS Directory = ", DirectoryPath(c.os, &DirectoriesTopic::GetWindowsDirectoryA)));
+  c.Append(
+      Line("SYSTEM Directory = ", DirectoryPath(c.os, &DirectoriesTopic::GetSystemDirectoryA)));
+  std::string temp = DirectoryPath(c.os, &DirectoriesTopic::GetTempPathA);
   // One only: "C:\" becomes "C:"; a lone "/" is the root, not a separator.
   if (temp.size() > 1 && temp.back() == c.os.PathSeparator()) temp.pop_back();
   c.Append(Line("TEMP Directory = ", temp));
 }
 
-void Get_SpecialFolder(Collector& c) {
+void CollectSpecialFolder(Collector& c) {
   for (const Folder& folder : kFolders) {
     const std::string path = Get_SpecialFolderPath(c, folder.csidl);
     c.Append(Line(labels::Assigned(folder.label), path));
   }
 }
+
+}  // namespace
+
+const NamedCollector Get_SysDirectory{"Get_SysDirectory", CollectSysDirectory};
+const NamedCollector Get_SpecialFolder{"Get_SpecialFolder", CollectSpecialFolder};
 
 std::string Get_SpecialFolderPath(Collector& c, int32_t csidl) {
   ItemIdList list;  // released when it goes out of scope

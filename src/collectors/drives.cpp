@@ -36,9 +36,10 @@ std::string SizeText(double megabytes) {
   return FormatPattern(megabytes, kPatternMillions) + " Mb";
 }
 
-// The sum is rounded at every drive, not the drive's own megabytes.
-void AddTo(int32_t& total, double megabytes) {
-  total = RoundToInt32(static_cast<double>(total) + megabytes);
+// The sum is rounded at every drive, not the drive's own megabytes. In 64
+// bits: 2 PiB of disks is more megabytes than 32 bits hold.
+void AddTo(int64_t& total, double megabytes) {
+  total = RoundToInt64(static_cast<double>(total) + megabytes);
 }
 
 // True the first time a volume is seen; a drive without an identity is a
@@ -47,14 +48,12 @@ bool Counted(std::set<std::string>& volumes, std::string identity) {
   return identity.empty() || volumes.insert(std::move(identity)).second;
 }
 
-}  // namespace
-
-void Get_DriveInfo(Collector& c) {
+void CollectDriveInfo(Collector& c) {
   // Blocks wait here: a drive that fails drops every block before it too.
   std::string blocks;
-  int32_t sizeTotal = 0;
-  int32_t usedTotal = 0;
-  int32_t freeTotal = 0;
+  int64_t sizeTotal = 0;
+  int64_t usedTotal = 0;
+  int64_t freeTotal = 0;
   std::set<std::string> counted;
   for (const auto& drive : c.os.Drives()) {
     const int32_t driveType = drive->DriveType();
@@ -87,9 +86,13 @@ void Get_DriveInfo(Collector& c) {
   c.Append(blocks);
   c.Append(kCrLf);
   c.Append(Line(labels::Header(labels::kHardDisk), ""));
-  c.Append(Line("HDD Total Size = ", SizeText(sizeTotal)));
-  c.Append(Line("HDD Used Space = ", SizeText(usedTotal)));
-  c.Append(Line("HDD Free Space = ", SizeText(freeTotal)));
+  c.Append(Line("HDD Total Size = ", SizeText(static_cast<double>(sizeTotal))));
+  c.Append(Line("HDD Used Space = ", SizeText(static_cast<double>(usedTotal))));
+  c.Append(Line("HDD Free Space = ", SizeText(static_cast<double>(freeTotal))));
 }
+
+}  // namespace
+
+const NamedCollector Get_DriveInfo{"Get_DriveInfo", CollectDriveInfo};
 
 }  // namespace veyrant

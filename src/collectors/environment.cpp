@@ -48,9 +48,7 @@ void NameLines(Collector& c, std::string_view header, int32_t firstAbbrev, int32
   }
 }
 
-}  // namespace
-
-void Get_Environment(Collector& c) {
+void CollectEnvironment(Collector& c) {
   // The list ends with the first empty string, written as the blank line
   // above [Region Locale]. The index is as wide as the platform's.
   for (int32_t n = 1;; ++n) {
@@ -60,14 +58,15 @@ void Get_Environment(Collector& c) {
   }
 }
 
-void Get_RegionLocale(Collector& c) {
+void CollectRegionLocale(Collector& c) {
   ItemLine(c, "Country Name =  ", kLocaleSEngCountry);
   ItemLine(c, "Country Native Name = ", kLocaleSNativeCtryName);
-  c.Append(Line("Language ID = ", PlainDecimal(c.os.GetSystemDefaultLangID())));
+  c.Append(
+      Line(labels::Assigned(labels::kLanguageId), PlainDecimal(c.os.GetSystemDefaultLangID())));
   ItemLine(c, "Language Name = ", kLocaleSEngLanguage);
   ItemLine(c, "Language Native Name = ", kLocaleSNativeLangName);
-  ItemLine(c, "Date Format = ", kLocaleSShortDate);
-  ItemLine(c, "Time Format = ", kLocaleSTimeFormat);
+  ItemLine(c, labels::Assigned(labels::kDateFormat), kLocaleSShortDate);
+  ItemLine(c, labels::Assigned(labels::kTimeFormat), kLocaleSTimeFormat);
   ItemLine(c, "Thousand Specifier = ", kLocaleSThousand);
   ItemLine(c, "Decimal Specifier = ", kLocaleSDecimal);
   ItemLine(c, "Currency Specifier = ", kLocaleSCurrency);
@@ -77,6 +76,11 @@ void Get_RegionLocale(Collector& c) {
   // Day 1 of these items is Monday.
   NameLines(c, labels::Header(labels::kDays), kLocaleSAbbrevDayName1, kLocaleSDayName1, 7);
 }
+
+}  // namespace
+
+const NamedCollector Get_Environment{"Get_Environment", CollectEnvironment};
+const NamedCollector Get_RegionLocale{"Get_RegionLocale", CollectRegionLocale};
 
 std::string Get_LocaleItem(Collector& c, int32_t lctype) {
   AnsiBuffer buffer(kLocaleBuffer, '\0');

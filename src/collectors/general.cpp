@@ -22,14 +22,12 @@ std::string TimeText(Platform& os) {
   return buffer.TextOfCountWithNul(os, os.GetTimeFormatA(buffer.Span()));
 }
 
-}  // namespace
-
-void Get_DateTime(Collector& c) {
+void CollectDateTime(Collector& c) {
   c.Append(Line(labels::Assigned(labels::kDate), DateText(c.os)));
   c.Append(Line(labels::Assigned(labels::kTime), TimeText(c.os)));
 }
 
-void Get_ComputerName(Collector& c) {
+void CollectComputerName(Collector& c) {
   AnsiBuffer buffer(kNameBuffer);
   uint32_t size = buffer.Size();
   c.os.GetComputerNameA(buffer.Span(), size);  // a failed call leaves the blanks
@@ -38,11 +36,17 @@ void Get_ComputerName(Collector& c) {
   c.state.LastComputerName = name;
 }
 
-void Get_UserName(Collector& c) {
+void CollectUserName(Collector& c) {
   AnsiBuffer buffer(kNameBuffer);
   uint32_t size = buffer.Size();
   c.os.GetUserNameA(buffer.Span(), size);
   c.Append(Line(labels::Assigned(labels::kUserName), buffer.TrimNullText(c.os)));
 }
+
+}  // namespace
+
+const NamedCollector Get_DateTime{"Get_DateTime", CollectDateTime};
+const NamedCollector Get_ComputerName{"Get_ComputerName", CollectComputerName};
+const NamedCollector Get_UserName{"Get_UserName", CollectUserName};
 
 }  // namespace veyrant

@@ -52,9 +52,7 @@ std::string DottedAddress(const HostEnt& host) {
   return text;
 }
 
-}  // namespace
-
-void Get_Networked(Collector& c) {
+void CollectNetworked(Collector& c) {
   if (c.os.GetSystemMetrics(kSmNetwork) == 0) {
     c.Append(Line("Network present = No", ""));
     return;
@@ -66,18 +64,24 @@ void Get_Networked(Collector& c) {
   c.Append(Line(labels::Assigned(labels::kLogonServer), c.os.GetEnvironmentValue("LOGONSERVER")));
 }
 
-void Get_IPAddress(Collector& c) {
+void CollectIPAddress(Collector& c) {
   c.Append(Line(labels::Assigned(labels::kIpAddress), Get_HostIP(c)));
   c.Append(Line(labels::Assigned(labels::kIpHostName), Get_HostName(c)));
 }
 
-void Get_NetUserName(Collector& c) {
+void CollectNetUserName(Collector& c) {
   AnsiBuffer buffer(kNetUserLength + 1);
   buffer.Span().back() = '\0';
   uint32_t length = kNetUserLength;
   c.os.WNetGetUserA(nullptr, buffer.Span(), length);  // its result is not looked at
   c.Append(Line(labels::Assigned(labels::kNetUserName), buffer.TrimNullText(c.os)));
 }
+
+}  // namespace
+
+const NamedCollector Get_Networked{"Get_Networked", CollectNetworked};
+const NamedCollector Get_IPAddress{"Get_IPAddress", CollectIPAddress};
+const NamedCollector Get_NetUserName{"Get_NetUserName", CollectNetUserName};
 
 std::string Get_HostIP(Collector& c) {
   return WithHostName(c.os, [&](AnsiBuffer& name) -> std::string {

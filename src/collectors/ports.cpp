@@ -53,12 +53,14 @@ private:
   std::byte* block_;
 };
 
-}  // namespace
-
-void Get_Ports(Collector& c) {
+void CollectPorts(Collector& c) {
   for (const PortEntry& port : Get_PortList(c, ""))
     c.Append(Line(port.Name + "\t" + port.Description + "\t", PortTypeText(port.Type)));
 }
+
+}  // namespace
+
+const NamedCollector Get_Ports{"Get_Ports", CollectPorts};
 
 std::vector<PortEntry> Get_PortList(Collector& c, std::string_view serverName) {
   // The empty name goes as a pointer to a NUL byte, never as a null pointer.

@@ -6,7 +6,9 @@
 
 namespace veyrant {
 
-void Get_Printers(Collector& c) {
+namespace {
+
+void CollectPrinters(Collector& c) {
   int64_t number = 0;  // as many printers as the collection holds
   for (const auto& printer : c.os.Printers()) {
     ++number;
@@ -16,5 +18,9 @@ void Get_Printers(Collector& c) {
   }
   if (number == 0) c.Append(Line("Printer is not found", ""));
 }
+
+}  // namespace
+
+const NamedCollector Get_Printers{"Get_Printers", CollectPrinters};
 
 }  // namespace veyrant

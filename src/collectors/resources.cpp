@@ -32,9 +32,7 @@ constexpr MemoryRow kMemoryRows[] = {
     {"Page File Available = ", &MemoryStatus::ullAvailPageFile},
 };
 
-}  // namespace
-
-void Get_FreeResources(Collector& c) {
+void CollectFreeResources(Collector& c) {
   c.Append(Line("Free System Resources = ",
                 Percent(c.os.MyGetFreeSystemResources32(kGfsrSystemResources))));
   c.Append(
@@ -43,14 +41,14 @@ void Get_FreeResources(Collector& c) {
       Line("Free User Resources = ", Percent(c.os.MyGetFreeSystemResources32(kGfsrUserResources))));
 }
 
-void Get_SystemInfo(Collector& c) {
+void CollectSystemInfo(Collector& c) {
   SystemInfo info;
   c.os.GetSystemInfo(info);
   c.Append(Line("Processor type = ", CountText(info.dwProcessorType)));
   c.Append(Line("Number of procesors = ", CountText(info.dwNumberOfProcessors)));
 }
 
-void Get_TotalMemory(Collector& c) {
+void CollectTotalMemory(Collector& c) {
   // 64-bit counts: a 32-bit record is wrong on every machine past 4 GiB.
   MemoryStatus status;
   c.os.GlobalMemoryStatusEx(status);
@@ -59,5 +57,11 @@ void Get_TotalMemory(Collector& c) {
     c.Append(Line(row.label, Trim(FormatPattern(megabytes, kPatternThousands)) + " Mb"));
   }
 }
+
+}  // namespace
+
+const NamedCollector Get_FreeResources{"Get_FreeResources", CollectFreeResources};
+const NamedCollector Get_SystemInfo{"Get_SystemInfo", CollectSystemInfo};
+const NamedCollector Get_TotalMemory{"Get_TotalMemory", CollectTotalMemory};
 
 }  // namespace veyrant

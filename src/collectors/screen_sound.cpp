@@ -16,9 +16,7 @@ std::string Decimal(uint32_t field) { return PlainDecimal(static_cast<int32_t>(f
 
 std::string_view Presence(uint32_t devices) { return devices > 0 ? "Yes" : "No"; }
 
-}  // namespace
-
-void Get_Screen(Collector& c) {
+void CollectScreen(Collector& c) {
   DisplayDevice device;
   device.cb = kDisplayDeviceSize;
   if (c.os.EnumDisplayDevicesA(nullptr, 0, device, 0) != 0) {
@@ -32,9 +30,14 @@ void Get_Screen(Collector& c) {
   c.Append(Line("Bits per pixel = ", Decimal(mode.dmBitsPerPel)));
 }
 
-void Get_SoundDevice(Collector& c) {
+void CollectSoundDevice(Collector& c) {
   c.Append(Line("Sound Out Device = ", Presence(c.os.waveOutGetNumDevs())));
   c.Append(Line("Sound In Device = ", Presence(c.os.waveInGetNumDevs())));
 }
+
+}  // namespace
+
+const NamedCollector Get_Screen{"Get_Screen", CollectScreen};
+const NamedCollector Get_SoundDevice{"Get_SoundDevice", CollectSoundDevice};
 
 }  // namespace veyrant

@@ -88,9 +88,7 @@ std::string TwoDigits(int64_t value) {
   return FormatPattern(static_cast<double>(value), kPatternTwoDigits);
 }
 
-}  // namespace
-
-void Get_OperatingSystem(Collector& c) {
+void CollectOperatingSystem(Collector& c) {
   c.Append("Operating System = ");
   OsVersionInfo info;
   info.dwOSVersionInfoSize = kOsVersionInfoSize;
@@ -100,14 +98,17 @@ void Get_OperatingSystem(Collector& c) {
   } else {
     const std::string servicePack = AnsiBuffer(info.szCSDVersion).TrimNullText(c.os);
     text = Line(VersionName(info) + " ", servicePack);
-    text += Line("Version = ", PlainDecimal(info.dwMajorVersion) + "." +
-                                   TwoDigits(info.dwMinorVersion) + "." +
+    // Another system's numbers as it writes them: a kernel 7.3.0 is no 7.03.0.
+    const std::string minor = info.dwPlatformId == kPlatformNotWindows
+                                  ? PlainDecimal(info.dwMinorVersion)
+                                  : TwoDigits(info.dwMinorVersion);
+    text += Line("Version = ", PlainDecimal(info.dwMajorVersion) + "." + minor + "." +
                                    PlainDecimal(info.dwBuildNumber));
   }
   c.Append(text);
 }
 
-void Get_LastBootState(Collector& c) {
+void CollectLastBootState(Collector& c) {
   c.Append(Line("Last boot state = ", BootModeText(c.os.GetSystemMetrics(kSmCleanBoot))));
   // 64 bits: a 32-bit count starts again from zero after 49.7 days.
   const int64_t seconds = RoundToInt64(static_cast<double>(c.os.GetTickCount64()) / 1000.0);
@@ -117,5 +118,10 @@ void Get_LastBootState(Collector& c) {
   c.Append(Line(labels::Assigned(labels::kTimeSinceReboot),
                 TwoDigits(hours) + ":" + TwoDigits(minutes) + ":" + TwoDigits(rest)));
 }
+
+}  // namespace
+
+const NamedCollector Get_OperatingSystem{"Get_OperatingSystem", CollectOperatingSystem};
+const NamedCollector Get_LastBootState{"Get_LastBootState", CollectLastBootState};
 
 }  // namespace veyrant

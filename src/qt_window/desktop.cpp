@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 #include "qt_window/qt_text.h"
@@ -64,12 +65,18 @@ std::optional<std::string> QtDialogs::AskSavePath(QWidget* owner, const std::str
   return Run(*MakeSaveDialog(owner, defaultName));
 }
 
+std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* owner) {
+  auto dialog = std::make_unique<QFileDialog>(owner);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  SetFilter(*dialog);
+  // Every file too: "*", as "*.*" would leave out names without a dot.
+  dialog->setNameFilters({Q(kFileFilterName), QStringLiteral("All files (*)")});
+  return dialog;
+}
+
 std::optional<std::string> QtDialogs::AskOpenPath(QWidget* owner) {
-  QFileDialog dialog(owner);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  SetFilter(dialog);
-  return Run(dialog);
+  return Run(*MakeOpenDialog(owner));
 }
 
 void QtDialogs::ShowWarning(QWidget* owner, const std::string& message) {
@@ -82,9 +89,27 @@ bool QtDialogs::AskYesNo(QWidget* owner, const std::string& question) {
                                QMessageBox::No) == QMessageBox::Yes;
 }
 
-void DesktopMailOpener::Open(const std::string& url) {
-  // No mail handler: nothing happens, as the link promises nothing more.
-  QDesktopServices::openUrl(QUrl(Q(url)));
+std::unique_ptr<QMessageBox> MakeSaveChangesBox(QWidget* owner, const std::string& question) {
+  auto box = std::make_unique<QMessageBox>(
+      QMessageBox::Warning, Q(kMainCaption), Q(question),
+      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, owner);
+  // Notepad's words; the style would say "Discard" or "Close without Saving".
+  box->button(QMessageBox::Discard)->setText(QStringLiteral("Don't Save"));
+  box->setDefaultButton(QMessageBox::Save);
+  box->setEscapeButton(QMessageBox::Cancel);
+  return box;
+}
+
+SaveChoice QtDialogs::AskSaveChanges(QWidget* owner, const std::string& question) {
+  const auto box = MakeSaveChangesBox(owner, question);
+  box->exec();
+  if (box->clickedButton() == box->button(QMessageBox::Save)) return SaveChoice::Save;
+  if (box->clickedButton() == box->button(QMessageBox::Discard)) return SaveChoice::DontSave;
+  return SaveChoice::Cancel;
+}
+
+bool DesktopMailOpener::Open(const std::string& url) {
+  return QDesktopServices::openUrl(QUrl(Q(url)));
 }
 
 }  // namespace veyrant::qt

@@ -3,6 +3,7 @@
 #include "qt_window/window_entry.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -53,7 +54,8 @@ std::optional<veyrant::ReportState> Prepared(VeyrantTakeReport takeReport) {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int veyrant_window_main(
-    int argc, char** argv, VeyrantNoDisplay onNoDisplay, VeyrantTakeReport takeReport) {
+    int argc, char** argv, VeyrantNoDisplay onNoDisplay, VeyrantTakeReport takeReport,
+    const char* openFile) {
   noDisplay = onNoDisplay;
   previousHandler = qInstallMessageHandler(HoldWhileStarting);
   QApplication app(argc, argv);
@@ -68,6 +70,12 @@ extern "C" __attribute__((visibility("default"))) int veyrant_window_main(
   veyrant::qt::DesktopMailOpener mail;
   veyrant::qt::MainWindow window(*os, dialogs, mail, [takeReport] { return Prepared(takeReport); });
   window.ShowCentered();
+  // From the running event loop: a big file's load and a message need it.
+  QTimer open;
+  open.setSingleShot(true);
+  const std::string file = openFile != nullptr ? openFile : "";
+  QObject::connect(&open, &QTimer::timeout, &window, [&] { window.Shell().ReadReport(file); });
+  if (!file.empty()) open.start(0);
   return QApplication::exec();
 }
 

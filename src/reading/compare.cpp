@@ -2,24 +2,17 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
-#include <sstream>
 
 #include "reading/json.h"
+#include "rules/encoding.h"
 #include "rules/labels.h"
+#include "run/sections.h"
 
 namespace veyrant {
 
 namespace {
-
-bool SelfChanging(std::string_view label) {
-  if (label == labels::kDate || label == labels::kTime || label == labels::kTimeSinceReboot)
-    return true;
-  std::istringstream words{std::string(label)};
-  for (std::string word; words >> word;)
-    if (word == "Available" || word == "Free" || word == "Used") return true;
-  return false;
-}
 
 std::string Shown(const std::string& value) { return value.empty() ? "(empty)" : value; }
 
@@ -27,6 +20,103 @@ uint64_t Hash(std::string_view text) {
   uint64_t hash = 14695981039346656037ULL;
   for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
   return hash;
+}
+
+// Months and days have no label: their place in their group names them.
+class Ordinals {
+public:
+  // The line's place in its group, or 0 for a line that has a name.
+  uint32_t Of(const ReportLine& line) {
+    if (line.kind != LineKind::Bare ||
+        (line.group != labels::kMonths && line.group != labels::kDays))
+      return 0;
+    std::string counter(line.section);
+    counter.append("\n").append(line.group);
+    return ++counts_[counter];
+  }
+
+private:
+  std::map<std::string, uint32_t, std::less<>> counts_;
+};
+
+std::string Where(const ReportLine& line) {
+  return line.section.empty() ? std::string() : "[" + std::string(line.section) + "] ";
+}
+
+// The key of a line without its turn, unique within the report with it.
+void AppendBaseKey(std::string& key, const ReportLine& line, uint32_t ordinal) {
+  if (line.kind == LineKind::Section) {
+    key.append(line.text);
+    return;
+  }
+  if (!line.section.empty()) key.append("[").append(line.section).append("] ");
+  const std::string_view body = line.Body();
+  const auto withGroup = [&]() -> std::string& {
+    if (!line.group.empty()) key.append(line.group).append(" ");
+    return key;
+  };
+  switch (line.kind) {
+    case LineKind::Value:
+      withGroup().append(line.label);
+      return;
+    case LineKind::Error:
+      withGroup().append(line.label.empty() ? body : line.label);
+      return;
+    case LineKind::Bare:
+      if (line.section == labels::kEnvironment) {
+        key.append(body.substr(0, body.find('=')));
+      } else if (line.section == labels::kPorts) {
+        key.append(body.substr(0, body.find('\t')));
+      } else if (ordinal > 0) {
+        withGroup().append(std::to_string(ordinal));
+      } else {
+        withGroup().append(body);
+      }
+      return;
+    default:
+      key.append(body);
+  }
+}
+
+std::string_view ValueOf(const ReportLine& line, uint32_t ordinal) {
+  const std::string_view body = line.Body();
+  switch (line.kind) {
+    case LineKind::Value:
+      return line.Value();
+    case LineKind::Error:
+      return line.label.empty() ? std::string_view() : line.text.substr(line.errorAt);
+    case LineKind::Bare:
+      if (line.section == labels::kEnvironment) return line.Data();
+      if (line.section == labels::kPorts) {
+        const std::size_t tab = std::min(body.find('\t'), body.size());
+        return body.substr(std::min(body.size(), tab + 1));
+      }
+      if (ordinal > 0) return body;
+      return {};
+    default:
+      return {};
+  }
+}
+
+bool ValuedOf(const ReportLine& line, uint32_t ordinal) {
+  switch (line.kind) {
+    case LineKind::Value:
+      return true;
+    case LineKind::Error:
+      return !line.label.empty();
+    case LineKind::Bare:
+      return line.section == labels::kEnvironment || line.section == labels::kPorts || ordinal > 0;
+    default:
+      return false;
+  }
+}
+
+bool SelfChangingOf(const ReportLine& line) {
+  if (line.kind == LineKind::Bare && line.section == labels::kEnvironment) {
+    const std::string_view body = line.Body();
+    return ChangesByItself(line.section, body.substr(0, body.find('=')));
+  }
+  return line.kind == LineKind::Value && ChangesByItself(line.section, line.label);
 }
 
 // The lines of one report as the comparison sees them: where each stands,
@@ -38,18 +128,13 @@ public:
   static constexpr std::size_t kNone = SIZE_MAX;
 
   explicit KeyedReport(const ReportDocument& document) : lines_(document.lines) {
-    std::map<std::string, uint32_t, std::less<>> ordinals;  // lines that only their place names
+    Ordinals ordinals;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
       const ReportLine line = lines_[i];
       if (line.kind == LineKind::Blank) continue;
       Keyed k;
       k.line = static_cast<uint32_t>(i);
-      if (line.kind == LineKind::Bare &&
-          (line.group == labels::kMonths || line.group == labels::kDays)) {
-        std::string counter(line.section);
-        counter.append("\n").append(line.group);
-        k.ordinal = ++ordinals[counter];
-      }
+      k.ordinal = ordinals.Of(line);
       k.hash = Hash(BaseKey(k));
       keyed_.push_back(k);
     }
@@ -79,8 +164,6 @@ public:
 
   std::size_t size() const { return keyed_.size(); }
 
-  std::string_view SectionAt(std::size_t i) const { return lines_[keyed_[i].line].section; }
-
   // The entry of this report with the same key as entry i of other.
   std::size_t Find(const KeyedReport& other, std::size_t i) const {
     const Keyed& wanted = other.keyed_[i];
@@ -102,45 +185,11 @@ public:
   }
 
   std::string Value(std::size_t i) const {
-    const ReportLine line = lines_[keyed_[i].line];
-    const std::string_view body = line.Body();
-    switch (line.kind) {
-      case LineKind::Value:
-        return std::string(line.Value());
-      case LineKind::Error:
-        return line.label.empty() ? std::string() : std::string(line.text.substr(line.errorAt));
-      case LineKind::Bare:
-        if (line.section == labels::kEnvironment) return std::string(line.Data());
-        if (line.section == labels::kPorts) {
-          const std::size_t tab = std::min(body.find('\t'), body.size());
-          return std::string(body.substr(std::min(body.size(), tab + 1)));
-        }
-        if (keyed_[i].ordinal > 0) return std::string(body);
-        return {};
-      default:
-        return {};
-    }
+    return std::string(ValueOf(lines_[keyed_[i].line], keyed_[i].ordinal));
   }
 
-  bool ValuedAt(std::size_t i) const {
-    const ReportLine line = lines_[keyed_[i].line];
-    switch (line.kind) {
-      case LineKind::Value:
-        return true;
-      case LineKind::Error:
-        return !line.label.empty();
-      case LineKind::Bare:
-        return line.section == labels::kEnvironment || line.section == labels::kPorts ||
-               keyed_[i].ordinal > 0;
-      default:
-        return false;
-    }
-  }
-
-  bool SelfChangingAt(std::size_t i) const {
-    const ReportLine line = lines_[keyed_[i].line];
-    return line.kind == LineKind::Value && SelfChanging(line.label);
-  }
+  bool SelfChangingAt(std::size_t i) const { return SelfChangingOf(lines_[keyed_[i].line]); }
+  std::string_view SectionAt(std::size_t i) const { return lines_[keyed_[i].line].section; }
 
   // The line as an addition or removal prints it.
   std::string ShownAt(std::size_t i) const {
@@ -172,33 +221,10 @@ private:
     return static_cast<std::size_t>(mixed) & (size - 1);
   }
 
-  static std::string Where(const ReportLine& line) {
-    return line.section.empty() ? std::string() : "[" + std::string(line.section) + "] ";
-  }
-
-  // The key without its turn, unique within the report with it.
   std::string BaseKey(const Keyed& k) const {
-    const ReportLine line = lines_[k.line];
-    if (line.kind == LineKind::Section) return std::string(line.text);
-    std::string key = Where(line);
-    const std::string_view body = line.Body();
-    const auto withGroup = [&]() -> std::string& {
-      if (!line.group.empty()) key.append(line.group).append(" ");
-      return key;
-    };
-    switch (line.kind) {
-      case LineKind::Value:
-        return withGroup().append(line.label);
-      case LineKind::Error:
-        return withGroup().append(line.label.empty() ? body : line.label);
-      case LineKind::Bare:
-        if (line.section == labels::kEnvironment) return key.append(body.substr(0, body.find('=')));
-        if (line.section == labels::kPorts) return key.append(body.substr(0, body.find('\t')));
-        if (k.ordinal > 0) return withGroup().append(std::to_string(k.ordinal));
-        return withGroup().append(body);
-      default:
-        return key.append(body);
-    }
+    std::string key;
+    AppendBaseKey(key, lines_[k.line], k.ordinal);
+    return key;
   }
 
   const ReportLines& lines_;
@@ -219,9 +245,8 @@ std::string Printable(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t length = Utf8SequenceLength(text, i);
     const auto byte = static_cast<unsigned char>(text[i]);
-    // C1 controls are two bytes, C2 80 to C2 9F.
-    const bool c1 = length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-    if (length == 0 || (byte < 0x20 && byte != '\t') || byte == 0x7F || c1) {
+    if (length == 0 || (byte < 0x20 && byte != '\t') || byte == 0x7F ||
+        IsC1Control(text.substr(i, length))) {
       for (std::size_t k = 0; k < std::max<std::size_t>(length, 1); ++k) escape(text[i + k]);
       i += std::max<std::size_t>(length, 1);
       continue;
@@ -233,49 +258,124 @@ std::string Printable(std::string_view text) {
 }
 
 std::vector<ComparedLine> ComparedLines(const ReportDocument& document) {
-  const KeyedReport keyed(document);
   std::vector<ComparedLine> lines;
-  lines.reserve(keyed.size());
-  for (std::size_t i = 0; i < keyed.size(); ++i)
-    lines.push_back({keyed.SectionAt(i), keyed.Key(i), keyed.Value(i), keyed.SelfChangingAt(i),
-                     keyed.ValuedAt(i)});
+  std::map<std::string, uint32_t, std::less<>> turns;
+  ForEachKeyedLine(document, [&](const KeyedLine& line) {
+    std::string key(line.key);
+    if (const uint32_t turn = ++turns[key]; turn > 1) key += " #" + std::to_string(turn);
+    lines.push_back(
+        {line.section, std::move(key), std::string(line.value), line.selfChanging, line.valued});
+  });
   return lines;
 }
 
-std::vector<std::string> CompareReports(const ReportDocument& before, const ReportDocument& after,
-                                        bool all) {
+void ForEachKeyedLine(const ReportDocument& document,
+                      const std::function<void(const KeyedLine&)>& visit) {
+  Ordinals ordinals;
+  std::string key;
+  for (const ReportLine line : document.lines) {
+    if (line.kind == LineKind::Blank) continue;
+    const uint32_t ordinal = ordinals.Of(line);
+    key.clear();
+    AppendBaseKey(key, line, ordinal);
+    visit(
+        {line.section, key, ValueOf(line, ordinal), SelfChangingOf(line), ValuedOf(line, ordinal)});
+  }
+}
+
+void ForEachDifference(const ReportDocument& before, const ReportDocument& after, bool all,
+                       const std::function<void(Difference&&)>& take) {
   const KeyedReport old(before);
   const KeyedReport now(after);
   std::vector<bool> oldInNow(old.size());
   for (std::size_t i = 0; i < old.size(); ++i) oldInNow[i] = now.Find(old, i) != KeyedReport::kNone;
 
-  std::vector<std::string> differences;
+  const auto line = [&](const KeyedReport& report, std::size_t i, Difference::Change change) {
+    take({change, report.SectionAt(i), report.Key(i), {}, {}, report.ShownAt(i)});
+  };
   std::size_t next = 0;  // old lines before it are matched or reported
   const auto removeUpTo = [&](std::size_t end) {
     for (; next < end; ++next)
-      if (!oldInNow[next]) differences.push_back("- " + old.ShownAt(next));
+      if (!oldInNow[next]) line(old, next, Difference::Change::Removed);
   };
   for (std::size_t i = 0; i < now.size(); ++i) {
     const std::size_t match = old.Find(now, i);
     if (match == KeyedReport::kNone) {
       // What the new line stands in place of goes first.
       for (; next < old.size() && !oldInNow[next]; ++next)
-        differences.push_back("- " + old.ShownAt(next));
-      differences.push_back("+ " + now.ShownAt(i));
+        line(old, next, Difference::Change::Removed);
+      line(now, i, Difference::Change::Added);
       continue;
     }
     if (match >= next) {
       removeUpTo(match);
       next = match + 1;
     }
-    const std::string was = old.Value(match);
-    const std::string is = now.Value(i);
+    std::string was = old.Value(match);
+    std::string is = now.Value(i);
     if (was == is || (!all && old.SelfChangingAt(match) && now.SelfChangingAt(i))) continue;
-    differences.push_back(now.Key(i) + ": " + Shown(was) + " -> " + Shown(is));
+    take({Difference::Change::Changed,
+          now.SectionAt(i),
+          now.Key(i),
+          std::move(was),
+          std::move(is),
+          {}});
   }
   removeUpTo(old.size());
-  for (std::string& line : differences) line = Printable(line);
-  return differences;
+}
+
+std::vector<std::string> CompareReports(const ReportDocument& before, const ReportDocument& after,
+                                        bool all) {
+  std::vector<std::string> lines;
+  ForEachDifference(before, after, all, [&](Difference&& d) {
+    switch (d.change) {
+      case Difference::Change::Added:
+        lines.push_back(Printable("+ " + d.line));
+        break;
+      case Difference::Change::Removed:
+        lines.push_back(Printable("- " + d.line));
+        break;
+      case Difference::Change::Changed:
+        lines.push_back(Printable(d.key + ": " + Shown(d.before) + " -> " + Shown(d.after)));
+        break;
+    }
+  });
+  return lines;
+}
+
+DifferencesDocument DifferencesJson(const ReportDocument& before, const ReportDocument& after,
+                                    bool all, std::string_view oldName, std::string_view newName,
+                                    std::span<const DecodedFile> decoded) {
+  DifferencesDocument document;
+  std::string& out = document.json;
+  out = "{\n  \"old\": ";
+  AppendJsonString(out, oldName);
+  out += ",\n  \"new\": ";
+  AppendJsonString(out, newName);
+  AppendDecodedJson(out, decoded);
+  out += ",\n  \"differences\": [";
+  ForEachDifference(before, after, all, [&](Difference&& d) {
+    out += document.count++ > 0 ? ",\n    {\"change\": " : "\n    {\"change\": ";
+    out += d.change == Difference::Change::Changed ? "\"changed\""
+           : d.change == Difference::Change::Added ? "\"added\""
+                                                   : "\"removed\"";
+    out += ", \"section\": ";
+    AppendJsonString(out, d.section);
+    out += ", \"key\": ";
+    AppendJsonString(out, d.key);
+    if (d.change == Difference::Change::Changed) {
+      out += ", \"old\": ";
+      AppendJsonString(out, d.before);
+      out += ", \"new\": ";
+      AppendJsonString(out, d.after);
+    } else {
+      out += ", \"line\": ";
+      AppendJsonString(out, d.line);
+    }
+    out += '}';
+  });
+  out += document.count == 0 ? "]\n}\n" : "\n  ]\n}\n";
+  return document;
 }
 
 }  // namespace veyrant

@@ -67,7 +67,9 @@ std::size_t SchemeLength(std::string_view text, std::size_t at) {
 }
 
 // All values in one trie of their lower-case letters, so the text is read
-// once whatever the number of values.
+// once whatever the number of values. At each place the longest value that
+// stands there as a whole token wins (a value over a Keep text of the same
+// length), so a placeholder is never broken by a shorter value.
 class Replacer {
 public:
   explicit Replacer(const std::vector<Redaction>& redactions) : redactions_(redactions) {
@@ -361,17 +363,20 @@ void AddAddresses(ValueList& values, std::string_view text) {
   scan([](char c) { return IsHexDigit(c) || c == ':'; }, IsIPv6);
 }
 
-}  // namespace
+// The value of the first line with this section and label.
+std::string_view ValueOf(const ReportDocument& document, std::string_view section,
+                         std::string_view label) {
+  for (const ReportLine& line : document.lines)
+    if (line.kind == LineKind::Value && line.section == section && line.label == label)
+      return line.Value();
+  return {};
+}
 
-std::vector<Redaction> IdentifyingValues(const ReportDocument& document) {
-  ValueList values;
-  const auto valueOf = [&](std::string_view section, std::string_view label) -> std::string_view {
-    for (const ReportLine& line : document.lines)
-      if (line.kind == LineKind::Value && line.section == section && line.label == label)
-        return line.Value();
-    return {};
+// The names of [General], [Network] and [Directories].
+void AddMachineNames(ValueList& values, const ReportDocument& document) {
+  const auto valueOf = [&](std::string_view section, std::string_view label) {
+    return ValueOf(document, section, label);
   };
-
   values.Add("computer", valueOf(labels::kGeneral, labels::kComputerName));
   values.AddUser("user", valueOf(labels::kGeneral, labels::kUserName));
   const std::string_view host = valueOf(labels::kNetwork, labels::kIpHostName);
@@ -388,7 +393,10 @@ std::vector<Redaction> IdentifyingValues(const ReportDocument& document) {
   AddAddresses(values, valueOf(labels::kNetwork, labels::kIpAddress));
   values.AddUser("home-user",
                  LastComponent(valueOf(labels::kDirectories, labels::kUserProfileDirectory)));
+}
 
+// The names the environment's variables hold.
+void AddEnvironmentNames(ValueList& values, const ReportDocument& document) {
   struct Variable {
     std::string_view name;
     std::string_view kind;
@@ -420,7 +428,10 @@ std::vector<Redaction> IdentifyingValues(const ReportDocument& document) {
       }
     }
   }
+}
 
+// Printer queues, and volume serial numbers in decimal and in hex.
+void AddQueuesAndSerials(ValueList& values, const ReportDocument& document) {
   for (const ReportLine& line : document.lines) {
     if (line.kind != LineKind::Value) continue;
     if (line.section == labels::kPrinters && line.label.starts_with(labels::kPrinterPrefix)) {
@@ -441,7 +452,10 @@ std::vector<Redaction> IdentifyingValues(const ReportDocument& document) {
         values.Alias(SerialHex(serial), placeholder);
     }
   }
+}
 
+// Volumes mounted under their UUID, and the hosts of printers' ports.
+void AddVolumesAndPrinterHosts(ValueList& values, const ReportDocument& document) {
   for (const ReportLine& line : document.lines) {
     if (line.kind == LineKind::Block && line.section == labels::kDrives) {
       // A volume without a label is mounted under its UUID, which names it
@@ -453,18 +467,25 @@ std::vector<Redaction> IdentifyingValues(const ReportDocument& document) {
       values.Add("printer-host", UriHost(port), true);
     }
   }
+}
 
+// Every identifying value of one report, and its software texts, into values.
+void AddIdentifyingValues(ValueList& values, const ReportDocument& document) {
+  AddMachineNames(values, document);
+  AddEnvironmentNames(values, document);
+  AddQueuesAndSerials(values, document);
+  AddVolumesAndPrinterHosts(values, document);
   for (const ReportLine& line : document.lines) AddAddresses(values, line.Data());
   for (const ReportLine& line : document.lines)
     if (DescribesSoftware(line)) values.Keep(line.Data());
-  return values.Take();
 }
 
-std::string ReplaceValues(std::string_view text, const std::vector<Redaction>& redactions) {
-  std::string out;
-  out.reserve(text.size());
-  Replacer(redactions).Apply(text, out);
-  return out;
+}  // namespace
+
+std::vector<Redaction> IdentifyingValues(const ReportDocument& document) {
+  ValueList values;
+  AddIdentifyingValues(values, document);
+  return values.Take();
 }
 
 bool DescribesSoftware(const ReportLine& line) {
@@ -495,9 +516,12 @@ bool DescribesSoftware(const ReportLine& line) {
   });
 }
 
-std::string RedactReport(std::string_view reportText) {
+std::string RedactReport(std::string_view reportText, std::string_view namesFrom) {
   const ReportDocument document = ParseReport(std::string(reportText));
-  const std::vector<Redaction> redactions = IdentifyingValues(document);
+  ValueList values;
+  if (!namesFrom.empty()) AddIdentifyingValues(values, ParseReport(std::string(namesFrom)));
+  AddIdentifyingValues(values, document);
+  const std::vector<Redaction> redactions = values.Take();
   const Replacer replacer(redactions);
   std::string out;
   out.reserve(reportText.size());

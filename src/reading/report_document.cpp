@@ -1,10 +1,10 @@
 #include "reading/report_document.h"
 
 #include <algorithm>
-#include <array>
 #include <stdexcept>
 
 #include "rules/labels.h"
+#include "run/sections.h"
 
 namespace veyrant {
 
@@ -13,9 +13,6 @@ namespace {
 constexpr std::string_view kLabelSeparator = " = ";
 constexpr std::string_view kErrorWord = "Error ";
 constexpr std::string_view kErrorPrefix = "Error Get_";
-
-// Headings that stand inside a section rather than starting one.
-constexpr std::array<std::string_view, 3> kSubHeaders = {"[Months]", "[Days]", "[Hard Disk]"};
 
 bool IsNameChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
@@ -147,7 +144,7 @@ private:
       r.kind = LineKind::Blank;
     } else if (IsHeader(text) && (section != labels::kEnvironment || EndsEnvironment())) {
       block_ = ReportLines::kNone;
-      if (std::find(kSubHeaders.begin(), kSubHeaders.end(), text) != kSubHeaders.end()) {
+      if (IsInnerHeader(Inside(text))) {
         r.kind = LineKind::SubHeader;
         subHeader_ = index;
       } else {
@@ -237,6 +234,18 @@ bool IsReport(const ReportDocument& document) {
     if (line.kind == LineKind::Value && line.label == labels::kApplication) return true;
   }
   return false;
+}
+
+ReportDocument SelectSections(const ReportDocument& document,
+                              const std::function<bool(std::string_view section)>& keep) {
+  std::string text;
+  bool kept = false;
+  for (const ReportLine& line : document.lines) {
+    if (line.kind == LineKind::Section) kept = keep(line.section);
+    if (!kept) continue;
+    text.append(line.text).append(line.lineEnd);
+  }
+  return ParseReport(std::move(text));
 }
 
 }  // namespace veyrant

@@ -1,39 +1,19 @@
 #include "reading/saved_report.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 
+#include "reading/json.h"
+#include "rules/encoding.h"
 #include "rules/labels.h"
+#include "rules/text_rules.h"
+#include "run/sections.h"
 
 namespace veyrant {
 
 namespace {
 
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
-constexpr std::string_view kCrLf = "\r\n";
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 constexpr int kMaxDepth = 64;  // deeper nesting is no report and would only eat the stack
-constexpr std::array<std::string_view, 3> kSubHeaders = {labels::kMonths, labels::kDays,
-                                                         labels::kHardDisk};
-
-void AppendUtf8(std::string& out, uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -107,8 +87,7 @@ private:
     std::string text;
     const bool inBlock = e.group && !block_.empty() && *e.group == block_;
     if (e.header) {
-      const bool sub =
-          std::find(kSubHeaders.begin(), kSubHeaders.end(), *e.header) != kSubHeaders.end();
+      const bool sub = IsInnerHeader(*e.header);
       block_ = sub ? std::string() : *e.header;
       if (sub) lines.append(kCrLf);
       text = sub ? "[" + *e.header + "]" : *e.header;
@@ -248,56 +227,46 @@ private:
       if (static_cast<unsigned char>(c) < 0x20) return false;
       if (c != '\\') {
         text += c;
-        continue;
-      }
-      if (at_ >= json_.size()) return false;
-      const char escape = json_[at_++];
-      switch (escape) {
-        case '"':
-        case '\\':
-        case '/':
-          text += escape;
-          break;
-        case 'b':
-          text += '\b';
-          break;
-        case 'f':
-          text += '\f';
-          break;
-        case 'n':
-          text += '\n';
-          break;
-        case 'r':
-          text += '\r';
-          break;
-        case 't':
-          text += '\t';
-          break;
-        case 'u': {
-          uint32_t code = 0;
-          if (!Hex4(code)) return false;
-          if (code >= 0xD800 && code <= 0xDBFF && json_.substr(at_).starts_with("\\u")) {
-            const std::size_t back = at_;
-            at_ += 2;
-            uint32_t low = 0;
-            if (Hex4(low) && low >= 0xDC00 && low <= 0xDFFF) {
-              code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-            } else {
-              at_ = back;
-            }
-          }
-          if (code >= 0xD800 && code <= 0xDFFF) {
-            text.append(kReplacement);
-          } else {
-            AppendUtf8(text, code);
-          }
-          break;
-        }
-        default:
-          return false;
+      } else if (!Escape(text)) {
+        return false;
       }
     }
     return false;
+  }
+
+  // The escape after a backslash, onto text; false when there is none.
+  bool Escape(std::string& text) {
+    if (at_ >= json_.size()) return false;
+    const char escape = json_[at_++];
+    if (escape == 'u') return UnicodeEscape(text);
+    constexpr std::string_view kEscapes = "\"\\/bfnrt";
+    constexpr std::string_view kMeanings = "\"\\/\b\f\n\r\t";
+    const std::size_t which = kEscapes.find(escape);
+    if (which == std::string_view::npos) return false;
+    text += kMeanings[which];
+    return true;
+  }
+
+  // \uXXXX, a surrogate pair as one; a lone surrogate is U+FFFD.
+  bool UnicodeEscape(std::string& text) {
+    uint32_t code = 0;
+    if (!Hex4(code)) return false;
+    if (IsHighSurrogate(code) && json_.substr(at_).starts_with("\\u")) {
+      const std::size_t back = at_;
+      at_ += 2;
+      uint32_t low = 0;
+      if (Hex4(low) && IsLowSurrogate(low)) {
+        code = CodePointOfSurrogates(code, low);
+      } else {
+        at_ = back;
+      }
+    }
+    if (IsHighSurrogate(code) || IsLowSurrogate(code)) {
+      text.append(kReplacement);
+    } else {
+      AppendUtf8(text, code);
+    }
+    return true;
   }
 
   std::string_view json_;
@@ -314,27 +283,132 @@ std::optional<std::string> ReportTextFromJson(std::string_view json) {
 }
 
 std::optional<ReportDocument> ReadSavedReport(std::string bytes, const AnsiDecoder& fromAnsi) {
-  const bool utf8 = std::string_view(bytes).starts_with(kBom);
-  if (utf8) bytes.erase(0, kBom.size());
+  std::optional<SavedReport> saved = ReadSavedReport(std::move(bytes), fromAnsi, nullptr);
+  if (!saved) return std::nullopt;
+  return std::move(saved->document);
+}
+
+namespace {
+
+// Whether a report that names its system says Windows, and its Language ID.
+std::optional<uint32_t> WindowsLanguage(const ReportDocument& document) {
+  bool windows = false;
+  std::optional<uint32_t> language;
+  for (const ReportLine& line : document.lines) {
+    if (line.kind != LineKind::Value) continue;
+    if (line.section == labels::kSystem && line.label == labels::kOperatingSystem) {
+      const std::string_view name = line.Value();
+      windows = name.find("Windows") != name.npos || name.find("Microsoft") != name.npos;
+    } else if (line.section == labels::kRegionLocale && line.label == labels::kLanguageId) {
+      const std::string_view digits = line.Value();
+      if (digits.empty() || digits.size() > 5 ||
+          digits.find_first_not_of("0123456789") != digits.npos)
+        continue;
+      language = static_cast<uint32_t>(std::stoul(std::string(digits)));
+    }
+  }
+  if (!windows) return std::nullopt;
+  return language;
+}
+
+}  // namespace
+
+std::optional<SavedReport> ReadSavedReport(std::string bytes, const AnsiDecoder& fromAnsi,
+                                           const CodePageDecoder& fromCodePage) {
+  const bool utf8 = std::string_view(bytes).starts_with(kUtf8Bom);
+  if (utf8) bytes.erase(0, kUtf8Bom.size());
   const std::size_t first = bytes.find_first_not_of(" \t\r\n");
   std::string text;
+  // Kept for a second reading: bytes that are text in some code page only.
+  // The JSON of such a report gives them back from its "raw" fields.
+  std::string ansiBytes;
   if (first != bytes.npos && bytes[first] == '{') {
     std::optional<std::string> fromJson = ReportTextFromJson(bytes);
     if (!fromJson) return std::nullopt;
     text = std::move(*fromJson);
+    if (fromCodePage && !IsUtf8(text)) ansiBytes = text;
+    std::string().swap(bytes);
   } else {
+    const std::string_view view = bytes;
+    if (!utf8 && fromCodePage && !view.starts_with(kUtf16LeBom) && !view.starts_with(kUtf16BeBom) &&
+        !IsUtf8(view))
+      ansiBytes = bytes;
     text = utf8 ? std::move(bytes) : fromAnsi(bytes);
+    std::string().swap(bytes);  // a large report is not held twice while it is parsed
     // The JSON form that an editor saved again in UTF-16.
     const std::size_t brace = text.find_first_not_of(" \t\r\n");
     if (!utf8 && brace != text.npos && text[brace] == '{') {
       std::optional<std::string> fromJson = ReportTextFromJson(text);
       if (!fromJson) return std::nullopt;
       text = std::move(*fromJson);
+      ansiBytes.clear();
     }
   }
-  ReportDocument document = ParseReport(std::move(text));
-  if (!IsReport(document)) return std::nullopt;
-  return document;
+  SavedReport saved{ParseReport(std::move(text))};
+  if (!IsReport(saved.document)) return std::nullopt;
+  if (ansiBytes.empty()) return saved;
+  const std::optional<uint32_t> language = WindowsLanguage(saved.document);
+  const std::optional<uint32_t> codePage =
+      language ? AnsiCodePageOfLanguage(*language) : std::nullopt;
+  if (!codePage) return saved;
+  std::optional<std::string> decoded = fromCodePage(*codePage, ansiBytes);
+  if (!decoded || *decoded == saved.document.Text()) return saved;
+  ReportDocument document = ParseReport(std::move(*decoded));
+  if (!IsReport(document)) return saved;
+  return SavedReport{std::move(document), *codePage, *language};
+}
+
+std::optional<uint32_t> AnsiCodePageOfLanguage(uint32_t languageId) {
+  const uint32_t primary = languageId & 0x3FF;
+  const uint32_t sub = languageId >> 10;
+  switch (primary) {
+    case 0x04:  // Chinese: Taiwan, Hong Kong and Macao write Traditional
+      return sub == 0x01 || sub == 0x03 || sub == 0x05 ? 950 : 936;
+    case 0x1A:  // Croatian, Serbian and Bosnian, in Latin or Cyrillic letters
+      return sub == 0x03 || sub == 0x07 || sub == 0x08 || sub == 0x0A || sub == 0x0C ? 1251 : 1250;
+    case 0x2C:  // Azerbaijani
+    case 0x43:  // Uzbek
+      return sub == 0x02 ? 1251 : 1254;
+    default:
+      break;
+  }
+  struct Language {
+    uint32_t primary;
+    uint32_t codePage;
+  };
+  static constexpr Language kLanguages[] = {
+      {0x01, 1256}, {0x02, 1251}, {0x03, 1252}, {0x05, 1250}, {0x06, 1252}, {0x07, 1252},
+      {0x08, 1253}, {0x09, 1252}, {0x0A, 1252}, {0x0B, 1252}, {0x0C, 1252}, {0x0D, 1255},
+      {0x0E, 1250}, {0x0F, 1252}, {0x10, 1252}, {0x11, 932},  {0x12, 949},  {0x13, 1252},
+      {0x14, 1252}, {0x15, 1250}, {0x16, 1252}, {0x17, 1252}, {0x18, 1250}, {0x19, 1251},
+      {0x1B, 1250}, {0x1C, 1250}, {0x1D, 1252}, {0x1E, 874},  {0x1F, 1254}, {0x20, 1256},
+      {0x21, 1252}, {0x22, 1251}, {0x23, 1251}, {0x24, 1250}, {0x25, 1257}, {0x26, 1257},
+      {0x27, 1257}, {0x28, 1251}, {0x29, 1256}, {0x2A, 1258}, {0x2D, 1252}, {0x2E, 1252},
+      {0x2F, 1251}, {0x36, 1252}, {0x38, 1252}, {0x3E, 1252}, {0x3F, 1251}, {0x40, 1251},
+      {0x41, 1252}, {0x42, 1250}, {0x44, 1251}, {0x50, 1251}, {0x56, 1252}, {0x62, 1252},
+      {0x6E, 1252}, {0x7F, 1252}, {0x8C, 1256}, {0x92, 1256},
+  };
+  for (const Language& language : kLanguages)
+    if (language.primary == primary) return language.codePage;
+  return std::nullopt;
+}
+
+std::string DecodedNote(const DecodedFile& decoded) {
+  return "# \"" + decoded.file + "\": a Windows report, read in code page " +
+         std::to_string(decoded.codePage) + " (its Language ID " +
+         std::to_string(decoded.languageId) + ")";
+}
+
+void AppendDecodedJson(std::string& out, std::span<const DecodedFile> decoded) {
+  if (decoded.empty()) return;
+  out += ",\n  \"decoded\": [";
+  for (std::size_t i = 0; i < decoded.size(); ++i) {
+    out += i > 0 ? ", {\"file\": " : "{\"file\": ";
+    AppendJsonString(out, decoded[i].file);
+    out += ", \"codePage\": " + std::to_string(decoded[i].codePage) +
+           ", \"languageId\": " + std::to_string(decoded[i].languageId) + "}";
+  }
+  out += ']';
 }
 
 }  // namespace veyrant

@@ -1,6 +1,6 @@
 #include "run/sections.h"
 
-#include <stdexcept>
+#include <algorithm>
 
 #include "collectors/collectors.h"
 #include "rules/application.h"
@@ -8,66 +8,106 @@
 
 namespace veyrant {
 
+// A name or label that a reader looks for is a constant of labels.h; one that
+// only this table names is written here alone.
 const std::vector<Section>& ReportSections() {
   using namespace labels;
   static const std::vector<Section> sections = {
-      {kGeneral,
-       false,
-       ApplicationLine,
-       {{"Get_DateTime", Get_DateTime},
-        {"Get_ComputerName", Get_ComputerName},
-        {"Get_UserName", Get_UserName}},
-       {},
-       {}},
-      {"System",
-       true,
-       nullptr,
-       {{"Get_OperatingSystem", Get_OperatingSystem}, {"Get_LastBootState", Get_LastBootState}},
-       {},
-       {}},
-      {kDirectories,
-       true,
-       nullptr,
-       {{"Get_SysDirectory", Get_SysDirectory}, {"Get_SpecialFolder", Get_SpecialFolder}},
-       {},
-       {}},
-      {kEnvironment, true, nullptr, {{"Get_Environment", Get_Environment}}, {}, {}},
-      {"Region Locale",
-       false,
-       nullptr,
-       {{"Get_RegionLocale", Get_RegionLocale}},
-       {},
-       {kMonths, kDays}},
-      {"Resources", true, nullptr, {{"Get_FreeResources", Get_FreeResources}}, {}, {}},
-      {"CPU", true, nullptr, {{"Get_SystemInfo", Get_SystemInfo}}, {}, {}},
-      {"Memory", true, nullptr, {{"Get_TotalMemory", Get_TotalMemory}}, {}, {}},
-      {kDrives, true, nullptr, {{"Get_DriveInfo", Get_DriveInfo}}, {}, {kHardDisk}},
-      {"Screen", true, nullptr, {{"Get_Screen", Get_Screen}}, {}, {}},
-      {"Sound", true, nullptr, {{"Get_SoundDevice", Get_SoundDevice}}, {}, {}},
-      {kPorts, true, nullptr, {{"Get_Ports", Get_Ports}}, {}, {}},
-      {kNetwork,
-       true,
-       nullptr,
-       {{"Get_Networked", Get_Networked}},
-       {{"Get_IPAddress", Get_IPAddress}, {"Get_NetUserName", Get_NetUserName}},
-       {}},
-      {kPrinters, true, nullptr, {{"Get_Printers", Get_Printers}}, {}, {}},
+      {.name = kGeneral,
+       .blankLineBefore = false,
+       .leadingLines = ApplicationLine,
+       .collectors = {Get_DateTime, Get_ComputerName, Get_UserName},
+       .changesByItself = {kDate, kTime},
+       .typed = {{kDate, ValueKind::Date}, {kTime, ValueKind::Time}}},
+      {.name = kSystem,
+       .collectors = {Get_OperatingSystem, Get_LastBootState},
+       .changesByItself = {kTimeSinceReboot},
+       .typed = {{kTimeSinceReboot, ValueKind::Duration}}},
+      {.name = kDirectories, .collectors = {Get_SysDirectory, Get_SpecialFolder}},
+      {.name = kEnvironment,
+       .collectors = {Get_Environment},
+       // What a shell sets for each process it starts.
+       .changesByItself = {"_", "PWD", "OLDPWD", "SHLVL"}},
+      {.name = kRegionLocale,
+       .blankLineBefore = false,
+       .collectors = {Get_RegionLocale},
+       .innerHeaders = {kMonths, kDays},
+       .typed = {{kLanguageId, ValueKind::Number}}},
+      {.name = "Resources",
+       .collectors = {Get_FreeResources},
+       .changesByItself = {"Free System Resources", "Free GDI Resources", "Free User Resources"},
+       .typed = {{"Free System Resources", ValueKind::Percent},
+                 {"Free GDI Resources", ValueKind::Percent},
+                 {"Free User Resources", ValueKind::Percent}}},
+      {.name = kCpu,
+       .collectors = {Get_SystemInfo},
+       .typed = {{"Processor type", ValueKind::Number},
+                 {"Number of procesors", ValueKind::Number}}},
+      {.name = "Memory",
+       .collectors = {Get_TotalMemory},
+       .changesByItself = {"Physical Memory Available", "Virtual Memory Available",
+                           "Page File Available"},
+       .typed = {{"Physical Memory Total", ValueKind::Megabytes},
+                 {"Physical Memory Available", ValueKind::Megabytes},
+                 {"Virtual Memory Total", ValueKind::Megabytes},
+                 {"Virtual Memory Available", ValueKind::Megabytes},
+                 {"Page File Total", ValueKind::Megabytes},
+                 {"Page File Available", ValueKind::Megabytes}}},
+      {.name = kDrives,
+       .collectors = {Get_DriveInfo},
+       .innerHeaders = {kHardDisk},
+       // Each drive's lines and the totals of [Hard Disk].
+       .changesByItself = {"Used Space", "Free Space", "HDD Used Space", "HDD Free Space"},
+       .typed = {{kFileSerialNumber, ValueKind::Number},
+                 {"Total Space", ValueKind::Megabytes},
+                 {"Used Space", ValueKind::Megabytes},
+                 {"Free Space", ValueKind::Megabytes},
+                 {"HDD Total Size", ValueKind::Megabytes},
+                 {"HDD Used Space", ValueKind::Megabytes},
+                 {"HDD Free Space", ValueKind::Megabytes}}},
+      {.name = kScreen,
+       .collectors = {Get_Screen},
+       .typed = {{"Bits per pixel", ValueKind::Number}}},
+      {.name = "Sound",
+       .collectors = {Get_SoundDevice},
+       .typed = {{"Sound Out Device", ValueKind::YesNo}, {"Sound In Device", ValueKind::YesNo}}},
+      {.name = kPorts, .collectors = {Get_Ports}},
+      {.name = kNetwork,
+       .collectors = {Get_Networked},
+       .nested = {Get_IPAddress, Get_NetUserName},
+       .typed = {{"Network present", ValueKind::YesNo}}},
+      {.name = kPrinters, .collectors = {Get_Printers}},
   };
   return sections;
 }
 
-void RunTrapped(Collector& c, CollectorFn collector) {
-  for (const Section& section : ReportSections()) {
-    for (const auto* list : {&section.collectors, &section.nested}) {
-      for (const NamedCollector& named : *list) {
-        if (named.run != collector) continue;
-        c.trap = RunTrapped;
-        Collect(c, named.name, [&] { named.run(c); });
-        return;
-      }
-    }
+bool IsInnerHeader(std::string_view name) {
+  return std::ranges::any_of(ReportSections(), [&](const Section& section) {
+    return std::ranges::find(section.innerHeaders, name) != section.innerHeaders.end();
+  });
+}
+
+bool ChangesByItself(std::string_view section, std::string_view label) {
+  for (const Section& row : ReportSections())
+    if (row.name == section)
+      return std::ranges::find(row.changesByItself, label) != row.changesByItself.end();
+  return false;
+}
+
+ValueKind KindOfValue(std::string_view section, std::string_view label) {
+  for (const Section& row : ReportSections()) {
+    if (row.name != section) continue;
+    for (const TypedLabel& typed : row.typed)
+      if (typed.label == label) return typed.kind;
   }
-  throw std::logic_error("a collector that is not in the section table");
+  return ValueKind::Text;
+}
+
+const Section* FindSection(std::string_view name) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  for (const Section& row : ReportSections())
+    if (std::ranges::equal(row.name, name, {}, lower, lower)) return &row;
+  return nullptr;
 }
 
 }  // namespace veyrant

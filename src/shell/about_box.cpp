@@ -18,9 +18,14 @@ std::string Show_TotalMemory(Platform& os) {
 
 std::string MailToUrl(std::string_view address) { return "mailto:" + std::string(address); }
 
-int AboutBoxWidth(int layoutWidth, std::initializer_list<int> labelRightEdges) {
+std::string NoMailProgramMessage(std::string_view address) {
+  return "No mail program could be started to write to " + std::string(address) +
+         ".\nThe address is on the clipboard: paste it into your mail.";
+}
+
+int AboutBoxWidth(int layoutWidth, std::initializer_list<int> labelRightEdges, int margin) {
   int width = layoutWidth;
-  for (const int edge : labelRightEdges) width = std::max(width, edge);
+  for (const int edge : labelRightEdges) width = std::max(width, edge + margin);
   return width;
 }
 
@@ -48,6 +53,8 @@ AboutTexts MakeAboutTexts(Platform& os, std::string_view exeName, std::string_vi
   }
   t.button = "\xD0\x9E\xD0\x9A";  // "OK" in Cyrillic capitals, U+041E U+041A
   t.mailToolTip = "Send message";
+  t.iconName = "Veyrant icon";
+  t.buttonName = "OK";
   return t;
 }
 

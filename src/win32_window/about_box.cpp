@@ -5,6 +5,7 @@
 #include <windows.h>
 // Need <windows.h> before them.
 #include <commctrl.h>
+#include <oleacc.h>
 #include <shellapi.h>
 
 #include <cmath>
@@ -36,6 +37,11 @@ struct AboutBox {
   HCURSOR hand = nullptr;
   HWND mailTo = nullptr;
   WNDPROC labelProc = nullptr;
+  // What a screen reader says: the address as a link, the picture by
+  // name, the button "OK" rather than its Cyrillic letters.
+  AccessibleText linkText{};
+  AccessibleText iconText{};
+  AccessibleText buttonText{};
 };
 
 // "MS Sans Serif" in the Cyrillic character set, so the caption and the
@@ -85,25 +91,64 @@ int RightEdge(HWND control) {
   return static_cast<int>(place.right);
 }
 
-// The mail link: the hand over it, the mail handler on the left button only.
-LRESULT CALLBACK MailToProc(HWND label, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* box = reinterpret_cast<AboutBox*>(GetWindowLongPtrW(GetParent(label), DWLP_USER));
-  switch (message) {
-    case WM_SETCURSOR:
-      SetCursor(box->hand);
-      return TRUE;
-    case WM_LBUTTONDOWN: {
-      std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(label)) + 1, L'\0');
-      text.resize(static_cast<std::size_t>(
-          GetWindowTextW(label, text.data(), static_cast<int>(text.size()))));
-      const std::string url = box->os.ToAnsi(MailToUrl(Narrow(text)));
-      // No mail handler, or any other failure, shows nothing.
-      ShellExecuteA(GetParent(label), nullptr, url.c_str(), nullptr, "c:\\", SW_SHOWNORMAL);
-      return 0;
+// The text on the clipboard, for the user to paste.
+void CopyToClipboard(HWND owner, const std::wstring& text) {
+  if (OpenClipboard(owner) == 0) return;
+  EmptyClipboard();
+  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  if (HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+    if (void* at = GlobalLock(copy)) {
+      CopyMemory(at, text.c_str(), bytes);
+      GlobalUnlock(copy);
+      if (SetClipboardData(CF_UNICODETEXT, copy) == nullptr) GlobalFree(copy);
+    } else {
+      GlobalFree(copy);
     }
-    default:
-      return CallWindowProcW(box->labelProc, label, message, wParam, lParam);
   }
+  CloseClipboard();
+}
+
+// The mail link pressed, by the left button or by Enter or Space once Tab
+// has brought the keys to it. When no mail program takes it, the box says
+// so and the address goes on the clipboard.
+void OpenMailLink(HWND dialog, const AboutBox& box) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(box.mailTo)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(
+      GetWindowTextW(box.mailTo, text.data(), static_cast<int>(text.size()))));
+  const std::string url = box.os.ToAnsi(MailToUrl(Narrow(text)));
+  const auto done = reinterpret_cast<INT_PTR>(
+      ShellExecuteA(dialog, nullptr, url.c_str(), nullptr, "c:\\", SW_SHOWNORMAL));
+  if (done > 32) return;  // above 32: started
+  CopyToClipboard(dialog, text);
+  MessageBoxW(dialog, Widen(NoMailProgramMessage(Narrow(text))).c_str(),
+              Widen(kApplication.title).c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
+// The mail link keeps its pointing hand.
+LRESULT CALLBACK MailToProc(HWND link, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* box = reinterpret_cast<AboutBox*>(GetWindowLongPtrW(GetParent(link), DWLP_USER));
+  if (message == WM_SETCURSOR) {
+    SetCursor(box->hand);
+    return TRUE;
+  }
+  return CallWindowProcW(box->labelProc, link, message, wParam, lParam);
+}
+
+// The link as it looks: the address in blue, underlined, and the focus
+// around it when Tab brought the keys there.
+void DrawMailLink(const DRAWITEMSTRUCT& item, const AboutBox& box) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(item.hwndItem)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(
+      GetWindowTextW(item.hwndItem, text.data(), static_cast<int>(text.size()))));
+  RECT place = item.rcItem;
+  FillRect(item.hDC, &place, GetSysColorBrush(COLOR_BTNFACE));
+  HGDIOBJ old = SelectObject(item.hDC, box.mailFont);
+  SetBkMode(item.hDC, TRANSPARENT);
+  SetTextColor(item.hDC, RGB(0, 0, 255));
+  DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &place,
+            DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(item.hDC, old);
+  if ((item.itemState & ODS_FOCUS) != 0) DrawFocusRect(item.hDC, &item.rcItem);
 }
 
 void AddToolTip(HWND dialog, HWND tool, std::wstring& text) {
@@ -147,6 +192,8 @@ void OnInitDialog(HWND dialog, AboutBox& box) {
   HWND picture = AddControl(dialog, L"STATIC", "", SS_ICON, VEYRANT_IDC_ICON, layout::kIcon, dpi,
                             box.plainFont);
   SendMessageW(picture, STM_SETICON, reinterpret_cast<WPARAM>(box.icon), 0);
+  box.iconText = {Widen(box.texts.iconName), ROLE_SYSTEM_GRAPHIC, {}};
+  NameForReaders(picture, &box.iconText);
   HWND title = AddControl(dialog, L"STATIC", box.texts.title, SS_LEFT | SS_NOPREFIX,
                           VEYRANT_IDC_TITLE, layout::kTitle, dpi, box.titleFont);
   FitToText(title, box.titleFont, true);
@@ -156,11 +203,13 @@ void OnInitDialog(HWND dialog, AboutBox& box) {
              VEYRANT_IDC_NOTICE, layout::kNotice, dpi, box.plainFont);
   AddControl(dialog, L"STATIC", box.texts.mailLabel, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
              VEYRANT_IDC_MAIL_LABEL, layout::kMailLabel, dpi, box.plainFont);
-  // SS_NOTIFY: a static control sees the mouse only with it.
-  box.mailTo =
-      AddControl(dialog, L"STATIC", box.texts.address, SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_NOTIFY,
-                 VEYRANT_IDC_MAIL_LINK, layout::kMailLink, dpi, box.mailFont);
+  // A button drawn as a link: Tab reaches it, the keys press it, and only
+  // the left mouse button does.
+  box.mailTo = AddControl(dialog, L"BUTTON", box.texts.address, BS_OWNERDRAW | WS_TABSTOP,
+                          VEYRANT_IDC_MAIL_LINK, layout::kMailLink, dpi, box.mailFont);
   FitToText(box.mailTo, box.mailFont, false);
+  box.linkText = {Widen(box.texts.address), ROLE_SYSTEM_LINK, L"Press"};
+  NameForReaders(box.mailTo, &box.linkText);
   box.labelProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(box.mailTo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MailToProc)));
   box.toolTip = Widen(box.texts.mailToolTip);
@@ -168,12 +217,18 @@ void OnInitDialog(HWND dialog, AboutBox& box) {
   HWND memory = AddControl(dialog, L"STATIC", box.texts.memory, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
                            VEYRANT_IDC_MEMORY, layout::kMemory, dpi, box.plainFont);
   FitToText(memory, box.plainFont, false);
-  const int grown = AboutBoxWidth(inner.width, {RightEdge(box.mailTo), RightEdge(memory)});
+  const int grown = AboutBoxWidth(inner.width, {RightEdge(box.mailTo), RightEdge(memory)},
+                                  TwipsToPixels(about_layout::kLineMargin, dpi.x));
   if (grown > inner.width)
     SetWindowPos(dialog, nullptr, 0, 0, width + grown - inner.width, height,
                  SWP_NOMOVE | SWP_NOZORDER);
   HWND ok = AddControl(dialog, L"BUTTON", box.texts.button, BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK,
                        layout::kOkButton, dpi, box.plainFont);
+  box.buttonText = {Widen(box.texts.buttonName), ROLE_SYSTEM_PUSHBUTTON, L"Press"};
+  NameForReaders(ok, &box.buttonText);
+  // The keys start on the button, as Enter closes the box; Tab goes on to
+  // the link.
+  SetWindowPos(box.mailTo, ok, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SendMessageW(dialog, DM_SETDEFID, IDOK, 0);
   SetFocus(ok);
 }
@@ -192,10 +247,9 @@ void OnPaint(HWND dialog, const AboutBox& box) {
   EndPaint(dialog, &paint);
 }
 
-// Labels are transparent; the address is pure blue.
-LRESULT OnColorStatic(HDC dc, HWND control, const AboutBox& box) {
+// Labels are transparent.
+LRESULT OnColorStatic(HDC dc) {
   SetBkMode(dc, TRANSPARENT);
-  if (control == box.mailTo) SetTextColor(dc, RGB(0, 0, 255));
   return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }
 
@@ -209,10 +263,15 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       OnPaint(dialog, *box);
       return TRUE;
     case WM_CTLCOLORSTATIC:
-      return OnColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam), *box);
+      return OnColorStatic(reinterpret_cast<HDC>(wParam));
+    case WM_DRAWITEM:
+      DrawMailLink(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), *box);
+      return TRUE;
     case WM_COMMAND:
       // The OK button is IDOK (Enter); Esc sends IDCANCEL.
       if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dialog, LOWORD(wParam));
+      if (LOWORD(wParam) == VEYRANT_IDC_MAIL_LINK && HIWORD(wParam) == BN_CLICKED)
+        OpenMailLink(dialog, *box);
       return TRUE;
     default:
       return FALSE;
@@ -222,7 +281,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 void ShowAboutBox(HINSTANCE instance, HWND owner, Platform& os, HICON icon) {
-  AboutBox box{os, icon, ScreenDpi(), MakeAboutTexts(os, kApplication.exeName, ".exe"), {}};
+  AboutBox box{os, icon, WindowDpi(owner), MakeAboutTexts(os, kApplication.exeName, ".exe"), {}};
   DialogBoxParamW(instance, MAKEINTRESOURCEW(VEYRANT_IDD_ABOUT), owner, DialogProc,
                   reinterpret_cast<LPARAM>(&box));
   for (HFONT font : {box.plainFont, box.titleFont, box.mailFont}) DeleteObject(font);

@@ -7,9 +7,14 @@
 // Need <windows.h> before them.
 #include <commctrl.h>
 #include <commdlg.h>
+#include <objbase.h>
+#include <oleacc.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <exception>
+#include <functional>
 #include <new>
 #include <string>
 #include <string_view>
@@ -48,8 +53,8 @@ constexpr struct {
   int id;
 } kCommandIds[] = {
     {Command::Report, VEYRANT_IDM_REPORT}, {Command::Open, VEYRANT_IDM_OPEN},
-    {Command::Save, VEYRANT_IDM_SAVE},     {Command::Exit, VEYRANT_IDM_EXIT},
-    {Command::About, VEYRANT_IDM_ABOUT},
+    {Command::Save, VEYRANT_IDM_SAVE},     {Command::SaveShared, VEYRANT_IDM_SAVE_SHARED},
+    {Command::Exit, VEYRANT_IDM_EXIT},     {Command::About, VEYRANT_IDM_ABOUT},
 };
 
 int CommandId(Command command) {
@@ -64,7 +69,8 @@ Command CommandOfId(int id) {
   return Command::None;
 }
 
-// The menu bar from the shell's menus; an empty caption is a separator.
+// The menu bar from the shell's menus; an empty caption is a separator,
+// a shortcut stands after a tab.
 HMENU MakeMenuBar() {
   HMENU bar = CreateMenu();
   for (const Menu& menu : MainMenus()) {
@@ -73,8 +79,11 @@ HMENU MakeMenuBar() {
       if (item.caption.empty()) {
         AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
       } else {
+        std::string text = MenuText(item.caption, item.accessKey);
+        if (const std::string keys = ShortcutText(item.shortcut); !keys.empty())
+          text += "\t" + keys;
         AppendMenuW(popup, MF_STRING, static_cast<UINT_PTR>(CommandId(item.command)),
-                    Widen(MenuText(item.caption, item.accessKey)).c_str());
+                    Widen(text).c_str());
       }
     }
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup),
@@ -83,11 +92,67 @@ HMENU MakeMenuBar() {
   return bar;
 }
 
+// WM_DPICHANGED, from Windows 8.1 on; the headers show it only to programs
+// that need that Windows.
+constexpr UINT kDpiChanged = 0x02E0;
+
+// The shortcuts of the shell's menus, as the message loop translates them.
+HACCEL MakeShortcuts() {
+  std::vector<ACCEL> keys;
+  for (const Menu& menu : MainMenus())
+    for (const MenuItem& item : menu.items) {
+      const Shortcut& key = item.shortcut;
+      if (key.letter == 0 && key.function == 0) continue;
+      ACCEL accel{};
+      accel.fVirt = static_cast<BYTE>(FVIRTKEY | (key.ctrl ? FCONTROL : 0));
+      accel.key = static_cast<WORD>(key.function != 0 ? VK_F1 + key.function - 1 : key.letter);
+      accel.cmd = static_cast<WORD>(CommandId(item.command));
+      keys.push_back(accel);
+    }
+  return CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
+}
+
+// The Save / Don't Save / Cancel question is a Yes / No / Cancel message
+// box with Notepad's words on its first two buttons: the task dialog that
+// has its own buttons came after Windows XP.
+HHOOK gQuestionHook = nullptr;
+LRESULT CALLBACK RenameButtons(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE) {
+    auto* box = reinterpret_cast<HWND>(wParam);
+    SetDlgItemTextW(box, IDYES, L"&Save");
+    SetDlgItemTextW(box, IDNO, L"Do&n't Save");
+    UnhookWindowsHookEx(std::exchange(gQuestionHook, nullptr));
+    return 0;
+  }
+  return CallNextHookEx(gQuestionHook, code, wParam, lParam);
+}
+
+// What a thread of RunAside runs, and what it threw.
+struct AsideWork {
+  const std::function<void()>* work;
+  std::exception_ptr failure;
+};
+DWORD WINAPI RunAsideWork(void* data) {
+  auto* aside = static_cast<AsideWork*>(data);
+  try {
+    (*aside->work)();
+  } catch (...) {
+    aside->failure = std::current_exception();
+  }
+  return 0;
+}
+
 class MainWindow final : public UiHost {
 public:
   MainWindow(HINSTANCE instance, Platform& os) : instance_(instance), os_(os), shell_(os, *this) {}
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+  ~MainWindow() override {
+    if (shortcuts_ != nullptr) DestroyAcceleratorTable(shortcuts_);
+    if (ownFont_ != nullptr) DeleteObject(ownFont_);
+  }
 
-  int Run(int show) {
+  int Run(int show, const std::string& openFile) {
     icon_ = static_cast<HICON>(
         LoadImageW(instance_, MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
     WNDCLASSEXW windowClass{};
@@ -101,29 +166,30 @@ public:
     RegisterClassExW(&windowClass);
 
     // The inner area is given; the frame and the menu bar come around it.
+    // On a small screen at a high DPI it would not fit: the work area is
+    // the most it gets, so the menu and the text's edge stay on screen.
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     const Dpi dpi = ScreenDpi();
     RECT frame{0, 0, TwipsToPixels(kWindowClientWidth, dpi.x),
                TwipsToPixels(kWindowClientHeight, dpi.y)};
     AdjustWindowRectEx(&frame, style, TRUE, 0);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int width = std::min<int>(frame.right - frame.left, work.right - work.left);
+    const int height = std::min<int>(frame.bottom - frame.top, work.bottom - work.top);
     const int left = work.left + (work.right - work.left - width) / 2;
     const int top = work.top + (work.bottom - work.top - height) / 2;
     // WM_CREATE builds the report, so the window opens with it.
     if (CreateWindowExW(0, kMainWindowClass, Widen(kMainCaption).c_str(), style, left, top, width,
                         height, nullptr, MakeMenuBar(), instance_, this) == nullptr)
       return 1;
+    shortcuts_ = MakeShortcuts();
     ShowWindow(window_, show);
     UpdateWindow(window_);
     SetFocus(reportText_);  // keys go to the report at once
+    if (!openFile.empty()) shell_.ReadReport(openFile);
     MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) Dispatch(message);
     return static_cast<int>(message.wParam);
   }
 
@@ -136,7 +202,47 @@ public:
   }
 
   void SetText(const std::string& text) override {
+    settingText_ = true;
     SetWindowTextW(reportText_, Widen(text).c_str());
+    SendMessageW(reportText_, EM_SETMODIFY, FALSE, 0);
+    settingText_ = false;
+  }
+
+  // The file is read and checked on a thread of its own while the window
+  // handles its messages; the loading signs come if it takes a while.
+  void RunAside(const std::function<void()>& work) override {
+    AsideWork aside{&work, nullptr};
+    HANDLE thread = CreateThread(nullptr, 0, RunAsideWork, &aside, 0, nullptr);
+    if (thread == nullptr) {
+      work();  // no thread to spare: here, as before
+      return;
+    }
+    std::unique_ptr<LoadingSigns> signs;
+    const DWORD started = GetTickCount();
+    for (;;) {
+      const DWORD woke = MsgWaitForMultipleObjects(1, &thread, FALSE, 100, QS_ALLINPUT);
+      if (woke == WAIT_OBJECT_0) break;
+      if (woke == WAIT_OBJECT_0 + 1) HandleWaitingMessages();
+      if (signs == nullptr && GetTickCount() - started >= 200)
+        signs = std::make_unique<LoadingSigns>(*this);
+    }
+    CloseHandle(thread);
+    signs.reset();
+    if (aside.failure) std::rethrow_exception(aside.failure);
+  }
+
+  void SetCaption(const std::string& caption) override {
+    if (!loading_) SetWindowTextW(window_, Widen(caption).c_str());
+  }
+
+  SaveChoice AskSaveChanges(const std::string& question) override {
+    gQuestionHook = SetWindowsHookExW(WH_CBT, RenameButtons, nullptr, GetCurrentThreadId());
+    const int answer = MessageBoxW(window_, Widen(question).c_str(), Widen(kMainCaption).c_str(),
+                                   MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON1);
+    if (gQuestionHook != nullptr) UnhookWindowsHookEx(std::exchange(gQuestionHook, nullptr));
+    if (answer == IDYES) return SaveChoice::Save;
+    if (answer == IDNO) return SaveChoice::DontSave;
+    return SaveChoice::Cancel;
   }
 
   // Wine's text box takes long over every line it is given, and takes a
@@ -241,12 +347,21 @@ private:
           if (self->reportText_ != nullptr) SetFocus(self->reportText_);
           return 0;
         case WM_COMMAND:
-          self->OnCommand(LOWORD(wParam));
+          self->OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
           return 0;
         case WM_CLOSE:
-          // While a file goes in, the window closes once the load has stopped.
+          // After the edit question; while a file goes in, the window
+          // closes once the load has stopped.
           if (!self->shell_.MayClose()) return 0;
           break;
+        case WM_QUERYENDSESSION:
+          return self->shell_.MayEndSession() ? TRUE : FALSE;
+        case WM_DROPFILES:
+          self->OnDropFiles(reinterpret_cast<HDROP>(wParam));
+          return 0;
+        case kDpiChanged:
+          self->OnDpiChanged(*reinterpret_cast<const RECT*>(lParam));
+          return 0;
         case WM_SETCURSOR:
           if (self->OnSetCursor()) return TRUE;
           break;
@@ -263,13 +378,49 @@ private:
   bool OnCreate() {
     reportText_ = MakeReportText(VEYRANT_IDC_REPORT_TEXT, true);
     if (reportText_ == nullptr) return false;
+    DragAcceptFiles(window_, TRUE);
     shell_.BuildReport();
     return true;
   }
 
+  // The first file dropped, once the drop is over.
+  void OnDropFiles(HDROP drop) {
+    std::wstring path(static_cast<std::size_t>(DragQueryFileW(drop, 0, nullptr, 0)) + 1, L'\0');
+    path.resize(DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())));
+    DragFinish(drop);
+    if (!path.empty()) shell_.OpenFile(Narrow(path));
+  }
+
+  // Moved to a monitor of another DPI: the size Windows proposes, and the
+  // text box's margin and font for the new DPI.
+  void OnDpiChanged(const RECT& proposed) {
+    SetWindowPos(window_, nullptr, proposed.left, proposed.top, proposed.right - proposed.left,
+                 proposed.bottom - proposed.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    HFONT scaled = nullptr;
+    const Dpi system = ScreenDpi();
+    const Dpi own = WindowDpi(window_);
+    if (own.y != system.y) {
+      LOGFONTW face{};
+      GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face);
+      face.lfHeight = MulDiv(face.lfHeight, static_cast<int>(own.y), static_cast<int>(system.y));
+      scaled = CreateFontIndirectW(&face);
+    }
+    HFONT old = std::exchange(ownFont_, scaled);
+    SendMessageW(reportText_, WM_SETFONT, reinterpret_cast<WPARAM>(ReportFont()), TRUE);
+    if (old != nullptr) DeleteObject(old);
+    RECT inner{};
+    GetClientRect(window_, &inner);
+    OnSize(SIZE_RESTORED, inner.right, inner.bottom);
+  }
+
+  // The system's GUI font, made anew for a monitor of another DPI.
+  HFONT ReportFont() const {
+    return ownFont_ != nullptr ? ownFont_ : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  }
+
   // The report's text box, at its design place until the next Resize.
   HWND MakeReportText(int id, bool visible) {
-    const Dpi dpi = ScreenDpi();
+    const Dpi dpi = WindowDpi(window_);
     const PixelRect place = ToPixels(kReportTextDesign, dpi.x, dpi.y);
     HWND box =
         CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
@@ -278,8 +429,9 @@ private:
                         place.left, place.top, place.width, place.height, window_,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
     if (box == nullptr) return nullptr;
-    SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+    SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(ReportFont()), 0);
     SendMessageW(box, EM_SETLIMITTEXT, 0, 0);  // 0: as much as the system allows
+    NameForReaders(box, &reportTextName_);
     return box;
   }
 
@@ -301,7 +453,7 @@ private:
       window_.loading_ = false;
       SendMessageW(window_.reportText_, EM_SETREADONLY, FALSE, 0);
       Grey(false);
-      SetWindowTextW(window_.window_, Widen(kMainCaption).c_str());
+      SetWindowTextW(window_.window_, Widen(window_.shell_.Caption()).c_str());
     }
     void Show(int percent) {
       if (percent == shown_) return;
@@ -321,20 +473,6 @@ private:
     int shown_ = -1;
   };
 
-  // Where a piece of about `piece` bytes of UTF-8 from `at` ends: after a
-  // line end, so no CR LF and no character is cut in two.
-  static std::size_t PieceEnd(std::string_view text, std::size_t at, std::size_t piece) {
-    if (text.size() - at <= piece) return text.size();
-    const std::size_t lineEnd = text.rfind('\n', at + piece);
-    if (lineEnd != std::string_view::npos && lineEnd > at) return lineEnd + 1;
-    std::size_t end = at + piece;  // one long line: cut it, but between two characters
-    auto inside = [&](std::size_t i) {
-      return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80 || text[i] == '\n';
-    };
-    while (end > at + 1 && inside(end)) --end;
-    return end;
-  }
-
   // Wine's text box walks all it holds at each piece, the more slowly the
   // more it holds, so the pieces must be few: each as big as the box takes
   // in about a second, and never smaller than a 128th of the text.
@@ -345,16 +483,22 @@ private:
                     static_cast<std::size_t>(std::min(scaled, 2.0 * static_cast<double>(last))));
   }
 
+  // A message as the message loop handles it: the shortcuts first.
+  void Dispatch(MSG& message) {
+    if (shortcuts_ != nullptr && TranslateAcceleratorW(window_, shortcuts_, &message) != 0) return;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+
   // The messages that came in meanwhile, handled as the message loop would.
-  static void HandleWaitingMessages() {
+  void HandleWaitingMessages() {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
       if (message.message == WM_QUIT) {
         PostQuitMessage(static_cast<int>(message.wParam));  // for the message loop
         return;
       }
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
+      Dispatch(message);
     }
   }
 
@@ -367,12 +511,22 @@ private:
 
   void OnSize(WPARAM kind, int width, int height) {
     if (kind == SIZE_MINIMIZED) return;
-    const Dpi dpi = ScreenDpi();
+    const Dpi dpi = WindowDpi(window_);
     if (const auto place = TextBoxPixels(width, height, dpi.x, dpi.y))
       MoveWindow(reportText_, place->left, place->top, place->width, place->height, TRUE);
   }
 
-  void OnCommand(int id) { shell_.Run(CommandOfId(id)); }
+  // A menu item or a shortcut; from the text box, what the user typed.
+  void OnCommand(int id, int code, HWND from) {
+    if (from == nullptr) {
+      shell_.Run(CommandOfId(id));
+      return;
+    }
+    // The modified flag tells the user's edits from the window's own text.
+    if (from == reportText_ && code == EN_CHANGE && !settingText_ &&
+        SendMessageW(reportText_, EM_GETMODIFY, 0, 0) != 0)
+      shell_.TextEdited();
+  }
 
   // The hourglass stays while a command works, wherever the pointer goes.
   bool OnSetCursor() {
@@ -384,8 +538,9 @@ private:
   // The wide dialogs: a name outside the code page is the name chosen, never
   // its nearest ANSI cousin or "?".
   std::optional<std::string> AskPath(bool save, const std::string& defaultName) {
-    const std::wstring filter =
-        Widen(kFileFilterName) + L'\0' + Widen(kFileFilterPattern) + L'\0' + L'\0';
+    std::wstring filter = Widen(kFileFilterName) + L'\0' + Widen(kFileFilterPattern) + L'\0';
+    if (!save) filter += Widen(kAllFilesFilterName) + L'\0' + Widen(kAllFilesFilterPattern) + L'\0';
+    filter += L'\0';
     std::vector<wchar_t> file(kPathBuffer, L'\0');
     const std::wstring name = Widen(defaultName).substr(0, kPathBuffer - 1);
     std::copy(name.begin(), name.end(), file.begin());
@@ -412,8 +567,12 @@ private:
   HWND window_ = nullptr;
   HWND reportText_ = nullptr;
   HICON icon_ = nullptr;
+  HACCEL shortcuts_ = nullptr;
+  HFONT ownFont_ = nullptr;  // the text box's font at a DPI of its own monitor
+  const AccessibleText reportTextName_{Widen(kReportTextName), 0, {}};
   bool busy_ = false;
   bool loading_ = false;
+  bool settingText_ = false;  // the window's own text going in: no edit
 };
 
 }  // namespace
@@ -426,11 +585,29 @@ Dpi ScreenDpi() {
   return dpi;
 }
 
-int RunMainWindow(HINSTANCE instance, Platform& os, int show) {
+Dpi WindowDpi(HWND window) {
+  // Windows 10 1607 and later; found at run time, as Windows XP lacks it.
+  using GetDpiForWindowCall = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowCall>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (window != nullptr && getDpiForWindow != nullptr)
+    if (const UINT dpi = getDpiForWindow(window); dpi != 0)
+      return {static_cast<double>(dpi), static_cast<double>(dpi)};
+  return ScreenDpi();
+}
+
+int RunMainWindow(HINSTANCE instance, Platform& os, int show, const std::string& openFile) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
-  MainWindow window(instance, os);
-  return window.Run(show);
+  // The names for screen readers cross to them as COM objects.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  int code = 0;
+  {
+    MainWindow window(instance, os);
+    code = window.Run(show, openFile);
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+  return code;
 }
 
 }  // namespace veyrant::win32ui

@@ -5,8 +5,10 @@
 EXPECTED is "report" (the report arrives, on time) or KIND:WORDS (the host
 is named as unreachable or failed, with one of the |-separated WORDS in the
 reason). Then the
-summary over the reports must name exactly the lines whose values differ,
-which this script works out on its own from the JSON.
+summary over the reports with --all must name exactly the lines whose values
+differ, which this script works out on its own from the JSON; without --all
+it leaves out some of those lines that have a label (an environment string's
+label is its name), the ones that change by themselves, and names the rest.
 """
 import json
 import os
@@ -85,12 +87,6 @@ for result in task_results("Write the report"):
 
 
 # The lines that differ, worked out from the JSON as --compare matches them.
-def self_changing(label):
-    return label in ("Date", "Time", "Time since reboot") or bool(
-        {"Available", "Free", "Used"} & set(label.split())
-    )
-
-
 def keyed(document):
     seen = defaultdict(int)
     ordinal = defaultdict(int)
@@ -99,17 +95,19 @@ def keyed(document):
         yield f"[{s}]", "", False
         for e in section["entries"]:
             group = e["group"] + " " if "group" in e else ""
-            changing = False
+            labelled = False
             if "label" in e:
                 key, value = group + e["label"], e.get("value", "Error " + e.get("error", ""))
-                changing = self_changing(e["label"])
+                labelled = "value" in e
             elif "error" in e:
                 key, value = group + "Error " + e["error"], ""
             elif "header" in e:
-                sub = e["header"] in ("Months", "Days", "Hard Disk")
-                key, value = f"[{e['header']}]" if sub else e["header"], ""
+                h = e["header"]
+                block = s == "Drives" and h.startswith("Drive ") and h.endswith(":")
+                key, value = h if block else f"[{h}]", ""
             elif s == "Environment":
                 key, _, value = e["line"].partition("=")
+                labelled = True  # the variable's name is its label
             elif s == "Ports":
                 key, _, value = e["line"].partition("\t")
             elif e.get("group") in ("Months", "Days"):
@@ -119,43 +117,63 @@ def keyed(document):
                 key, value = group + e["line"], ""
             key = f"[{s}] {key}"
             seen[key] += 1
-            yield key + (f" #{seen[key]}" if seen[key] > 1 else ""), value, changing
+            yield key + (f" #{seen[key]}" if seen[key] > 1 else ""), value, labelled
 
 
 values = defaultdict(dict)
-changing = set()
+labelled = set()
 for host, document in documents.items():
-    for key, value, by_itself in keyed(document):
+    for key, value, has_label in keyed(document):
         values[key][host] = value
-        if by_itself:
-            changing.add(key)
+        if has_label:
+            labelled.add(key)
 differing = {
     key
     for key, by_host in values.items()
-    if key not in changing and (len(by_host) < len(documents) or len(set(by_host.values())) > 1)
+    if len(by_host) < len(documents) or len(set(by_host.values())) > 1
 }
 
-summary = subprocess.run(
-    [exe, "--summary", "--format", "json"]
-    + [os.path.join(reports, h + ".json") for h in sorted(documents)],
-    capture_output=True,
-)
-if summary.returncode != 1:
-    problems.append(f"--summary exit {summary.returncode}: {summary.stderr.decode()}")
-else:
-    named = json.loads(summary.stdout)
+
+def summary(*options):
+    run = subprocess.run(
+        [exe, "--summary", "--format", "json", *options]
+        + [os.path.join(reports, h + ".json") for h in sorted(documents)],
+        capture_output=True,
+    )
+    if run.returncode != 1:
+        problems.append(f"--summary {' '.join(options)} exit {run.returncode}: {run.stderr.decode()}")
+        return None
+    return json.loads(run.stdout)
+
+
+everything, named = summary("--all"), summary()
+if everything is not None and named is not None:
+    listed_all = {d["key"] for d in everything["differences"]}
+    for key in sorted(differing - listed_all):
+        problems.append(f"--summary --all leaves out {key}")
+    for key in sorted(listed_all - differing):
+        problems.append(f"--summary --all names {key}, the same on all")
     listed = {d["key"] for d in named["differences"]}
-    for key in sorted(differing - listed):
-        problems.append(f"--summary leaves out {key}")
-    for key in sorted(listed - differing):
-        problems.append(f"--summary names {key}, the same on all")
+    for key in sorted(listed - listed_all):
+        problems.append(f"--summary names {key}, which --all does not")
+    # What changes by itself is the program's to say; it can only be a line with a label.
+    left_out = listed_all - listed
+    for key in sorted(left_out - labelled):
+        problems.append(f"--summary leaves out {key}, which has no label")
+    # Each session's shell sets these anew: they are no difference between the hosts.
+    for key in sorted(listed & {f"[Environment] {v}" for v in ("_", "PWD", "OLDPWD", "SHLVL")}):
+        problems.append(f"--summary names {key}, which a shell sets for each process")
     for d in named["differences"]:
         if d["key"] == "[General] Computer Name":
             machines = {m for v in d["values"] for m in v.get("machines", [])}
             if machines != set(documents):
                 problems.append(f"--summary names the machines {sorted(machines)}")
+    if "[General] Computer Name" not in listed:
+        problems.append("--summary leaves out the computer names")
     print(f"fleet: --summary over {len(documents)} reports names {len(listed)} lines:",
           ", ".join(sorted(listed)))
+    print(f"fleet: and leaves out {len(left_out)} that change by themselves:",
+          ", ".join(sorted(left_out)))
 
 for p in problems:
     print("fleet:", p, file=sys.stderr)

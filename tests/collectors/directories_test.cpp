@@ -32,8 +32,8 @@ TEST(GetSysDirectory, PathsByTheirByteLengthAndTempWithoutItsLastBackslash) {
   };
   for (const auto& test : cases) {
     FakePlatform os;
-    os.windowsDirectory = test.windows;
-    os.tempPath = test.temp;
+    os.answer.GetWindowsDirectoryA = test.windows;
+    os.answer.GetTempPathA = test.temp;
     ReportState state;
     EXPECT_EQ(testing::RunCollector(os, state, Get_SysDirectory),
               "WINDOWS Directory = " + test.expectedWindows +
@@ -56,8 +56,8 @@ TEST(GetSysDirectory, TempLosesTheSeparatorOfItsPlatform) {
   };
   for (const auto& test : cases) {
     FakePlatform os;
-    os.separator = test.separator;
-    os.tempPath = WritesLength(test.temp);
+    os.answer.PathSeparator = [&] { return test.separator; };
+    os.answer.GetTempPathA = WritesLength(test.temp);
     ReportState state;
     const std::string text = testing::RunCollector(os, state, Get_SysDirectory);
     EXPECT_NE(text.find("\r\nTEMP Directory = " + test.expected + "\r\n"), std::string::npos)
@@ -67,9 +67,9 @@ TEST(GetSysDirectory, TempLosesTheSeparatorOfItsPlatform) {
 
 TEST(GetSysDirectory, LengthCountsBytesOfTheCodePage) {
   FakePlatform os;
-  os.fromAnsi = testing::FromDoubleByteAnsi;
+  os.answer.FromAnsi = testing::FromDoubleByteAnsi;
   // "C:\Äあ" is 7 bytes in the code page, 5 characters, 8 bytes of UTF-8.
-  os.windowsDirectory = WritesLength("C:\\\x81\x41\x82\xA0");
+  os.answer.GetWindowsDirectoryA = WritesLength("C:\\\x81\x41\x82\xA0");
   ReportState state;
   const std::string text = testing::RunCollector(os, state, Get_SysDirectory);
   EXPECT_TRUE(text.starts_with("WINDOWS Directory = C:\\\xC3\x84\xE3\x81\x82\r\n")) << text;
@@ -77,7 +77,7 @@ TEST(GetSysDirectory, LengthCountsBytesOfTheCodePage) {
 
 TEST(GetSysDirectory, ErrorKeepsTheLinesBefore) {
   FakePlatform os;
-  os.systemDirectory = testing::RaisesOnBuffer();
+  os.answer.GetSystemDirectoryA = testing::Raises();
   ReportState state;
   EXPECT_EQ(testing::RunCollector(os, state, Get_SysDirectory),
             "WINDOWS Directory = C:\\WINDOWS\r\nError Get_SysDirectory\r\n");
@@ -129,7 +129,7 @@ TEST(GetSpecialFolder, MissingFoldersGiveEmptyPaths) {
 TEST(GetSpecialFolder, BufferWithoutNulEndsTheList) {
   FakePlatform os;
   int32_t asked = 0;
-  os.pathFromIdList = [&](std::span<char> b) {
+  os.answer.SHGetPathFromIDListA = [&](const ItemIdList&, std::span<char> b) {
     EXPECT_EQ(b.size(), 260u);
     // The third folder fills all 260 bytes and leaves no NUL.
     if (++asked == 3) return testing::Writes(std::string(260, 'x'), 1, false)(b);

@@ -123,6 +123,10 @@ TEST(GetDriveInfo, TotalsRoundTheRunningSumAtEveryDrive) {
       {{Drive("C", 2, true, 10 * kMb, 4 * kMb), Drive("D", 2, true, 10 * kMb, 4 * kMb)},
        Totals("  20", "  12", "  8"),
        "drives without a volume name are volumes of their own"},
+      {{Drive("C", 2, true, 2147483648.0 * kMb, 1024 * kMb),
+        Drive("D", 2, true, 1073741824.0 * kMb, 1073741824.0 * kMb)},
+       Totals("3 221 225 472", "2 147 482 624", "1 073 742 848"),
+       "3 PiB of disks: sums past 2,147,483,647 Mb"},
   };
   for (const auto& test : cases) {
     FakePlatform os;
@@ -136,22 +140,19 @@ TEST(GetDriveInfo, TotalsRoundTheRunningSumAtEveryDrive) {
 TEST(GetDriveInfo, FailuresDropEveryBlock) {
   struct Case {
     std::vector<FakeDriveData> drives;
-    std::function<void()> drivesRaise;
+    std::function<std::vector<std::unique_ptr<veyrant::Drive>>()> list;  // set: replaces the list
     std::string why;
   };
   std::vector<FakeDriveData> five(5, FakeDriveData{});
   five[2].failingProperty = "SerialNumber";
   const Case cases[] = {
       {five, nullptr, "a property of the third of five drives fails"},
-      {{FakeDriveData{}}, [] { throw RuntimeError("no file system object"); }, "no drive list"},
-      {{Drive("C", 2, true, 2147483648.0 * kMb, 0)},
-       nullptr,
-       "a total past 2,147,483,647 Mb overflows"},
+      {{FakeDriveData{}}, testing::Raises("no file system object"), "no drive list"},
   };
   for (const auto& test : cases) {
     FakePlatform os;
     os.drives = test.drives;
-    os.drivesRaise = test.drivesRaise;
+    if (test.list) os.answer.Drives = test.list;
     ReportState state;
     EXPECT_EQ(testing::RunCollector(os, state, Get_DriveInfo), "Error Get_DriveInfo\r\n")
         << test.why;

@@ -83,7 +83,7 @@ TEST(GetEnvironment, LongListsAreWholeAndFailureDropsTheEmptyLine) {
   const std::string text = testing::RunCollector(os, state, Get_Environment);
   EXPECT_TRUE(text.ends_with("V39999=x\r\n\r\n")) << "past a 16-bit index, no error line";
 
-  os.environmentString = [](int32_t n) -> std::string {
+  os.answer.GetEnvironmentString = [](int32_t n) -> std::string {
     if (n == 3) throw RuntimeError("environment gone");
     return "S" + std::to_string(n) + "=1";
   };
@@ -147,7 +147,7 @@ TEST(GetRegionLocale, ItemsMonthsAndDaysInOrder) {
 
   // Abbreviated before full name; each buffer 256 NULs.
   std::vector<int32_t> asked;
-  os.localeInfo = [&](int32_t lctype, std::span<char> b) {
+  os.answer.GetLocaleInfoA = [&](uint32_t, int32_t lctype, std::span<char> b) {
     asked.push_back(lctype);
     EXPECT_EQ(std::string(b.begin(), b.end()), std::string(256, '\0'));
     return 0;
@@ -161,8 +161,8 @@ TEST(GetRegionLocale, ItemsMonthsAndDaysInOrder) {
 
 TEST(GetRegionLocale, EveryItemFailingStillWritesEveryLine) {
   FakePlatform os;
-  os.localeInfo = [](int32_t, std::span<char>) { return 0; };
-  os.langId = [] { return uint16_t{65535}; };
+  os.answer.GetLocaleInfoA = [](uint32_t, int32_t, std::span<char>) { return 0; };
+  os.answer.GetSystemDefaultLangID = [] { return uint16_t{65535}; };
   ReportState state;
   std::string expected =
       "Country Name =  \r\nCountry Native Name = \r\nLanguage ID = 65535\r\nLanguage Name = \r\n"
@@ -177,7 +177,7 @@ TEST(GetRegionLocale, EveryItemFailingStillWritesEveryLine) {
 
 TEST(GetRegionLocale, CountCutsCodePageBytes) {
   FakePlatform os;
-  os.fromAnsi = testing::FromDoubleByteAnsi;
+  os.answer.FromAnsi = testing::FromDoubleByteAnsi;
   // "Äあ" is 4 bytes in the code page, 2 characters, 5 bytes of UTF-8.
   os.localeItems = {{4098, "\x81\x41\x82\xA0"}, {14, "."}};
   ReportState state;
@@ -190,7 +190,7 @@ TEST(GetRegionLocale, CountCutsCodePageBytes) {
 TEST(GetRegionLocale, ErrorKeepsTheLinesBeforeIt) {
   FakePlatform os;
   os.localeItems = EnglishUs();
-  os.localeInfo = [&](int32_t lctype, std::span<char> b) -> int32_t {
+  os.answer.GetLocaleInfoA = [&](uint32_t, int32_t lctype, std::span<char> b) -> int32_t {
     if (lctype == 58) throw RuntimeError("locale gone");  // March, full name
     const auto it = os.localeItems.find(lctype);
     return testing::WritesCounted(it->second)(b);

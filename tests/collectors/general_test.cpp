@@ -20,11 +20,11 @@ TEST(GetDateTime, DateThenTimeFromTheUserFormats) {
             "Date = 05.03.2003\r\nTime = 14:07:09\r\n");
   EXPECT_EQ(os.calls, (std::vector<std::string>{"GetDateFormatA", "GetTimeFormatA"}));
 
-  os.timeFormat = testing::RaisesOnBuffer();
+  os.answer.GetTimeFormatA = testing::Raises();
   EXPECT_EQ(testing::RunCollector(os, state, Get_DateTime),
             "Date = 05.03.2003\r\nError Get_DateTime\r\n");
-  os.dateFormat = testing::FailsWithoutWriting();
-  os.timeFormat = testing::WritesCounted("9:05:00 PM");
+  os.answer.GetDateFormatA = testing::FailsWithoutWriting();
+  os.answer.GetTimeFormatA = testing::WritesCounted("9:05:00 PM");
   EXPECT_EQ(testing::RunCollector(os, state, Get_DateTime), "Date = \r\nTime = 9:05:00 PM\r\n");
 }
 
@@ -43,7 +43,7 @@ TEST(GetComputerName, NameAsTrimNullGivesIt) {
   };
   for (const auto& test : cases) {
     FakePlatform os;
-    os.computerName = test.answer;
+    os.answer.GetComputerNameA = test.answer;
     ReportState state;
     state.LastComputerName = "EARLIER";
     EXPECT_EQ(testing::RunCollector(os, state, Get_ComputerName),
@@ -58,7 +58,7 @@ TEST(GetComputerName, RaisingCallKeepsTheEarlierName) {
   ReportState state;
   testing::RunCollector(os, state, Get_ComputerName);
   ASSERT_EQ(state.LastComputerName, "WS01");
-  os.computerName = testing::RaisesOnBuffer();
+  os.answer.GetComputerNameA = testing::Raises();
   EXPECT_EQ(testing::RunCollector(os, state, Get_ComputerName), "Error Get_ComputerName\r\n");
   EXPECT_EQ(state.LastComputerName, "WS01");
 }
@@ -67,11 +67,11 @@ TEST(GetUserName, LongNamesWholeAndFailureEmpty) {
   FakePlatform os;
   ReportState state;
   const std::string longName(254, 'u');
-  os.userName = Writes(longName);
+  os.answer.GetUserNameA = Writes(longName);
   EXPECT_EQ(testing::RunCollector(os, state, Get_UserName), "User Name = " + longName + "\r\n");
-  os.userName = testing::FailsWithoutWriting();
+  os.answer.GetUserNameA = testing::FailsWithoutWriting();
   EXPECT_EQ(testing::RunCollector(os, state, Get_UserName), "User Name = \r\n");
-  os.userName = testing::RaisesOnBuffer();
+  os.answer.GetUserNameA = testing::Raises();
   EXPECT_EQ(testing::RunCollector(os, state, Get_UserName), "Error Get_UserName\r\n");
 }
 

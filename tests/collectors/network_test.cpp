@@ -61,30 +61,12 @@ TEST(GetIPAddress, AddressBytesAndHostName) {
   for (const auto& test : cases) {
     FakePlatform os;
     os.hostAddress = test.address;
-    os.hostName = test.hostName;
+    os.answer.gethostname = test.hostName;
     ReportState state;
     EXPECT_EQ(testing::RunCollector(os, state, Get_IPAddress), test.expected) << test.why;
     EXPECT_EQ(os.wsaCleanups, 2) << test.why;
   }
 }
-
-// A record whose h_length may claim more than the four bytes of its address.
-class ClaimedLengthHost : public FakePlatform {
-public:
-  int16_t claimed = 4;
-  const HostEnt* gethostbyname(const char* /*name*/) override {
-    host_ = HostEnt{};
-    host_.h_addrtype = 2;
-    host_.h_length = claimed;
-    host_.h_addr_list = list_.data();
-    return &host_;
-  }
-
-private:
-  HostEnt host_;
-  std::array<char, 4> address_{10, 0, 0, 1};
-  std::array<char*, 2> list_{address_.data(), nullptr};
-};
 
 TEST(GetIPAddress, AnAddressIsNeverReadPastItsFourBytes) {
   struct Case {
@@ -100,8 +82,16 @@ TEST(GetIPAddress, AnAddressIsNeverReadPastItsFourBytes) {
       {-1, "", "a negative claim is no bytes"},
   };
   for (const auto& test : cases) {
-    ClaimedLengthHost os;
-    os.claimed = test.claimed;
+    // A record whose h_length may claim more than the four bytes of its
+    // address.
+    std::array<char, 4> address{10, 0, 0, 1};
+    std::array<char*, 2> list{address.data(), nullptr};
+    HostEnt host;
+    host.h_addrtype = 2;
+    host.h_length = test.claimed;
+    host.h_addr_list = list.data();
+    FakePlatform os;
+    os.answer.gethostbyname = [&](const char*) { return &host; };
     ReportState state;
     EXPECT_EQ(testing::RunCollector(os, state, Get_IPAddress),
               "IP Addres = " + test.address + "\r\nIP Host Name = ws01\r\n")
@@ -110,42 +100,47 @@ TEST(GetIPAddress, AnAddressIsNeverReadPastItsFourBytes) {
 }
 
 TEST(GetIPAddress, WinsockIsCleanedUpOnEveryPathAfterAStart) {
-  FakePlatform os;
   ReportState state;
-  std::size_t bufferSize = 0;
-  os.hostName = [&](std::span<char> b) {
-    bufferSize = b.size();
-    return testing::Writes("ws01", -1)(b);
-  };
-  testing::RunCollector(os, state, Get_IPAddress);
-  EXPECT_EQ(bufferSize, 256u);
-  EXPECT_EQ(os.Count("gethostbyname"), 0) << "no lookup without a name";
-
-  os = FakePlatform{};
-  os.wsaStartup = [] { return 10091; };  // WSASYSNOTREADY
-  testing::RunCollector(os, state, Get_IPAddress);
-  EXPECT_EQ(os.wsaCleanups, 0) << "nothing to clean up after a failed start";
-
-  os = FakePlatform{};
-  os.hostByNameRaise = [] { throw RuntimeError("resolver gone"); };
-  EXPECT_EQ(testing::RunCollector(os, state, Get_IPAddress), "Error Get_IPAddress\r\n");
-  EXPECT_EQ(os.wsaCleanups, 1) << "cleaned up on the failing path";
-
-  os = FakePlatform{};
-  int32_t names = 0;
-  os.hostName = [&](std::span<char> b) -> int32_t {
-    if (++names == 2) throw RuntimeError("gone");
-    return testing::Writes("ws01", 0)(b);
-  };
-  EXPECT_EQ(testing::RunCollector(os, state, Get_IPAddress),
-            "IP Addres = 192.168.0.5\r\nError Get_IPAddress\r\n");
-  EXPECT_EQ(os.wsaCleanups, 2);
+  {
+    FakePlatform os;
+    std::size_t bufferSize = 0;
+    os.answer.gethostname = [&](std::span<char> b) {
+      bufferSize = b.size();
+      return testing::Writes("ws01", -1)(b);
+    };
+    testing::RunCollector(os, state, Get_IPAddress);
+    EXPECT_EQ(bufferSize, 256u);
+    EXPECT_EQ(os.Count("gethostbyname"), 0) << "no lookup without a name";
+  }
+  {
+    FakePlatform os;
+    os.answer.WSAStartup = [](uint16_t, WsaData&) { return 10091; };  // WSASYSNOTREADY
+    testing::RunCollector(os, state, Get_IPAddress);
+    EXPECT_EQ(os.wsaCleanups, 0) << "nothing to clean up after a failed start";
+  }
+  {
+    FakePlatform os;
+    os.answer.gethostbyname = testing::Raises("resolver gone");
+    EXPECT_EQ(testing::RunCollector(os, state, Get_IPAddress), "Error Get_IPAddress\r\n");
+    EXPECT_EQ(os.wsaCleanups, 1) << "cleaned up on the failing path";
+  }
+  {
+    FakePlatform os;
+    int32_t names = 0;
+    os.answer.gethostname = [&](std::span<char> b) -> int32_t {
+      if (++names == 2) throw RuntimeError("gone");
+      return testing::Writes("ws01", 0)(b);
+    };
+    EXPECT_EQ(testing::RunCollector(os, state, Get_IPAddress),
+              "IP Addres = 192.168.0.5\r\nError Get_IPAddress\r\n");
+    EXPECT_EQ(os.wsaCleanups, 2);
+  }
 }
 
 TEST(GetNetworked, EachInnerCollectorTrapsItsOwnError) {
   FakePlatform os;
-  os.hostByNameRaise = [] { throw RuntimeError("resolver gone"); };
-  os.netUser = testing::RaisesOnBuffer();
+  os.answer.gethostbyname = testing::Raises("resolver gone");
+  os.answer.WNetGetUserA = testing::Raises();
   os.environment = {"LOGONSERVER=\\\\DC1"};
   ReportState state;
   EXPECT_EQ(testing::RunCollector(os, state, Get_Networked),
@@ -169,7 +164,7 @@ TEST(GetNetUserName, TrimNullOfTheBuffer) {
   for (const auto& test : cases) {
     FakePlatform os;
     std::string seen;
-    os.netUser = [&](std::span<char> b) {
+    os.answer.WNetGetUserA = [&](const char*, std::span<char> b, uint32_t&) {
       seen.assign(b.begin(), b.end());
       return test.answer(b);
     };

@@ -89,7 +89,7 @@ TEST(GetPorts, FailuresReleaseTheBlock) {
   EXPECT_EQ(os.heapBlocksLive, 0);
 
   os.portsSecondCallFails = false;
-  os.fromAnsi = [](std::string_view bytes) -> std::string {
+  os.answer.FromAnsi = [](std::string_view bytes) -> std::string {
     if (bytes.starts_with("COM1:")) throw RuntimeError("cannot convert");
     return std::string(bytes);
   };
@@ -106,7 +106,7 @@ TEST(PtrToString, NullEmptyAndLong) {
   EXPECT_EQ(PtrToString(c, ""), "");
   const std::string longText(300, 'p');
   EXPECT_EQ(PtrToString(c, longText.c_str()), longText);
-  os.fromAnsi = testing::FromDoubleByteAnsi;
+  os.answer.FromAnsi = testing::FromDoubleByteAnsi;
   EXPECT_EQ(PtrToString(c, "\x81\x41"), "\xC3\x84") << "converted from the code page";
 }
 

@@ -23,7 +23,7 @@ std::vector<FakePrinterData> Numbered(int count) {
 TEST(GetPrinters, NumberedLinesOrNotFound) {
   struct Case {
     std::vector<FakePrinterData> printers;
-    std::function<void()> raise;
+    std::function<std::vector<std::unique_ptr<Printer>>()> collection;  // set: replaces the list
     std::string expected;
     std::string why;
   };
@@ -45,14 +45,14 @@ TEST(GetPrinters, NumberedLinesOrNotFound) {
        "Printer(1) = P1  (D1)\r\nPrinter(2) = P2  (D2)\r\nError Get_Printers\r\n",
        "a property fails: earlier lines stay, no later printer"},
       {{},
-       [] { throw RuntimeError("no printers collection"); },
+       testing::Raises("no printers collection"),
        "Error Get_Printers\r\n",
        "a collection that cannot be walked: no \"not found\" line"},
   };
   for (const auto& test : cases) {
     FakePlatform os;
     os.printers = test.printers;
-    os.printersRaise = test.raise;
+    if (test.collection) os.answer.Printers = test.collection;
     ReportState state;
     EXPECT_EQ(testing::RunCollector(os, state, Get_Printers), test.expected) << test.why;
   }

@@ -18,7 +18,7 @@ TEST(GetFreeResources, PercentagesAsTheyComeAndTheMissingLibrary) {
       << "no resource-meter library: the error line alone";
 
   std::vector<int32_t> selectors;
-  os.freeResources = [&](int32_t selector) {
+  os.answer.MyGetFreeSystemResources32 = [&](int32_t selector) {
     selectors.push_back(selector);
     const int32_t answers[] = {0, 100, -5};
     return answers[selector];
@@ -28,7 +28,7 @@ TEST(GetFreeResources, PercentagesAsTheyComeAndTheMissingLibrary) {
             "Free User Resources = -5%\r\n");
   EXPECT_EQ(selectors, (std::vector<int32_t>{0, 1, 2}));
 
-  os.freeResources = [](int32_t selector) -> int32_t {
+  os.answer.MyGetFreeSystemResources32 = [](int32_t selector) -> int32_t {
     if (selector == 1) throw RuntimeError("entry point gone");
     return 87;
   };
@@ -48,7 +48,7 @@ TEST(GetSystemInfo, TypeAndCountInPlainDigits) {
   };
   for (const auto& test : cases) {
     FakePlatform os;
-    os.systemInfo = [&](SystemInfo& s) {
+    os.answer.GetSystemInfo = [&](SystemInfo& s) {
       s.dwProcessorType = test.type;
       s.dwNumberOfProcessors = test.processors;
     };
@@ -56,7 +56,7 @@ TEST(GetSystemInfo, TypeAndCountInPlainDigits) {
     EXPECT_EQ(testing::RunCollector(os, state, Get_SystemInfo), test.expected);
   }
   FakePlatform os;
-  os.systemInfo = [](SystemInfo&) { throw RuntimeError("not offered"); };
+  os.answer.GetSystemInfo = [](SystemInfo&) { throw RuntimeError("not offered"); };
   ReportState state;
   EXPECT_EQ(testing::RunCollector(os, state, Get_SystemInfo), "Error Get_SystemInfo\r\n");
 }
@@ -77,7 +77,7 @@ TEST(GetTotalMemory, BytesInWholeMegabytes) {
   };
   for (const auto& test : cases) {
     FakePlatform os;
-    os.memoryStatus = [&](MemoryStatus& m) { m.ullTotalPhys = test.bytes; };
+    os.answer.GlobalMemoryStatusEx = [&](MemoryStatus& m) { m.ullTotalPhys = test.bytes; };
     ReportState state;
     const std::string text = testing::RunCollector(os, state, Get_TotalMemory);
     EXPECT_EQ(text.substr(0, text.find('\n') + 1),
@@ -89,7 +89,7 @@ TEST(GetTotalMemory, BytesInWholeMegabytes) {
 TEST(GetTotalMemory, RowsComePhysicalVirtualPageFile) {
   FakePlatform os;
   constexpr uint64_t kMb = 1048576;
-  os.memoryStatus = [](MemoryStatus& m) {
+  os.answer.GlobalMemoryStatusEx = [](MemoryStatus& m) {
     m.ullTotalPhys = 1 * kMb;
     m.ullAvailPhys = 2 * kMb;
     m.ullTotalPageFile = 3 * kMb;
@@ -102,7 +102,7 @@ TEST(GetTotalMemory, RowsComePhysicalVirtualPageFile) {
             "Physical Memory Total = 1 Mb\r\nPhysical Memory Available = 2 Mb\r\n"
             "Virtual Memory Total = 5 Mb\r\nVirtual Memory Available = 6 Mb\r\n"
             "Page File Total = 3 Mb\r\nPage File Available = 4 Mb\r\n");
-  os.memoryStatus = [](MemoryStatus&) { throw RuntimeError("not offered"); };
+  os.answer.GlobalMemoryStatusEx = [](MemoryStatus&) { throw RuntimeError("not offered"); };
   EXPECT_EQ(testing::RunCollector(os, state, Get_TotalMemory), "Error Get_TotalMemory\r\n");
 }
 

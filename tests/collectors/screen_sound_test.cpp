@@ -37,7 +37,9 @@ TEST(GetScreen, AdapterNameThenModeOfTheDefaultDisplay) {
   };
   for (const auto& test : cases) {
     FakePlatform os;
-    os.displayDevice = test.device;
+    os.answer.EnumDisplayDevicesA = [&](const char*, uint32_t, DisplayDevice& d, uint32_t) {
+      return test.device(d);
+    };
     ReportState state;
     EXPECT_EQ(testing::RunCollector(os, state, Get_Screen), test.expected) << test.why;
   }
@@ -47,11 +49,11 @@ TEST(GetScreen, RecordsAreSizedAndAFailedModeShowsZeros) {
   FakePlatform os;
   uint32_t cb = 0;
   uint16_t dmSize = 0;
-  os.displayDevice = [&](DisplayDevice& d) {
+  os.answer.EnumDisplayDevicesA = [&](const char*, uint32_t, DisplayDevice& d, uint32_t) {
     cb = d.cb;
     return 0;
   };
-  os.displaySettings = [&](DevMode& m) {
+  os.answer.EnumDisplaySettingsA = [&](const char*, uint32_t, DevMode& m) {
     dmSize = m.dmSize;
     return 0;
   };
@@ -70,14 +72,13 @@ TEST(GetSoundDevice, PresenceOnlyAndFailures) {
   const Case cases[] = {
       {[] { return 3u; }, [] { return 0u; }, "Sound Out Device = Yes\r\nSound In Device = No\r\n"},
       {[] { return 0u; }, [] { return 1u; }, "Sound Out Device = No\r\nSound In Device = Yes\r\n"},
-      {testing::Raising<uint32_t>(), [] { return 1u; }, "Error Get_SoundDevice\r\n"},
-      {[] { return 1u; }, testing::Raising<uint32_t>(),
-       "Sound Out Device = Yes\r\nError Get_SoundDevice\r\n"},
+      {testing::Raises(), [] { return 1u; }, "Error Get_SoundDevice\r\n"},
+      {[] { return 1u; }, testing::Raises(), "Sound Out Device = Yes\r\nError Get_SoundDevice\r\n"},
   };
   for (const auto& test : cases) {
     FakePlatform os;
-    os.waveOutDevices = test.out;
-    os.waveInDevices = test.in;
+    os.answer.waveOutGetNumDevs = test.out;
+    os.answer.waveInGetNumDevs = test.in;
     ReportState state;
     EXPECT_EQ(testing::RunCollector(os, state, Get_SoundDevice), test.expected);
   }

@@ -57,7 +57,7 @@ TEST(GetOperatingSystem, NameFromTheVersionTableAndTheVersionLine) {
   for (const auto& test : cases) {
     FakePlatform os;
     uint32_t sizeSeen = 0;
-    os.versionEx = [&](OsVersionInfo& v) {
+    os.answer.GetVersionExA = [&](OsVersionInfo& v) {
       sizeSeen = v.dwOSVersionInfoSize;
       v.dwMajorVersion = test.major;
       v.dwMinorVersion = test.minor;
@@ -75,30 +75,43 @@ TEST(GetOperatingSystem, NameFromTheVersionTableAndTheVersionLine) {
   }
 }
 
-TEST(GetOperatingSystem, AnotherSystemNamesItselfInTheSameLayout) {
-  FakePlatform os;
-  os.versionEx = [](OsVersionInfo& v) {
-    v.dwMajorVersion = 6;  // a kernel's 6.1 is no Windows 7
-    v.dwMinorVersion = 1;
-    v.dwBuildNumber = 0;
-    v.dwPlatformId = kPlatformNotWindows;
-    v.systemName = "Debian GNU/Linux 12 (bookworm)";
-    std::strcpy(v.szCSDVersion.data(), "6.1.0-18-amd64");
-    return 1;
+TEST(GetOperatingSystem, AnotherSystemNamesItselfWithItsOwnNumbers) {
+  struct Case {
+    int32_t major, minor, patch;
+    const char* release;
+    const char* version;
+    const char* why;
+  } cases[] = {
+      {6, 1, 0, "6.1.0-18-amd64", "6.1.0", "Debian 12's kernel: its 6.1 is no Windows 7, nor 6.01"},
+      {7, 3, 0, "7.3.0", "7.3.0", "a one-digit minor stays one digit"},
+      {6, 18, 44, "6.18.44-fc-v5701", "6.18.44", "two digits"},
   };
-  ReportState state;
-  EXPECT_EQ(testing::RunCollector(os, state, Get_OperatingSystem),
-            "Operating System = Debian GNU/Linux 12 (bookworm) 6.1.0-18-amd64\r\n"
-            "Version = 6.01.0\r\n");
+  for (const Case& c : cases) {
+    FakePlatform os;
+    os.answer.GetVersionExA = [&](OsVersionInfo& v) {
+      v.dwMajorVersion = c.major;
+      v.dwMinorVersion = c.minor;
+      v.dwBuildNumber = c.patch;
+      v.dwPlatformId = kPlatformNotWindows;
+      v.systemName = "Debian GNU/Linux 12 (bookworm)";
+      std::strcpy(v.szCSDVersion.data(), c.release);
+      return 1;
+    };
+    ReportState state;
+    EXPECT_EQ(testing::RunCollector(os, state, Get_OperatingSystem),
+              std::string("Operating System = Debian GNU/Linux 12 (bookworm) ") + c.release +
+                  "\r\nVersion = " + c.version + "\r\n")
+        << c.why;
+  }
 }
 
 TEST(GetOperatingSystem, FailureLines) {
   FakePlatform os;
   ReportState state;
-  os.versionEx = [](OsVersionInfo&) { return 0; };
+  os.answer.GetVersionExA = [](OsVersionInfo&) { return 0; };
   EXPECT_EQ(testing::RunCollector(os, state, Get_OperatingSystem),
             "Operating System = Unable to get version information. GetVersionEx returned 0\r\n");
-  os.versionEx = [](OsVersionInfo&) -> int32_t { throw RuntimeError("not offered"); };
+  os.answer.GetVersionExA = [](OsVersionInfo&) -> int32_t { throw RuntimeError("not offered"); };
   EXPECT_EQ(testing::RunCollector(os, state, Get_OperatingSystem),
             "Operating System = Error Get_OperatingSystem\r\n")
       << "the label goes first, the error stands on its line";
@@ -132,7 +145,7 @@ TEST(GetLastBootState, BootModeAndUptime) {
   for (const auto& test : cases) {
     FakePlatform os;
     os.systemMetrics[67] = test.cleanBoot;
-    os.tickCount = [&] { return test.ticks; };
+    os.answer.GetTickCount64 = [&] { return test.ticks; };
     ReportState state;
     EXPECT_EQ(testing::RunCollector(os, state, Get_LastBootState),
               "Last boot state = " + test.expected)
@@ -143,7 +156,7 @@ TEST(GetLastBootState, BootModeAndUptime) {
 TEST(GetLastBootState, FailureLines) {
   FakePlatform os;
   ReportState state;
-  os.tickCount = testing::Raising<uint64_t>();
+  os.answer.GetTickCount64 = testing::Raises();
   EXPECT_EQ(testing::RunCollector(os, state, Get_LastBootState),
             "Last boot state = Started in normal mode\r\nError Get_LastBootState\r\n");
   os.systemMetrics.clear();

@@ -1,29 +1,57 @@
 // A scriptable backend for the cases a real machine cannot be made to show.
-// Every operation calls a std::function member that a test may replace; the
-// defaults describe one healthy Windows XP machine. Each call is logged by
+// Every operation answers through answer.<its name> (ScriptedPlatform), which
+// a test may replace; the defaults describe one healthy Windows XP machine,
+// several of them read from the data members below. Each call is logged by
 // name in `calls`.
 #pragma once
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/win32_values.h"
 #include "run/report.h"
-#include "run/sections.h"
+#include "scripted_platform.h"
 
 namespace veyrant::testing {
 
-// ---- answers for calls that fill a caller's buffer ----
+// ---- answers ----
 
-using BufferCall = std::function<int32_t(std::span<char>)>;
+// An answer for any call with a buffer: it writes into the buffer, whatever
+// the call's other parameters are.
+class BufferCall;
+template <typename Write>
+concept WritesBuffer = !std::is_same_v<std::remove_cvref_t<Write>, BufferCall> &&
+                       std::is_invocable_r_v<int32_t, Write, std::span<char>>;
+
+class BufferCall {
+public:
+  template <WritesBuffer Write>
+  BufferCall(Write write) : write_(std::move(write)) {}  // NOLINT(google-explicit-constructor)
+
+  template <typename... Arguments>
+  int32_t operator()(Arguments&&... arguments) const {
+    std::span<char> buffer;
+    (Take(buffer, arguments), ...);
+    return write_(buffer);
+  }
+
+private:
+  static void Take(std::span<char>& buffer, std::span<char> argument) { buffer = argument; }
+  template <typename Other>
+  static void Take(std::span<char>& /*buffer*/, const Other& /*argument*/) {}
+
+  std::function<int32_t(std::span<char>)> write_;
+};
 
 // Writes `text` at the start of the buffer, then a NUL unless told not to;
 // returns `result`. Bytes behind what it writes keep their fill.
@@ -50,14 +78,26 @@ inline BufferCall FailsWithoutWriting(int32_t result = 0) {
   return [=](std::span<char>) { return result; };
 }
 
-template <typename Result = int32_t>
-std::function<Result()> Raising(std::string what = "scripted failure") {
-  return [what = std::move(what)]() -> Result { throw RuntimeError(what); };
-}
+// An answer for any call: it raises RuntimeError(what).
+class Raises {
+public:
+  explicit Raises(std::string what = "scripted failure") : what_(std::move(what)) {}
 
-inline BufferCall RaisesOnBuffer(std::string what = "scripted failure") {
-  return [what = std::move(what)](std::span<char>) -> int32_t { throw RuntimeError(what); };
-}
+  // Stands for the result of any call, none of which ever returns.
+  struct NoResult {
+    template <typename Result>
+    operator Result() const {  // NOLINT(google-explicit-constructor)
+      std::abort();
+    }
+  };
+  template <typename... Arguments>
+  NoResult operator()(Arguments&&... /*arguments*/) const {
+    throw RuntimeError(what_);
+  }
+
+private:
+  std::string what_;
+};
 
 // ---- scripted objects ----
 
@@ -87,260 +127,64 @@ struct FakePort {
   bool nullName = false;  // a null pPortName
 };
 
-class FakePlatform : public Platform {
+class FakePlatform : public ScriptedPlatform {
 public:
+  FakePlatform();
+  // The answers hold on to the data below.
+  FakePlatform(const FakePlatform&) = delete;
+  FakePlatform& operator=(const FakePlatform&) = delete;
+
   std::vector<std::string> calls;
   int32_t Count(const std::string& name) const {
     return static_cast<int32_t>(std::count(calls.begin(), calls.end(), name));
   }
 
-  // Conversion: identity (UTF-8) unless a test scripts a code page.
-  bool savesUnicode = true;  // as Windows does
-  std::function<std::string(std::string_view)> fromAnsi = [](std::string_view b) {
-    return std::string(b);
-  };
-  std::function<std::string(std::string_view)> toAnsi = [](std::string_view t) {
-    return std::string(t);
-  };
-
-  BufferCall computerName = Writes("WS01");
-  BufferCall userName = Writes("Administrator");
-  BufferCall dateFormat = WritesCounted("05.03.2003");
-  BufferCall timeFormat = WritesCounted("14:07:09");
-
-  std::function<int32_t(OsVersionInfo&)> versionEx = [](OsVersionInfo& v) {
-    v.dwMajorVersion = 5;
-    v.dwMinorVersion = 1;
-    v.dwBuildNumber = 2600;
-    v.dwPlatformId = 2;
-    std::strcpy(v.szCSDVersion.data(), "Service Pack 2");
-    return 1;
-  };
+  // GetSystemMetrics: index to answer; a missing index raises.
   std::map<int32_t, int32_t> systemMetrics = {{kSmCleanBoot, 0}, {kSmNetwork, 1}};
-  std::function<uint64_t()> tickCount = [] { return uint64_t{3723000}; };  // 01:02:03
 
-  BufferCall windowsDirectory = WritesLength("C:\\WINDOWS");
-  BufferCall systemDirectory = WritesLength("C:\\WINDOWS\\system32");
-  BufferCall tempPath = WritesLength("C:\\DOCUME~1\\ADMINI~1\\LOCALS~1\\Temp\\");
-  char separator = '\\';
-  // Folder id to path; a missing id is a folder the shell cannot locate.
+  // SHGetSpecialFolderLocation and SHGetPathFromIDListA: folder id to path;
+  // a missing id is a folder the shell cannot locate.
   std::map<int32_t, std::string> specialFolders = {
       {38, "C:\\Program Files"},
       {43, "C:\\Program Files\\Common Files"},
       {20, "C:\\WINDOWS\\Fonts"},
       {40, "C:\\Documents and Settings\\Administrator"}};
-  // Replaces the answer of SHGetPathFromIDListA for every folder.
-  std::optional<BufferCall> pathFromIdList;
   int32_t itemListsReleased = 0;
 
+  // GetEnvironmentString and GetEnvironmentValue.
   std::vector<std::string> environment = {"PATH=C:\\WINDOWS", "TEMP=C:\\Temp",
                                           "USERDOMAIN=WORKGROUP", "LOGONSERVER=\\\\WS01"};
-  std::optional<std::function<std::string(int32_t)>> environmentString;  // replaces the list
-  std::function<uint16_t()> langId = [] { return uint16_t{0x0409}; };
-  // Item type to its text; a missing item gives 0 (no text).
+  // GetLocaleInfoA: item type to its text; a missing item gives 0 (no text).
   std::map<int32_t, std::string> localeItems = {
       {kLocaleSEngCountry, "United States"}, {kLocaleSDecimal, "."}, {kLocaleSThousand, ","}};
-  std::optional<std::function<int32_t(int32_t, std::span<char>)>> localeInfo;  // replaces the map
-
-  std::function<int32_t(int32_t)> freeResources = [](int32_t) -> int32_t {
-    throw RuntimeError("RSRC32 is not there");
-  };
-  std::function<void(SystemInfo&)> systemInfo = [](SystemInfo& s) {
-    s.dwProcessorType = 586;
-    s.dwNumberOfProcessors = 1;
-  };
-  std::function<void(MemoryStatus&)> memoryStatus = [](MemoryStatus& m) {
-    m.ullTotalPhys = 536330240;
-    m.ullAvailPhys = 268435456;
-    m.ullTotalPageFile = 1073741824;
-    m.ullAvailPageFile = 805306368;
-    m.ullTotalVirtual = 2147352576;
-    m.ullAvailVirtual = 2100000000;
-  };
 
   std::vector<FakeDriveData> drives = {FakeDriveData{}};
-  std::function<void()> drivesRaise;  // set: Drives() raises through it
 
-  std::function<int32_t(DisplayDevice&)> displayDevice = [](DisplayDevice& d) {
-    std::strcpy(d.DeviceString.data(), "NVIDIA GeForce2 MX");
-    return 1;
-  };
-  std::function<int32_t(DevMode&)> displaySettings = [](DevMode& m) {
-    m.dmPelsWidth = 1024;
-    m.dmPelsHeight = 768;
-    m.dmBitsPerPel = 32;
-    return 1;
-  };
-  std::function<uint32_t()> waveOutDevices = [] { return 1u; };
-  std::function<uint32_t()> waveInDevices = [] { return 1u; };
-
+  // EnumPortsA, over the blocks of HeapAlloc and HeapFree.
   std::vector<FakePort> ports = {{"LPT1:", "Local Port", "Local Port", 1},
                                  {"COM1:", "Local Port", "Local Port", 1}};
   bool portsSecondCallFails = false;
   std::vector<std::optional<std::string>> portServers;  // the name of each call, none if null
   int32_t heapBlocksLive = 0;
 
-  BufferCall netUser = Writes("Administrator");
-  std::function<int32_t()> wsaStartup = [] { return 0; };
   int32_t wsaCleanups = 0;
-  BufferCall hostName = Writes("ws01", 0);
-  // The first address of the host, or none when the lookup fails.
+  // gethostbyname: the first address of the host, or none when the lookup
+  // fails.
   std::optional<std::vector<uint8_t>> hostAddress = std::vector<uint8_t>{192, 168, 0, 5};
-  std::function<void()> hostByNameRaise;
 
   std::vector<FakePrinterData> printers = {{"HP LaserJet 4", "HP LaserJet 4"}};
-  std::function<void()> printersRaise;
 
-  // Files by path; a path in `failingFiles` raises with its reason.
+  // ReadWholeFile, WriteWholeFile and FileExists: files by path; a path in
+  // `failingFiles` raises with its reason.
   std::map<std::string, std::string> files;
   std::map<std::string, std::string> failingFiles;
+  // ReadStandardInput: what standard input holds; nothing: it is not open.
+  std::optional<std::string> standardInput;
 
-  // ---- the seam ----
-  std::string FromAnsi(std::string_view bytes) override { return fromAnsi(bytes); }
-  std::string ToAnsi(std::string_view text) override { return toAnsi(text); }
-  bool SavesUnicodeBeyondTheCodePage() override { return savesUnicode; }
-
-  int32_t GetComputerNameA(std::span<char> b, uint32_t&) override {
-    return Log("GetComputerNameA"), computerName(b);
-  }
-  int32_t GetUserNameA(std::span<char> b, uint32_t&) override {
-    return Log("GetUserNameA"), userName(b);
-  }
-  int32_t GetDateFormatA(std::span<char> b) override {
-    return Log("GetDateFormatA"), dateFormat(b);
-  }
-  int32_t GetTimeFormatA(std::span<char> b) override {
-    return Log("GetTimeFormatA"), timeFormat(b);
-  }
-
-  int32_t GetVersionExA(OsVersionInfo& v) override {
-    Log("GetVersionExA");
-    return versionEx(v);
-  }
-  int32_t GetSystemMetrics(int32_t index) override {
-    Log("GetSystemMetrics");
-    const auto it = systemMetrics.find(index);
-    if (it == systemMetrics.end()) throw RuntimeError("no such metric scripted");
-    return it->second;
-  }
-  uint64_t GetTickCount64() override { return Log("GetTickCount64"), tickCount(); }
-
-  uint32_t GetWindowsDirectoryA(std::span<char> b) override {
-    return Log("GetWindowsDirectoryA"), static_cast<uint32_t>(windowsDirectory(b));
-  }
-  uint32_t GetSystemDirectoryA(std::span<char> b) override {
-    return Log("GetSystemDirectoryA"), static_cast<uint32_t>(systemDirectory(b));
-  }
-  uint32_t GetTempPathA(std::span<char> b) override {
-    return Log("GetTempPathA"), static_cast<uint32_t>(tempPath(b));
-  }
-  int32_t SHGetSpecialFolderLocation(int32_t csidl, ItemIdList& list) override {
-    Log("SHGetSpecialFolderLocation");
-    const auto it = specialFolders.find(csidl);
-    if (it == specialFolders.end()) return 1;
-    list = ItemIdList(new std::string(it->second), [this](void* p) {
-      delete static_cast<std::string*>(p);
-      ++itemListsReleased;
-    });
-    return 0;
-  }
-  int32_t SHGetPathFromIDListA(const ItemIdList& list, std::span<char> b) override {
-    Log("SHGetPathFromIDListA");
-    if (pathFromIdList) return (*pathFromIdList)(b);
-    return Writes(*static_cast<const std::string*>(list.get()))(b);
-  }
-  char PathSeparator() override { return separator; }
-
-  std::string GetEnvironmentString(int32_t index) override {
-    Log("GetEnvironmentString");
-    if (environmentString) return (*environmentString)(index);
-    if (index < 1 || static_cast<std::size_t>(index) > environment.size()) return {};
-    return environment[static_cast<std::size_t>(index - 1)];
-  }
-  std::string GetEnvironmentValue(std::string_view name) override {
-    Log("GetEnvironmentValue");
-    const std::string prefix = std::string(name) + "=";
-    for (const auto& entry : environment)
-      if (entry.starts_with(prefix)) return entry.substr(prefix.size());
-    return {};
-  }
-  uint16_t GetSystemDefaultLangID() override { return Log("GetSystemDefaultLangID"), langId(); }
-  int32_t GetLocaleInfoA(uint32_t, int32_t lctype, std::span<char> b) override {
-    Log("GetLocaleInfoA");
-    if (localeInfo) return (*localeInfo)(lctype, b);
-    const auto it = localeItems.find(lctype);
-    if (it == localeItems.end()) return 0;
-    return WritesCounted(it->second)(b);
-  }
-
-  int32_t MyGetFreeSystemResources32(int32_t selector) override {
-    return Log("MyGetFreeSystemResources32"), freeResources(selector);
-  }
-  void GetSystemInfo(SystemInfo& s) override { Log("GetSystemInfo"), systemInfo(s); }
-  void GlobalMemoryStatusEx(MemoryStatus& m) override {
-    Log("GlobalMemoryStatusEx"), memoryStatus(m);
-  }
-
-  std::vector<std::unique_ptr<Drive>> Drives() override;
-
-  int32_t EnumDisplayDevicesA(const char*, uint32_t, DisplayDevice& d, uint32_t) override {
-    return Log("EnumDisplayDevicesA"), displayDevice(d);
-  }
-  int32_t EnumDisplaySettingsA(const char*, uint32_t, DevMode& m) override {
-    return Log("EnumDisplaySettingsA"), displaySettings(m);
-  }
-  uint32_t waveOutGetNumDevs() override { return Log("waveOutGetNumDevs"), waveOutDevices(); }
-  uint32_t waveInGetNumDevs() override { return Log("waveInGetNumDevs"), waveInDevices(); }
-
-  int32_t EnumPortsA(const char* name, uint32_t level, std::byte* buffer, uint32_t cbBuf,
-                     uint32_t& cbNeeded, uint32_t& cReturned) override;
-  std::byte* HeapAlloc(std::size_t bytes) override {
-    Log("HeapAlloc");
-    ++heapBlocksLive;
-    return new std::byte[bytes == 0 ? 1 : bytes];
-  }
-  void HeapFree(std::byte* block) override {
-    Log("HeapFree");
-    --heapBlocksLive;
-    delete[] block;
-  }
-
-  int32_t WNetGetUserA(const char*, std::span<char> b, uint32_t&) override {
-    return Log("WNetGetUserA"), netUser(b);
-  }
-  int32_t WSAStartup(uint16_t, WsaData&) override { return Log("WSAStartup"), wsaStartup(); }
-  int32_t WSACleanup() override {
-    Log("WSACleanup");
-    ++wsaCleanups;
-    return 0;
-  }
-  int32_t gethostname(std::span<char> b) override { return Log("gethostname"), hostName(b); }
-  const HostEnt* gethostbyname(const char* name) override;
-
-  std::vector<std::unique_ptr<Printer>> Printers() override;
-
-  std::string ReadWholeFile(const std::string& path) override {
-    Log("ReadWholeFile");
-    if (const auto f = failingFiles.find(path); f != failingFiles.end())
-      throw RuntimeError("Cannot open \"" + path + "\": " + f->second);
-    const auto it = files.find(path);
-    if (it == files.end()) throw RuntimeError("Cannot open \"" + path + "\": No such file");
-    return it->second;
-  }
-  void WriteWholeFile(const std::string& path, std::string_view bytes) override {
-    Log("WriteWholeFile");
-    if (const auto f = failingFiles.find(path); f != failingFiles.end())
-      throw RuntimeError("Cannot write \"" + path + "\": " + f->second);
-    files[path] = std::string(bytes);
-  }
-  bool FileExists(const std::string& path) override {
-    Log("FileExists");
-    return files.contains(path);
-  }
+protected:
+  void Called(const char* name) override { calls.emplace_back(name); }
 
 private:
-  void Log(const char* name) { calls.emplace_back(name); }
-
   // What gethostbyname hands out stays here until the next call.
   HostEnt hostEnt_;
   std::vector<char> hostAddressBytes_;
@@ -350,10 +194,10 @@ private:
 // Runs one collector as the report run does (behind its trap) on an emptied
 // ReportText and returns what it wrote.
 inline std::string RunCollector(FakePlatform& os, ReportState& state,
-                                void (*collector)(Collector&)) {
+                                const NamedCollector& collector) {
   state.ReportText.clear();
-  Collector c{os, state, RunTrapped};
-  RunTrapped(c, collector);
+  Collector c{os, state};
+  c.Run(collector);
   return state.ReportText;
 }
 

@@ -13,6 +13,9 @@ namespace veyrant::testing {
 inline constexpr const char* kWindowsReport = "windows_xp_french_domain_workstation.txt";
 // A German Debian laptop with two CUPS queues, saved in UTF-8.
 inline constexpr const char* kLinuxReport = "linux_german_laptop_with_cups_queues.txt";
+// The Windows report as the JSON of schema 1, which an earlier version wrote.
+inline constexpr const char* kWindowsReportSchema1 =
+    "windows_xp_french_domain_workstation_schema1.json";
 
 inline std::string Fixture(const std::string& name) {
   std::ifstream in(std::string(VEYRANT_REPORT_FIXTURES) + "/" + name, std::ios::binary);

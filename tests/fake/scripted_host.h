@@ -67,6 +67,18 @@ public:
     errors.push_back(message);
     busyDuringError = busyDuringError || busyDepth > 0;
   }
+  // Save / Don't Save / Cancel answers from a queue; nothing queued is Cancel.
+  std::deque<SaveChoice> saveChoices;
+  std::vector<std::string> saveQuestions;
+  SaveChoice AskSaveChanges(const std::string& question) override {
+    saveQuestions.push_back(question);
+    if (saveChoices.empty()) return SaveChoice::Cancel;
+    const SaveChoice choice = saveChoices.front();
+    saveChoices.pop_front();
+    return choice;
+  }
+  std::vector<std::string> captions;
+  void SetCaption(const std::string& caption) override { captions.push_back(caption); }
   void Close() override { ++closed; }
   void ShowAbout() override { ++aboutShown; }
 

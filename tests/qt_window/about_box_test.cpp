@@ -1,7 +1,9 @@
 // The About box as drawn: texts, layout, fonts, the mail link, and the keys
 // that close it.
+#include <QAccessible>
 #include <QApplication>
 #include <QBitmap>
+#include <QClipboard>
 #include <QColorSpace>
 #include <QCoreApplication>
 #include <QDialog>
@@ -71,7 +73,7 @@ TEST_F(AboutBoxTest, MemoryReadAtEveryOpeningAndTheKeysThatClose) {
   MainWindow form(os, dialogs, mail);
   form.ShowCentered();
   for (const auto& c : cases) {
-    os.memoryStatus = [&](MemoryStatus& m) { m.ullTotalPhys = c.bytes; };
+    os.answer.GlobalMemoryStatusEx = [&](MemoryStatus& m) { m.ullTotalPhys = c.bytes; };
     const bool closed = Open(
         form,
         [&](QDialog& box) {
@@ -93,7 +95,9 @@ TEST_F(AboutBoxTest, TextsLayoutAndLook) {
       [&](QDialog& box) {
         // 96 dots per inch offscreen: the twips of the layout divided by 15.
         EXPECT_EQ(box.windowTitle(), "About \"Veyrant\"");
-        EXPECT_EQ(box.size(), QSize(266, 203));
+        // As wide as the layout, or wider with a margin after the memory figure.
+        const int memoryEnd = Label(box, "memory").geometry().right() + 1;
+        EXPECT_EQ(box.size(), QSize(std::max(266, memoryEnd + 4), 203));
         EXPECT_EQ(box.minimumSize(), box.maximumSize()) << "fixed size";
         EXPECT_TRUE(box.isModal());
         EXPECT_FALSE(box.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint |
@@ -176,6 +180,75 @@ TEST_F(AboutBoxTest, OnlyTheLeftButtonHandsTheAddressOn) {
         EXPECT_EQ(mail.urls,
                   std::vector<std::string>{"mailto:" + std::string(kApplication.contactAddress)});
         EXPECT_TRUE(box.isVisible()) << "the box stays open";
+      },
+      Qt::Key_Escape);
+}
+
+// Without a mail program the click says so, and the address is on the
+// clipboard to paste into whatever the user mails with.
+TEST_F(AboutBoxTest, AFailedMailLinkSaysSoAndCopiesTheAddress) {
+  mail.taken = false;
+  QGuiApplication::clipboard()->clear();
+  MainWindow form(os, dialogs, mail);
+  form.ShowCentered();
+  Open(
+      form,
+      [&](QDialog& box) {
+        QTest::mouseClick(&Label(box, "mailLink"), Qt::LeftButton);
+        ASSERT_EQ(dialogs.warnings.size(), 1u);
+        EXPECT_NE(dialogs.warnings[0].find(kApplication.contactAddress), std::string::npos)
+            << dialogs.warnings[0];
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), Q(kApplication.contactAddress));
+      },
+      Qt::Key_Escape);
+}
+
+// Keyboard and screen-reader users reach everything: Tab goes from the
+// button to the link, which Enter presses; each control has a name and a
+// role a reader can say.
+TEST_F(AboutBoxTest, EveryControlIsReachableAndNamed) {
+  MainWindow form(os, dialogs, mail);
+  form.ShowCentered();
+  QAccessibleInterface* text = QAccessible::queryAccessibleInterface(&ReportText(form));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text(QAccessible::Name), "Report");
+  EXPECT_EQ(text->role(), QAccessible::EditableText);
+  Open(
+      form,
+      [&](QDialog& box) {
+        auto* ok = box.findChild<QPushButton*>(QStringLiteral("okButton"));
+        EXPECT_EQ(box.focusWidget(), ok) << "Enter closes the box, as before";
+        QTest::keyClick(ok, Qt::Key_Tab);
+        QLabel& link = Label(box, "mailLink");
+        EXPECT_EQ(box.focusWidget(), &link) << "Tab reaches the address";
+        QTest::keyClick(&link, Qt::Key_Return);
+        EXPECT_EQ(mail.urls.size(), 1u) << "Enter on it sends the message";
+        EXPECT_TRUE(box.isVisible());
+
+        struct Named {
+          QWidget* widget;
+          QAccessible::Role role;
+          QString name;
+        };
+        const Named named[] = {
+            {ok, QAccessible::Button, "OK"},
+            {&link, QAccessible::Link, Q(kApplication.contactAddress)},
+            {&Label(box, "icon"), QAccessible::Graphic, "Veyrant icon"},
+            {&Label(box, "memory"), QAccessible::StaticText, Label(box, "memory").text()},
+        };
+        for (const Named& n : named) {
+          QAccessibleInterface* face = QAccessible::queryAccessibleInterface(n.widget);
+          ASSERT_NE(face, nullptr) << n.name.toStdString();
+          EXPECT_EQ(face->role(), n.role) << n.name.toStdString();
+          EXPECT_EQ(face->text(QAccessible::Name), n.name);
+        }
+        QAccessibleActionInterface* press =
+            QAccessible::queryAccessibleInterface(&link)->actionInterface();
+        ASSERT_NE(press, nullptr);
+        EXPECT_TRUE(press->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        press->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return mail.urls.size() == 2; }))
+            << "pressed by a reader";
       },
       Qt::Key_Escape);
 }

@@ -17,16 +17,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "rules/application.h"
 #include "run/sections.h"
+#include "shell.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using veyrant::testing::WaitUntil;
 
 std::string Slurp(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -141,7 +144,8 @@ void RefuseForks() {
 }
 
 // The real program's window on `display`, started in a child of the test.
-pid_t StartWindow(const std::string& display, const fs::path& runtimeDir, bool refuseForks) {
+pid_t StartWindow(const std::string& display, const fs::path& runtimeDir, bool refuseForks,
+                  const char* file = nullptr) {
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
   ::unsetenv("QT_QPA_PLATFORM");
@@ -154,7 +158,7 @@ pid_t StartWindow(const std::string& display, const fs::path& runtimeDir, bool r
   if (const char* asan = std::getenv("ASAN_OPTIONS"))
     ::setenv("ASAN_OPTIONS", (std::string(asan) + ":strict_string_checks=0").c_str(), 1);
   if (refuseForks) RefuseForks();
-  ::execl(VEYRANT_EXE, VEYRANT_EXE, static_cast<char*>(nullptr));
+  ::execl(VEYRANT_EXE, VEYRANT_EXE, file, static_cast<char*>(nullptr));
   ::_exit(127);
 }
 
@@ -178,8 +182,10 @@ ShownWindow ShowWindow(const std::string& display, bool refuseForks) {
   if (!window.empty()) {
     Shell(x + "xdotool windowfocus --sync " + window + " key --clearmodifiers ctrl+a ctrl+c");
     // The copy lands when the window has taken the keys.
-    for (int tries = 0; tries < 100 && shown.text.empty(); ++tries)
-      shown.text = Shell(x + "xclip -o -selection clipboard 2>/dev/null || sleep 0.1");
+    WaitUntil([&] {
+      shown.text = Shell(x + "xclip -o -selection clipboard 2>/dev/null");
+      return !shown.text.empty();
+    });
     shown.mapped = Slurp("/proc/" + std::to_string(pid) + "/maps");
   }
   ::kill(pid, SIGTERM);
@@ -242,53 +248,111 @@ TEST(Launch, TheWindowShowsTheWholeReport) {
   }
 }
 
+// What an X server's audit says of its clients so far: each connection open
+// now and the process it came from, and whether a client's leaving ever
+// left the server with none.
+struct XClients {
+  std::map<std::string, std::string> open;  // client number: its "pid=N"
+  std::size_t came = 0;                     // connections, the window's too
+  bool windowCame = false;
+  bool everLeftWithNone = false;
+};
+
+XClients ReadAudit(const std::string& audit, const std::string& windowPid) {
+  XClients clients;
+  std::istringstream lines(audit);
+  for (std::string line; std::getline(lines, line);) {
+    const auto at = line.find(": client ");
+    if (at == std::string::npos) continue;
+    std::istringstream words(line.substr(at + 9));
+    std::string number, what;
+    words >> number >> what;
+    if (what == "connected") {
+      const auto pid = line.find("pid=");
+      const std::string from =
+          pid == std::string::npos ? "" : line.substr(pid, line.find(' ', pid) - pid);
+      clients.open[number] = from;
+      ++clients.came;
+      clients.windowCame = clients.windowCame || from == windowPid;
+    } else if (what == "disconnected" && clients.open.erase(number) == 1) {
+      clients.everLeftWithNone = clients.everLeftWithNone || clients.open.empty();
+    }
+  }
+  return clients;
+}
+
 // On an X server that starts over when its last client goes (a kiosk's),
 // the window's start never leaves it without a client: a reset would keep
-// the toolkit's connection waiting for it. The server's audit lines show
-// each connection and each disconnection, and the process each came from.
+// the toolkit's connection waiting for it. The report's child holds a
+// connection from before its display helper's until the window has taken
+// the report, while the window connects when the toolkit starts: which of
+// them the server sees first is the scheduler's choice, so every order is
+// taken as it comes. The server's audit lines show each connection and
+// each disconnection, and the process each came from.
 TEST(Launch, AKioskServerIsNeverLeftWithoutAClientWhileTheWindowStarts) {
   const fs::path dir = fs::temp_directory_path() / ("veyrant-kiosk-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   fs::permissions(dir, fs::perms::owner_all);
+  const std::string start =
+      "sh '" VEYRANT_XVFB_SCRIPT "' start '" + dir.string() + "' 800x600x24 -audit 4 -reset >&2";
+  ASSERT_EQ(std::system(start.c_str()), 0);
+  const std::string display = Slurp(dir / "display").substr(0, Slurp(dir / "display").find('\n'));
   const fs::path log = dir / "xvfb.log";
-  const std::string started = (dir / "display").string();
-  const pid_t server = ::fork();
-  if (server == 0) {
-    const std::string out =
-        "exec Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -audit 4 3>'" + started +
-        "' 2>'" + log.string() + "' </dev/null >/dev/null";
-    ::execl("/bin/sh", "sh", "-c", out.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  for (int tries = 0; tries < 200 && Slurp(started).empty(); ++tries) ::usleep(50000);
-  const std::string display = ":" + Slurp(started).substr(0, Slurp(started).find('\n'));
-  ASSERT_NE(display, ":");
 
+  // Until the window is connected and every other connection has closed:
+  // the report taken, its child gone.
   const pid_t window = StartWindow(display, dir, false);
-  const std::string windowConnects = "pid=" + std::to_string(window) + " )";
-  for (int tries = 0; tries < 400 && Slurp(log).find(windowConnects) == std::string::npos; ++tries)
-    ::usleep(50000);
+  const std::string windowPid = "pid=" + std::to_string(window);
+  std::string audit;
+  XClients clients;
+  WaitUntil([&] {
+    audit = Slurp(log);
+    clients = ReadAudit(audit, windowPid);
+    return clients.everLeftWithNone ||
+           (clients.windowCame && clients.came > 1 && clients.open.size() == 1 &&
+            clients.open.begin()->second == windowPid);
+  });
   ::kill(window, SIGTERM);
   ::waitpid(window, nullptr, 0);
-  ::kill(server, SIGTERM);
-  ::waitpid(server, nullptr, 0);
-  const std::string audit = Slurp(log);
+  std::system(("sh '" VEYRANT_XVFB_SCRIPT "' stop '" + dir.string() + "'").c_str());
   fs::remove_all(dir);
 
-  ASSERT_NE(audit.find(windowConnects), std::string::npos) << audit;
-  int clients = 0;
-  bool first = true;
-  std::istringstream lines(audit);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.find(windowConnects) != std::string::npos) break;
-    if (line.find(" connected from ") != std::string::npos) ++clients;
-    if (line.find(" disconnected") == std::string::npos) continue;
-    --clients;
-    EXPECT_GT(clients, 0) << "the server was left without a client before the window came: "
-                          << audit;
-    first = false;
+  ASSERT_TRUE(clients.windowCame) << "the window connected: " << audit;
+  EXPECT_GT(clients.came, 1u) << "the report's child connected too: " << audit;
+  EXPECT_FALSE(clients.everLeftWithNone)
+      << "the server was left without a client while the window started: " << audit;
+  EXPECT_TRUE(clients.open.size() == 1 && clients.open.begin()->second == windowPid)
+      << "the report's connections closed once the window took it: " << audit;
+}
+
+// veyrant FILE, as "Open with" and a drop on the program's icon start it:
+// the window opens with the file in it.
+TEST(Launch, AFileNamedOnTheCommandLineOpensInTheWindow) {
+  const OwnXServer x;
+  ASSERT_FALSE(x.Display().empty());
+  const fs::path dir = fs::temp_directory_path() / ("veyrant-named-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::permissions(dir, fs::perms::owner_all);
+  std::ofstream(dir / "notes.log", std::ios::binary) << "opened by name\r\nsecond line\r\n";
+  const std::string file = (dir / "notes.log").string();
+  const pid_t pid = StartWindow(x.Display(), dir, false, file.c_str());
+  const std::string xdo = "DISPLAY=" + x.Display() + " timeout 30 ";
+  std::string window = Shell(xdo + "xdotool search --sync --onlyvisible --name '^Veyrant$'");
+  window = window.substr(0, window.find('\n'));
+  std::string copied;
+  std::string copy = xdo;
+  copy.append("xdotool windowfocus --sync ")
+      .append(window)
+      .append(" key --clearmodifiers ctrl+a ctrl+c");
+  // Until the file is in: the report comes first.
+  for (int tries = 0; tries < 100 && !copied.starts_with("opened by name"); ++tries) {
+    Shell(copy);
+    copied = Shell(xdo + "xclip -o -selection clipboard 2>/dev/null || sleep 0.1");
   }
-  EXPECT_FALSE(first) << "the report's display helper connected and left: " << audit;
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, nullptr, 0);
+  fs::remove_all(dir);
+  EXPECT_EQ(copied, "opened by name\nsecond line\n");
 }
 
 }  // namespace

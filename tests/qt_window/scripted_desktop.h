@@ -35,6 +35,16 @@ public:
     yesNo.pop_front();
     return yes;
   }
+  // Save / Don't Save / Cancel from a queue; nothing queued is Cancel.
+  std::deque<SaveChoice> saveChoices;
+  std::vector<std::string> saveQuestions;
+  SaveChoice AskSaveChanges(QWidget*, const std::string& question) override {
+    saveQuestions.push_back(question);
+    if (saveChoices.empty()) return SaveChoice::Cancel;
+    const SaveChoice choice = saveChoices.front();
+    saveChoices.pop_front();
+    return choice;
+  }
   void ShowWarning(QWidget*, const std::string& message) override {
     warnings.push_back(message);
     busyDuringWarning = busyDuringWarning || QApplication::overrideCursor() != nullptr;
@@ -53,7 +63,11 @@ private:
 class ScriptedMail : public MailOpener {
 public:
   std::vector<std::string> urls;
-  void Open(const std::string& url) override { urls.push_back(url); }
+  bool taken = true;  // false: no mail program takes the link
+  bool Open(const std::string& url) override {
+    urls.push_back(url);
+    return taken;
+  }
 };
 
 }  // namespace veyrant::qt::testing

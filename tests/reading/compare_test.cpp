@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "fake_platform.h"
 #include "reading/json.h"
 #include "reading/saved_report.h"
 #include "report_fixtures.h"
+#include "run/report.h"
 
 namespace veyrant {
 namespace {
@@ -45,11 +47,18 @@ TEST(Compare, Differences) {
         {"HDD Free Space =  267 311 Mb", "HDD Free Space =  267 205 Mb"}},
        false,
        {}},
+      {"so do the variables a shell sets for each process, and only those",
+       {{"PWD=/home/dana/Projekte/", "PWD=/tmp/"},
+        {"LOGNAME=", "PWDS=a\r\nLOGNAME="},
+        {"OLDPWD=/home/dana", "OLDPWD=/"}},
+       false,
+       {"+ [Environment] PWDS=a"}},
       {"--all shows it",
        {{"Time = 11:08:36", "Time = 11:09:02"},
+        {"OLDPWD=/home/dana", "OLDPWD=/"},
         {"Free Space =  266 806 Mb", "Free Space =  266 700 Mb"}},
        true,
-       {"[General] Time: 11:08:36 -> 11:09:02",
+       {"[General] Time: 11:08:36 -> 11:09:02", "[Environment] OLDPWD: /home/dana -> /",
         "[Drives] Drive /: Free Space: 266 806 Mb -> 266 700 Mb"}},
       {"a printer added",
        {{"(Generic CUPS-PDF Printer)\r\n",
@@ -107,6 +116,59 @@ TEST(Compare, Differences) {
     const auto differences =
         CompareReports(ParseReport(before), ParseReport(Apply(before, c.edits)), c.all);
     EXPECT_EQ(differences, c.expected) << c.why;
+  }
+}
+
+// The lines that change by themselves, by the keys the comparison gives them:
+// on both fixtures, and on a report in which every collector wrote its lines.
+TEST(Compare, WhatChangesByItself) {
+  testing::FakePlatform os;
+  os.answer.MyGetFreeSystemResources32 = [](int32_t) { return 80; };  // Windows 98's
+  ReportState state;
+  const std::string everyLine = BuildReport(os, state);
+  const std::vector<std::string> clock = {"[General] Date", "[General] Time",
+                                          "[System] Time since reboot"};
+  const std::vector<std::string> memory = {"[Memory] Physical Memory Available",
+                                           "[Memory] Virtual Memory Available",
+                                           "[Memory] Page File Available"};
+  // The clock, then the shell's variables the report has, then memory and drives.
+  const auto with = [&](const std::vector<std::string>& environment,
+                        const std::vector<std::string>& drives) {
+    std::vector<std::string> keys = clock;
+    keys.insert(keys.end(), environment.begin(), environment.end());
+    keys.insert(keys.end(), memory.begin(), memory.end());
+    keys.insert(keys.end(), drives.begin(), drives.end());
+    return keys;
+  };
+  struct Case {
+    const char* why;
+    std::string text;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"Windows XP", Fixture(testing::kWindowsReport),
+       with({}, {"[Drives] Drive C: Used Space", "[Drives] Drive C: Free Space",
+                 "[Drives] Drive H: Used Space", "[Drives] Drive H: Free Space",
+                 "[Drives] Hard Disk HDD Used Space", "[Drives] Hard Disk HDD Free Space"})},
+      {"Linux", Fixture(testing::kLinuxReport),
+       with({"[Environment] PWD", "[Environment] OLDPWD"},
+            {"[Drives] Drive /: Used Space", "[Drives] Drive /: Free Space",
+             "[Drives] Drive /boot/efi: Used Space", "[Drives] Drive /boot/efi: Free Space",
+             "[Drives] Hard Disk HDD Used Space", "[Drives] Hard Disk HDD Free Space"})},
+      {"every collector's lines",
+       everyLine,
+       {"[General] Date", "[General] Time", "[System] Time since reboot",
+        "[Resources] Free System Resources", "[Resources] Free GDI Resources",
+        "[Resources] Free User Resources", "[Memory] Physical Memory Available",
+        "[Memory] Virtual Memory Available", "[Memory] Page File Available",
+        "[Drives] Drive C: Used Space", "[Drives] Drive C: Free Space",
+        "[Drives] Hard Disk HDD Used Space", "[Drives] Hard Disk HDD Free Space"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> keys;
+    for (const ComparedLine& line : ComparedLines(ParseReport(c.text)))
+      if (line.selfChanging) keys.push_back(line.key);
+    EXPECT_EQ(keys, c.keys) << c.why;
   }
 }
 
@@ -203,6 +265,42 @@ TEST(Compare, JsonReportsAsJson) {
   EXPECT_EQ(json->Text().find("PWD=/home/dana/Projekte/\xDC"
                               "bersicht\r\n") != std::string::npos,
             true);
+}
+
+// The same differences as one document: each change with its key and the
+// values as the reports hold them, additions and removals with their line.
+TEST(Compare, DifferencesAsJson) {
+  const std::string before = Fixture(testing::kLinuxReport);
+  const std::string after =
+      Apply(before, {{"User Name = dana", "User Name = \"d\\a\""}, {"Printer(2)", "Printer(3)"}});
+  const DecodedFile decoded[] = {{"new.txt", 1252, 1036}};
+  const DifferencesDocument document = DifferencesJson(ParseReport(before), ParseReport(after),
+                                                       false, "old.txt", "new.txt", decoded);
+  EXPECT_EQ(document.count, 3u);
+  const std::string removed =
+      CompareReports(ParseReport(before), ParseReport(after), false)[1].substr(2);
+  EXPECT_EQ(document.json,
+            "{\n"
+            "  \"old\": \"old.txt\",\n"
+            "  \"new\": \"new.txt\",\n"
+            "  \"decoded\": [{\"file\": \"new.txt\", \"codePage\": 1252, \"languageId\": 1036}],\n"
+            "  \"differences\": [\n"
+            "    {\"change\": \"changed\", \"section\": \"General\", \"key\": \"[General] User "
+            "Name\", \"old\": \"dana\", \"new\": \"\\\"d\\\\a\\\"\"},\n"
+            "    {\"change\": \"removed\", \"section\": \"Printers\", \"key\": \"[Printers] "
+            "Printer(2)\", \"line\": \"" +
+                removed +
+                "\"},\n"
+                "    {\"change\": \"added\", \"section\": \"Printers\", \"key\": \"[Printers] "
+                "Printer(3)\", \"line\": \"" +
+                Edited(removed, "Printer(2)", "Printer(3)") +
+                "\"}\n"
+                "  ]\n"
+                "}\n");
+  const DifferencesDocument none =
+      DifferencesJson(ParseReport(before), ParseReport(before), false, "a", "b");
+  EXPECT_EQ(none.count, 0u);
+  EXPECT_EQ(none.json, "{\n  \"old\": \"a\",\n  \"new\": \"b\",\n  \"differences\": []\n}\n");
 }
 
 // Whatever a file holds, the differences print no control character.

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "report_fixtures.h"
+#include "run/sections.h"
 
 namespace veyrant {
 namespace {
@@ -113,15 +116,29 @@ TEST(ReportDocument, DataIsWhatTheMachineReturned) {
   for (const Case& c : cases) EXPECT_EQ(ParseReport(c.text).lines.back().Data(), c.data) << c.why;
 }
 
-TEST(ReportDocument, BothFixturesHaveTheFourteenSectionsInOrder) {
-  const std::vector<std::string> headers = {
-      "General", "System", "Directories", "Environment", "Region Locale", "Resources", "CPU",
-      "Memory",  "Drives", "Screen",      "Sound",       "Ports",         "Network",   "Printers"};
+// Saved reports keep the sections of their day: each header of the fixtures
+// is read as a section of the table, in its order, or as a header the table
+// has inside the section it stands in.
+TEST(ReportDocument, FixturesHeadersAreReadAsTheSectionTableHasThem) {
+  const std::vector<Section>& table = ReportSections();
   for (const char* name : {testing::kWindowsReport, testing::kLinuxReport}) {
-    std::vector<std::string> sections;
-    for (const ReportLine& line : ParseReport(Fixture(name)).lines)
-      if (line.kind == LineKind::Section) sections.emplace_back(line.section);
-    EXPECT_EQ(sections, headers) << name;
+    auto section = table.begin();
+    int headers = 0;
+    for (const ReportLine& line : ParseReport(Fixture(name)).lines) {
+      if (!line.text.starts_with('[')) continue;
+      ++headers;
+      if (line.kind == LineKind::Section) {
+        section = std::find_if(section, table.end(),
+                               [&](const Section& s) { return s.name == line.section; });
+        ASSERT_NE(section, table.end()) << name << ": " << line.text << " out of the table's order";
+        continue;
+      }
+      ASSERT_EQ(line.kind, LineKind::SubHeader) << name << ": " << line.text;
+      const std::string_view inner = line.text.substr(1, line.text.size() - 2);
+      EXPECT_NE(std::ranges::find(section->innerHeaders, inner), section->innerHeaders.end())
+          << name << ": " << line.text << " in [" << section->name << "]";
+    }
+    EXPECT_EQ(headers, 17) << name << ": fourteen sections and three headers inside them";
   }
 }
 

@@ -67,6 +67,12 @@ TEST(Summary, NamesWhatDiffersAndTheMachinesOfTheRarerValues) {
        {Machine("a"), Machine("b", time, "Time = 14:00:00")},
        false,
        {"[General] Computer Name: a x1 [a] b x1 [b]"}},
+      {"the variables a shell sets for each process change by themselves too",
+       {Machine("a", "LOGNAME=", "_=/usr/bin/a\r\nSHLVL=1\r\nLOGNAME="),
+        Machine("b", "LOGNAME=", "_=/usr/bin/b\r\nSHLVL=2\r\nLOGNAME="),
+        Machine("c", "PWD=/home/dana/", "PWD=/srv/")},
+       false,
+       {"[General] Computer Name: a x1 [a] b x1 [b] c x1 [c]"}},
       {"unless all is asked for",
        {Machine("a"), Machine("b", time, "Time = 14:00:00")},
        true,
@@ -87,6 +93,32 @@ TEST(Summary, NamesWhatDiffersAndTheMachinesOfTheRarerValues) {
        {"[Memory] Physical Memory Total: 15 890 Mb x2 1 Mb x1 [r3.txt]"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Lines(c.reports, c.all), c.expected) << c.why;
+}
+
+// Past a handful of values a key's values are found by hash, and a value's
+// machines stop being one run once another value stands between them.
+TEST(Summary, ManyValuesAndInterleavedMachines) {
+  std::vector<std::string> reports;
+  for (int i = 0; i < 12; ++i) {
+    const std::string user = i % 4 == 0 ? "dana" : "u" + std::to_string(i);
+    reports.push_back(Machine("m" + std::to_string(i), "User Name = dana", "User Name = " + user));
+  }
+  // A line twice in one report is a second key, as --compare names it.
+  reports[5] = Edited(reports[5], "Printer(1)", "Printer(2) = Extra  (HP)\r\nPrinter(1)");
+  const auto lines = Lines(reports);
+  ASSERT_EQ(lines.size(), 4U);
+  EXPECT_EQ(lines[1],
+            "[General] User Name: dana x3 u1 x1 [m1] u2 x1 [m2] u3 x1 [m3] u5 x1 [m5] u6 x1 [m6] "
+            "u7 x1 [m7] u9 x1 [m9] u10 x1 [m10] u11 x1 [m11]");
+  // The second goes after the line before it in the report that has it.
+  EXPECT_EQ(lines[2],
+            "[Printers] Printer(2) #2: (no line) x11 Etage2_Farbe  (Generic CUPS-PDF Printer) x1 "
+            "[m5]");
+  EXPECT_EQ(lines[3],
+            "[Printers] Printer(2): Etage2_Farbe  (Generic CUPS-PDF Printer) x11 Extra  (HP) x1 "
+            "[m5]");
+  EXPECT_EQ(Lines({reports[0], reports[4], reports[8], reports[1]}).back(),
+            "[General] User Name: dana x3 u1 x1 [m1]");
 }
 
 TEST(Summary, MixedPlatformsKeepTheReportOrder) {
@@ -150,6 +182,20 @@ TEST(Summary, TextAndJson) {
   EXPECT_EQ(SummaryText(same.Finish(false)), "1 reports, all agree\n");
   EXPECT_EQ(SummaryJson(same.Finish(false)),
             "{\n  \"reports\": 1,\n  \"machines\": [\"a\"],\n  \"differences\": []\n}\n");
+}
+
+// A report read in its own code page says so after the count line.
+TEST(Summary, NamesTheFilesReadInAnotherCodePage) {
+  SummaryBuilder one;
+  one.Add(ParseReport(Machine("a")), "a.txt");
+  const DecodedFile decoded[] = {{"a\x1B.txt", 1252, 1036}};
+  EXPECT_EQ(SummaryText(one.Finish(false), decoded),
+            "1 reports, all agree\n"
+            "# \"a\\x1B.txt\": a Windows report, read in code page 1252 (its Language ID 1036)\n");
+  EXPECT_EQ(
+      SummaryJson(one.Finish(false), decoded),
+      "{\n  \"reports\": 1,\n  \"decoded\": [{\"file\": \"a\\u001b.txt\", \"codePage\": 1252, "
+      "\"languageId\": 1036}],\n  \"machines\": [\"a\"],\n  \"differences\": []\n}\n");
 }
 
 TEST(Headless, SummaryExitsWithWhetherTheReportsAgree) {

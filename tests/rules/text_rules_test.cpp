@@ -125,7 +125,7 @@ TEST(RoundToInt32, HalvesGoToEvenAndOverflowRaises) {
 
 TEST(AnsiBuffer, CutsByByteCountBeforeConverting) {
   testing::FakePlatform os;
-  os.fromAnsi = testing::FromDoubleByteAnsi;
+  os.answer.FromAnsi = testing::FromDoubleByteAnsi;
   AnsiBuffer buffer(8);
   // "Ä" is two bytes; a length of 3 takes "Ä" and "b", not three characters.
   testing::Writes(

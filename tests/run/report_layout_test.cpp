@@ -1,23 +1,34 @@
 // The report's shape: headers, order, empty lines, line ends, the trap.
 #include <gtest/gtest.h>
 
-#include <array>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "collectors/collectors.h"
 #include "fake_platform.h"
-#include "report_headers.h"
+#include "reading/report_document.h"
 #include "rules/text_rules.h"
 #include "run/report.h"
+#include "run/sections.h"
 
 namespace veyrant {
 namespace {
 
 using testing::FakePlatform;
 
-using testing::kHeaders;
+// Every header of the report in its order, those inside a section too,
+// written out here once, apart from the section table: the one statement of
+// the layout the table is checked against.
+constexpr std::string_view kHeaders[] = {
+    "[General]", "[System]",    "[Directories]", "[Environment]", "[Region Locale]", "[Months]",
+    "[Days]",    "[Resources]", "[CPU]",         "[Memory]",      "[Drives]",        "[Hard Disk]",
+    "[Screen]",  "[Sound]",     "[Ports]",       "[Network]",     "[Printers]"};
+
+bool IsHeaderLine(const std::string& line) {
+  return line.size() > 2 && line.front() == '[' && line.back() == ']';
+}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -36,7 +47,7 @@ TEST(ReportLayout, EveryHeaderOnceInOrderWithOneEmptyLineBetweenSections) {
   const Case cases[] = {
       {[](FakePlatform&) {}, "a healthy machine"},
       {[](FakePlatform& os) {
-         os.computerName = testing::Writes("WS01\r\n\r\n[System]");
+         os.answer.GetComputerNameA = testing::Writes("WS01\r\n\r\n[System]");
          os.environment = {"PATH=/bin\n[Printers]", "BASH_FUNC_f%%=() {  echo\r\n}"};
          os.printers = {{"HP\rLaserJet", "drv\n"}};
        },
@@ -53,18 +64,16 @@ TEST(ReportLayout, EveryHeaderOnceInOrderWithOneEmptyLineBetweenSections) {
     // The one test that spells the version out: its form, from the project version.
     EXPECT_EQ(lines[1], "Application = Veyrant, Version 1.3.12");
 
-    std::size_t next = 0;
+    std::vector<std::string_view> headers;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (next < kHeaders.size() && lines[i] == kHeaders[next]) {
-        if (i > 0) {
-          EXPECT_EQ(lines[i - 1], "") << kHeaders[next] << " follows an empty line";
-        }
-        ++next;
+      if (!IsHeaderLine(lines[i])) continue;
+      headers.emplace_back(lines[i]);
+      if (i > 0) {
+        EXPECT_EQ(lines[i - 1], "") << lines[i] << " follows an empty line: " << test.why;
       }
     }
-    EXPECT_EQ(next, kHeaders.size()) << "every header, in order: " << test.why;
-    for (const auto& h : kHeaders)
-      EXPECT_EQ(std::count(lines.begin(), lines.end(), h), 1) << h << " once: " << test.why;
+    EXPECT_EQ(headers, std::vector<std::string_view>(std::begin(kHeaders), std::end(kHeaders)))
+        << "every header once, in order, and no other: " << test.why;
 
     // The text ends with one empty line after the last section's lines.
     EXPECT_EQ(lines.back(), "");
@@ -90,7 +99,7 @@ TEST(ReportLayout, EnvironmentListGivesTheEmptyLineAboveRegionLocale) {
 
 TEST(ReportLayout, FailingEnvironmentLeavesNoEmptyLineAboveRegionLocale) {
   FakePlatform os;
-  os.environmentString = [](int32_t n) -> std::string {
+  os.answer.GetEnvironmentString = [](int32_t n) -> std::string {
     if (n == 2) throw RuntimeError("environment gone");
     return "A=1";
   };
@@ -108,6 +117,43 @@ TEST(ReportLayout, SecondRunRepeatsTheLayoutWithoutTheFirst) {
   const std::string second = BuildReport(os, state);
   EXPECT_EQ(first, second);
   EXPECT_EQ(second.find("[General]", 1), std::string::npos);
+}
+
+// A report of chosen sections holds each as the whole report has it, with
+// one empty line before each header, and asks nothing for the others.
+TEST(ReportLayout, ChosenSectionsAsInTheWholeReportAndNoOtherCollector) {
+  FakePlatform whole;
+  ReportState state;
+  const ReportDocument all = ParseReport(BuildReport(whole, state));
+  using Names = std::vector<std::string_view>;
+  struct Case {
+    Names chosen;
+    Names notAsked;  // the fake's calls of the sections left out
+  };
+  const Case cases[] = {
+      {{"General", "CPU"}, {"Printers", "Drives", "GetEnvironmentString"}},
+      {{"General", "Region Locale"}, {"GetEnvironmentString", "GetSystemInfo"}},
+      {{"General", "Environment", "Region Locale"}, {"Printers"}},
+      {{"Directories", "Printers"}, {"GetComputerNameA", "Drives"}},
+  };
+  for (const Case& c : cases) {
+    const auto chosen = [&](std::string_view name) {
+      return std::ranges::find(c.chosen, name) != c.chosen.end();
+    };
+    FakePlatform os;
+    const std::string text =
+        BuildReport(os, state, [&](const Section& section) { return chosen(section.name); });
+    const std::string shown = ::testing::PrintToString(c.chosen);
+    EXPECT_EQ(text, SelectSections(all, chosen).Text()) << shown;
+    const auto lines = Lines(text);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      if (lines[i].starts_with('[')) {
+        EXPECT_EQ(lines[i - 1], "") << lines[i] << " in " << shown;
+      }
+    }
+    for (const std::string_view call : c.notAsked)
+      EXPECT_EQ(std::ranges::count(os.calls, call), 0) << call << " in " << shown;
+  }
 }
 
 // The trap, through a collector of our own.

@@ -5,8 +5,11 @@
 
 #include <initializer_list>
 #include <new>
+#include <set>
+#include <sstream>
 #include <tuple>
 
+#include "app/headless.h"
 #include "fake_platform.h"
 #include "rules/application.h"
 #include "scripted_host.h"
@@ -21,18 +24,50 @@ struct Shell : ::testing::Test {
   WindowShell window{os, host};
 };
 
-TEST(TxtRule, AppendsUnlessExactlyDotTxt) {
+TEST(TxtRule, AppendsUnlessTheNameEndsInTxtAsTheSystemReadsIt) {
   struct Case {
-    const char *chosen, *written, *why;
+    const char *chosen, *linux, *windows, *why;
   };
   const Case cases[] = {
-      {"/r/ws01", "/r/ws01.txt", "no extension"},
-      {"/r/ws01.txt", "/r/ws01.txt", "already .txt"},
-      {"/r/WS01.TXT", "/r/WS01.TXT.txt", "case-sensitive"},
-      {"/r/notes.text", "/r/notes.text.txt", "another extension"},
-      {"txt", "txt.txt", "shorter than four characters"},
+      {"/r/ws01", "/r/ws01.txt", "/r/ws01.txt", "no extension"},
+      {"/r/ws01.txt", "/r/ws01.txt", "/r/ws01.txt", "already .txt"},
+      {"C:\\sv\\OLD.TXT", "C:\\sv\\OLD.TXT.txt", "C:\\sv\\OLD.TXT",
+       "Windows names are one name in any case"},
+      {"/r/a.Txt", "/r/a.Txt.txt", "/r/a.Txt", "mixed case"},
+      {"C:\\sv\\rep.txt.", "C:\\sv\\rep.txt..txt", "C:\\sv\\rep.txt",
+       "Windows drops a name's trailing dots"},
+      {"C:\\sv\\rep2.txt ", "C:\\sv\\rep2.txt .txt", "C:\\sv\\rep2.txt", "and its trailing blanks"},
+      {"C:\\sv\\rep. ", "C:\\sv\\rep. .txt", "C:\\sv\\rep.txt",
+       "the dot Windows drops is not kept before .txt"},
+      {"/r/notes.text", "/r/notes.text.txt", "/r/notes.text.txt", "another extension"},
+      {"txt", "txt.txt", "txt.txt", "shorter than four characters"},
+      {"C:\\sv\\..", "C:\\sv\\...txt", "C:\\sv\\...txt", "a folder's dots stay"},
   };
-  for (const auto& c : cases) EXPECT_EQ(WithTxtExtension(c.chosen), c.written) << c.why;
+  for (const auto& c : cases) {
+    EXPECT_EQ(WithTxtExtension(c.chosen, FileNames::kExact), c.linux) << c.why;
+    EXPECT_EQ(WithTxtExtension(c.chosen, FileNames::kWindows), c.windows) << c.why;
+  }
+}
+
+// The Save dialog asked about the name chosen: a name Windows takes for
+// the same file is written, not another one beside it, and nothing more is
+// asked.
+TEST(TxtRule, SaveOnWindowsWritesTheFileTheDialogAskedAbout) {
+  for (const char* chosen : {"C:\\sv\\OLD.TXT", "C:\\sv\\OLD.TXT.", "C:\\sv\\OLD.TXT "}) {
+    testing::FakePlatform os;
+    os.answer.WindowsFileNames = [] { return true; };
+    testing::ScriptedHost host;
+    WindowShell window(os, host);
+    os.files["C:\\sv\\OLD.TXT"] = "old";
+    host.text = "new";
+    host.answers = {chosen};
+    window.SaveReportAs();
+    EXPECT_TRUE(host.questions.empty()) << chosen;
+    EXPECT_EQ(os.files["C:\\sv\\OLD.TXT"], "new\r\n") << chosen;
+    EXPECT_EQ(os.files.count("C:\\sv\\OLD.TXT.txt"), 0u) << chosen;
+    EXPECT_EQ(window.CurrentFile(), "C:\\sv\\OLD.TXT") << chosen;
+    EXPECT_EQ(window.SharedFileName(), "C:\\sv\\OLD-shared.txt") << chosen;
+  }
 }
 
 TEST_F(Shell, DefaultNameFollowsComputerNameCurrentFileAndReportRuns) {
@@ -60,7 +95,7 @@ TEST_F(Shell, DefaultNameFollowsComputerNameCurrentFileAndReportRuns) {
   window.SaveReportAs();
   EXPECT_EQ(host.offeredNames.back(), "WS01.txt");
 
-  os.computerName = testing::RaisesOnBuffer();
+  os.answer.GetComputerNameA = testing::Raises();
   window.BuildReport();
   window.SaveReportAs();
   EXPECT_EQ(host.offeredNames.back(), "WS01.txt") << "a failed lookup keeps the earlier name";
@@ -78,12 +113,108 @@ TEST_F(Shell, LongCurrentFileIsOfferedWhole) {
 TEST_F(Shell, SavedBytesAndOpenedText) {
   host.text = "abc";
   window.WriteReport("/r/a.txt");
-  EXPECT_EQ(os.files["/r/a.txt"], "abc\r\n");
+  EXPECT_EQ(os.files["/r/a.txt"], "abc\r\n") << "a report's text and CR LF";
   window.ReadReport("/r/a.txt");
   EXPECT_EQ(host.text, "abc\r\n") << "bytes as they are";
   window.WriteReport("/r/a.txt");
-  EXPECT_EQ(os.files["/r/a.txt"].size(), 7u);
+  EXPECT_EQ(os.files["/r/a.txt"], "abc\r\n") << "an opened file back as it was";
   EXPECT_EQ(host.busyDepth, 0);
+}
+
+// A front end whose text box turns every line end into CR LF, as Qt's does,
+// and also the characters Qt takes for line ends.
+struct BendingHost : testing::ScriptedHost {
+  std::string Text() override {
+    std::string bent = text;
+    for (const std::string_view separator : {"\xE2\x80\xA9", "\xEF\xB7\x90", "\xEF\xB7\x91"})
+      for (auto at = bent.find(separator); at != std::string::npos; at = bent.find(separator))
+        bent.replace(at, separator.size(), "\n");
+    return WithCrLf(bent);
+  }
+};
+
+// Open then Save gives the file back byte for byte, whatever its line ends
+// and its encoding: the text box shows CR LF, Save puts the file's own back.
+TEST(ShellRoundTrip, AFileOpenedAndSavedIsTheSameFile) {
+  struct Case {
+    std::string bytes;
+    std::string shown;  // what the text box is given
+    LineEnds ends;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"abc\r\ndef\r\n", "abc\r\ndef\r\n", LineEnds::kCrLf, "CR LF, closing CR LF: none added"},
+      {"abc\r\ndef", "abc\r\ndef", LineEnds::kCrLf, "no closing line end: none added"},
+      {"abc\ndef\n", "abc\r\ndef\r\n", LineEnds::kLf, "LF stays LF"},
+      {"abc\rdef\r", "abc\r\ndef\r\n", LineEnds::kCr, "CR stays CR"},
+      {"a\r\nb\nc\rd\r\r\n", "a\r\nb\r\nc\r\nd\r\n\r\n", LineEnds::kMixed,
+       "each line end as it was"},
+      {"", "", LineEnds::kCrLf, "an empty file stays empty"},
+      {"\n\n", "\r\n\r\n", LineEnds::kLf, "empty lines"},
+      {std::string("\xFF\xFE"
+                   "a\0\n\0b\0\n\0",
+                   10),
+       "a\r\nb\r\n", LineEnds::kLf, "UTF-16 keeps its length"},
+      {std::string("\xFE\xFF\0a\0\r\0b", 8), "a\r\nb", LineEnds::kCr, "UTF-16 big-endian"},
+      {"\xEF\xBB\xBF"
+       "a\nb\r\n",
+       "a\r\nb\r\n", LineEnds::kMixed, "UTF-8 with its mark"},
+      {"para\xE2\x80\xA9graph\r\nframe\xEF\xB7\x90\xEF\xB7\x91\r\n",
+       "para\xE2\x80\xA9graph\r\nframe\xEF\xB7\x90\xEF\xB7\x91\r\n", LineEnds::kCrLf,
+       "characters a text box takes for line ends"},
+  };
+  for (const auto& c : cases) {
+    testing::FakePlatform os;
+    BendingHost host;
+    WindowShell window(os, host);
+    os.files["/r/f.txt"] = c.bytes;
+    window.ReadReport("/r/f.txt");
+    ASSERT_TRUE(host.errors.empty()) << c.why << ": " << host.errors[0];
+    EXPECT_EQ(host.text, c.shown) << c.why;
+    EXPECT_EQ(window.FileLineEnds(), c.ends) << c.why;
+    window.WriteReport("/r/f.txt");
+    EXPECT_EQ(os.files["/r/f.txt"], c.bytes) << c.why;
+    window.WriteReport("/r/f.txt");
+    EXPECT_EQ(os.files["/r/f.txt"], c.bytes) << "and again: " << c.why;
+  }
+}
+
+// Edits are saved with the file's own line ends, nothing added; a file that
+// mixed them, with the text box's CR LF. A report is saved as ever.
+TEST(ShellRoundTrip, EditsTakeTheFilesLineEnds) {
+  struct Case {
+    std::string bytes;
+    std::string saved;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"abc\ndef\n", "abc\ndef\nnew\n", "LF"},
+      {"abc\rdef", "abc\rdef\rnew\r", "CR"},
+      {"abc\r\ndef", "abc\r\ndef\r\nnew\r\n", "CR LF"},
+      {"a\nb\r\n", "a\r\nb\r\nnew\r\n", "mixed: CR LF"},
+      {"para\xE2\x80\xA9graph\n", "para\ngraph\nnew\n", "what the text box bent stays bent"},
+  };
+  for (const auto& c : cases) {
+    testing::FakePlatform os;
+    BendingHost host;
+    WindowShell window(os, host);
+    os.files["/r/f.txt"] = c.bytes;
+    window.ReadReport("/r/f.txt");
+    host.text = host.Text() + (host.Text().ends_with("\r\n") ? "" : "\r\n") + "new\r\n";
+    window.TextEdited();
+    window.WriteReport("/r/f.txt");
+    EXPECT_EQ(os.files["/r/f.txt"], c.saved) << c.why;
+  }
+
+  testing::FakePlatform os;
+  BendingHost host;
+  WindowShell window(os, host);
+  os.files["/r/f.txt"] = "abc\n";
+  window.ReadReport("/r/f.txt");
+  window.BuildReport();
+  window.WriteReport("/r/f.txt");
+  EXPECT_EQ(os.files["/r/f.txt"], window.State().ReportText + "\r\n")
+      << "a report after an opened file: its CR LF, and the closing one";
 }
 
 TEST_F(Shell, ReportReplacesAnOpenedFileAndIsBuiltBusy) {
@@ -178,8 +309,8 @@ TEST_F(Shell, WhileAFileGoesInOnlyExitIsTaken) {
 
 // What the next Save would write back must be the file's own bytes.
 TEST_F(Shell, OpenTakesOnlyBytesThatConvertBackToThemselves) {
-  os.fromAnsi = testing::FromDoubleByteAnsi;
-  os.toAnsi = testing::ToDoubleByteAnsi;
+  os.answer.FromAnsi = testing::FromDoubleByteAnsi;
+  os.answer.ToAnsi = testing::ToDoubleByteAnsi;
   os.files["/r/good.txt"] = "A\x81\x41\r\n";
   os.files["/r/bad.txt"] = "A\x83\x20\r\n";  // no such character: it would come back as U+FFFD
   window.ReadReport("/r/good.txt");
@@ -197,8 +328,8 @@ TEST_F(Shell, OpenTakesOnlyBytesThatConvertBackToThemselves) {
 // Nothing the code page lacks is lost: such a text goes as UTF-8 with a
 // byte order mark; one that fits stays the code page's bytes.
 TEST_F(Shell, SaveKeepsTextTheCodePageCannotHold) {
-  os.fromAnsi = testing::FromDoubleByteAnsi;
-  os.toAnsi = testing::ToDoubleByteAnsi;
+  os.answer.FromAnsi = testing::FromDoubleByteAnsi;
+  os.answer.ToAnsi = testing::ToDoubleByteAnsi;
   struct Case {
     std::string text;
     std::string bytes;
@@ -220,7 +351,7 @@ TEST_F(Shell, SaveKeepsTextTheCodePageCannotHold) {
   EXPECT_TRUE(host.errors.empty());
 
   // A POSIX locale's readers take no byte order mark: the code page's bytes.
-  os.savesUnicode = false;
+  os.answer.SavesUnicodeBeyondTheCodePage = [] { return false; };
   host.text = "A\xC3\x84 \xD0\x96";
   window.WriteReport("/r/a.txt");
   EXPECT_EQ(os.files["/r/a.txt"], "A\x81\x41 \xD0\x96\r\n") << "the code page's converter decides";
@@ -237,7 +368,7 @@ TEST_F(Shell, SaveAsksBeforeReplacingTheNameItMade) {
     const char* why;
   };
   const Case cases[] = {
-      {"/r/report", true, false, false, "No keeps report.txt"},
+      {"/r/report", true, false, false, "No keeps report.txt (the dialog again, cancelled)"},
       {"/r/report", true, true, true, "Yes replaces it"},
       {"/r/report", false, std::nullopt, true, "no report.txt yet: nothing to ask"},
       {"/r/report.txt", true, std::nullopt, true, "the dialog asked about the typed name"},
@@ -252,6 +383,10 @@ TEST_F(Shell, SaveAsksBeforeReplacingTheNameItMade) {
     if (test.yes) shell.yesNo = {*test.yes};
     win.SaveReportAs();
     EXPECT_EQ(shell.questions.size(), test.yes ? 1u : 0u) << test.why;
+    if (test.yes && !*test.yes) {
+      ASSERT_EQ(shell.offeredNames.size(), 2u) << "No goes back to the dialog";
+      EXPECT_EQ(shell.offeredNames[1], "/r/report.txt") << "with the name it asked about";
+    }
     if (test.yes) {
       EXPECT_EQ(shell.questions[0], "/r/report.txt already exists.\nDo you want to replace it?");
     }
@@ -293,10 +428,12 @@ TEST_F(Shell, SaveKeepsTheEncodingOfTheFileOpened) {
   window.ReadReport("/r/u16.txt");
   EXPECT_EQ(host.text, "ab");
   EXPECT_EQ(window.Encoding(), FileEncoding::kUtf16Le);
+  host.text = "abc";
+  window.TextEdited();
   window.WriteReport("/r/u16.txt");
   EXPECT_EQ(os.files["/r/u16.txt"], std::string("\xFF\xFE"
-                                                "a\0b\0\r\0\n\0",
-                                                10));
+                                                "a\0b\0c\0",
+                                                8));
   window.BuildReport();
   EXPECT_EQ(window.Encoding(), FileEncoding::kAnsi);
 }
@@ -311,6 +448,7 @@ TEST_F(Shell, EveryMenuCommandDoesItsOwnThingOnly) {
       {Command::Report, 2, 0, 0, 0, 0, "emptied, then the report in one piece"},
       {Command::Open, 0, 0, 1, 0, 0, "the Open dialog (cancelled here)"},
       {Command::Save, 0, 1, 0, 0, 0, "the Save dialog (cancelled here)"},
+      {Command::SaveShared, 0, 1, 0, 0, 0, "the Save dialog for the shared copy"},
       {Command::Exit, 0, 0, 0, 1, 0, "the window closes"},
       {Command::About, 0, 0, 0, 0, 1, "the About box"},
       {Command::None, 0, 0, 0, 0, 0, "a separator does nothing"},
@@ -326,6 +464,132 @@ TEST_F(Shell, EveryMenuCommandDoesItsOwnThingOnly) {
     EXPECT_EQ(fresh.aboutShown, c.aboutShown) << c.why;
     EXPECT_EQ(fresh.busyDepth, 0) << c.why;
   }
+}
+
+// Edits are never lost unasked: each command that would drop them asks
+// once, Save / Don't Save / Cancel, and does what the answer says.
+TEST(ShellEdits, CommandsThatWouldDropEditsAskFirst) {
+  struct Case {
+    Command command;
+    std::optional<SaveChoice> choice;  // none: the text box was not edited
+    std::optional<std::string> savedAs;
+    bool goesOn;
+    const char* why;
+  };
+  const Case cases[] = {
+      {Command::Report, std::nullopt, std::nullopt, true, "no edits: no question"},
+      {Command::Report, SaveChoice::DontSave, std::nullopt, true, "Don't Save: the report comes"},
+      {Command::Report, SaveChoice::Cancel, std::nullopt, false, "Cancel keeps the edits"},
+      {Command::Report, SaveChoice::Save, "/r/note", true, "Save, then the report"},
+      {Command::Report, SaveChoice::Save, std::nullopt, false, "a cancelled Save cancels it"},
+      {Command::Open, std::nullopt, std::nullopt, true, "no edits: the Open dialog at once"},
+      {Command::Open, SaveChoice::DontSave, std::nullopt, true, "Don't Save: the Open dialog"},
+      {Command::Open, SaveChoice::Cancel, std::nullopt, false, "Cancel: no Open dialog"},
+      {Command::Exit, std::nullopt, std::nullopt, true, "no edits: closed at once"},
+      {Command::Exit, SaveChoice::Save, "/r/note", true, "saved, then closed"},
+      {Command::Exit, SaveChoice::Cancel, std::nullopt, false, "Cancel: the window stays"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    testing::FakePlatform os;
+    testing::ScriptedHost host;
+    WindowShell window(os, host);
+    window.BuildReport();
+    if (c.choice) {
+      host.text = "a note";
+      window.TextEdited();
+      host.saveChoices = {*c.choice};
+    }
+    if (c.savedAs) host.answers = {*c.savedAs};
+    window.Run(c.command);
+    ASSERT_EQ(host.saveQuestions.size(), c.choice ? 1u : 0u);
+    if (c.choice) {
+      EXPECT_EQ(host.saveQuestions[0], "Do you want to save changes to the report?");
+    }
+    if (c.savedAs) {
+      EXPECT_EQ(os.files[*c.savedAs + ".txt"], "a note\r\n");
+    }
+    const bool wentOn = c.command == Command::Report ? host.text.starts_with("[General]")
+                        : c.command == Command::Open ? host.openAsked == 1
+                                                     : host.closed == 1;
+    EXPECT_EQ(wentOn, c.goesOn);
+    if (c.choice == SaveChoice::Cancel) {
+      EXPECT_TRUE(window.Edited()) << "the edits as they were";
+      EXPECT_EQ(host.text, "a note");
+    }
+  }
+}
+
+// The caption says whether the text box holds edits no Save wrote.
+TEST_F(Shell, CaptionMarksEditsUntilASaveOpenOrReportRun) {
+  window.BuildReport();
+  EXPECT_EQ(window.Caption(), "Veyrant");
+  window.TextEdited();
+  window.TextEdited();
+  EXPECT_EQ(host.captions, std::vector<std::string>{"*Veyrant"}) << "once, not at every key";
+  window.WriteReport("/r/a.txt");
+  EXPECT_EQ(host.captions.back(), "Veyrant") << "saved";
+  window.TextEdited();
+  window.ReadReport("/r/none.txt");
+  EXPECT_EQ(host.captions.back(), "*Veyrant") << "a failed Open keeps the edits";
+  window.ReadReport("/r/a.txt");
+  EXPECT_EQ(host.captions.back(), "Veyrant") << "opened";
+  window.TextEdited();
+  window.SaveForSharing();  // cancelled
+  EXPECT_EQ(host.saveQuestions.size(), 0u);
+  EXPECT_EQ(window.SharedFileName(), "/r/a-shared.txt");
+  host.saveChoices = {SaveChoice::DontSave};
+  window.Run(Command::Report);
+  EXPECT_EQ(host.captions.back(), "Veyrant") << "a report run";
+  EXPECT_EQ(host.saveQuestions,
+            std::vector<std::string>{"Do you want to save changes to /r/a.txt?"});
+}
+
+// A file dropped on the window, and the end of the desktop session: the
+// same question, and while a file goes in, no second load.
+TEST_F(Shell, DropsAndTheSessionsEndAskAsOpenAndExitDo) {
+  os.files["/r/dropped.log"] = "dropped";
+  window.BuildReport();
+  window.TextEdited();
+  window.OpenFile("/r/dropped.log");  // Cancel
+  EXPECT_TRUE(host.text.starts_with("[General]"));
+  EXPECT_FALSE(window.MayEndSession()) << "Cancel keeps the session from ending";
+  host.saveChoices = {SaveChoice::DontSave, SaveChoice::DontSave};
+  window.OpenFile("/r/dropped.log");
+  EXPECT_EQ(host.text, "dropped");
+  EXPECT_EQ(window.CurrentFile(), "/r/dropped.log");
+  EXPECT_TRUE(window.MayEndSession()) << "no edits: no question";
+  window.TextEdited();
+  EXPECT_TRUE(window.MayEndSession()) << "Don't Save";
+  EXPECT_EQ(host.saveQuestions.size(), 4u);
+  EXPECT_EQ(host.closed, 0) << "the session ends the program, not the shell";
+}
+
+// Save for Sharing writes what --report FILE --redact writes, from the same
+// mechanism; what the user typed is hidden by the last report's names too.
+TEST_F(Shell, SaveForSharingHidesAsTheCommandLineDoes) {
+  std::ostringstream out, err;
+  ASSERT_EQ(RunHeadless(ParseCommandLine({"--report", "/r/cli.txt", "--redact"}), os, out, err), 0);
+  window.BuildReport();
+  EXPECT_EQ(window.SharedFileName(), "WS01-shared.txt");
+  host.answers = {"/r/shared"};
+  window.SaveForSharing();
+  EXPECT_EQ(host.offeredNames.back(), "WS01-shared.txt");
+  EXPECT_EQ(os.files["/r/shared.txt"], os.files["/r/cli.txt"]) << "unedited: the same bytes";
+  EXPECT_EQ(window.CurrentFile(), "") << "the shared copy is not the current file";
+
+  // Edited: the computer's name line gone, the name in a note of the user's.
+  std::string edited = window.State().ReportText;
+  const std::size_t line = edited.find("Computer Name = ");
+  edited.erase(line, edited.find('\n', line) + 1 - line);
+  host.text = edited + "Note: WS01 crashes at 10.0.0.7\r\n";
+  window.TextEdited();
+  host.answers = {"/r/shared.txt"};
+  window.SaveForSharing();
+  const std::string& shared = os.files["/r/shared.txt"];
+  EXPECT_EQ(shared.find("WS01"), std::string::npos) << shared;
+  EXPECT_NE(shared.find("Note: <computer> crashes at <ip-"), std::string::npos) << shared;
+  EXPECT_TRUE(window.Edited()) << "the text box's edits are not saved by it";
 }
 
 TEST(Menus, EveryItemButTheSeparatorsHasACommand) {
@@ -424,8 +688,24 @@ TEST(Menus, CaptionsInOrder) {
     captions.emplace_back(menu.caption);
     for (const auto& item : menu.items) captions.push_back("  " + std::string(item.caption));
   }
-  EXPECT_EQ(captions, (std::vector<std::string>{"File", "  Veyrant", "  ", "  Open...", "  Save...",
-                                                "  ", "  Exit", "Help", "  About"}));
+  EXPECT_EQ(captions,
+            (std::vector<std::string>{"File", "  Veyrant", "  ", "  Open...", "  Save...",
+                                      "  Save for Sharing...", "  ", "  Exit", "Help", "  About"}));
+}
+
+TEST(Menus, ShortcutsAreTheUsualOnesAndNeverTheTextBoxs) {
+  std::string shown;
+  std::set<std::string> seen;
+  for (const auto& menu : MainMenus())
+    for (const auto& item : menu.items) {
+      const std::string keys = ShortcutText(item.shortcut);
+      if (keys.empty()) continue;
+      shown += std::string(item.caption) + " " + keys + "; ";
+      EXPECT_TRUE(seen.insert(keys).second) << keys << " twice";
+    }
+  EXPECT_EQ(shown, "Veyrant F5; Open... Ctrl+O; Save... Ctrl+S; Exit Ctrl+Q; About F1; ");
+  for (const char* own : {"Ctrl+A", "Ctrl+C", "Ctrl+V", "Ctrl+X", "Ctrl+Z", "Ctrl+Y"})
+    EXPECT_FALSE(seen.contains(own)) << own << " stays the text box's";
 }
 
 TEST(Menus, OneAccessKeyPerMenuAndItemMarkedForTheToolkits) {
@@ -435,7 +715,7 @@ TEST(Menus, OneAccessKeyPerMenuAndItemMarkedForTheToolkits) {
     for (const auto& item : menu.items)
       if (!item.caption.empty()) keys += MenuText(item.caption, item.accessKey) + " ";
   }
-  EXPECT_EQ(keys, "&File &Veyrant &Open... &Save... E&xit &Help &About ");
+  EXPECT_EQ(keys, "&File &Veyrant &Open... &Save... Save for S&haring... E&xit &Help &About ");
   EXPECT_EQ(MenuText("Exit", 0), "Exit") << "no key, no mark";
 }
 
@@ -452,7 +732,7 @@ TEST(AboutBox, TextsAndMemoryInKilobytes) {
   };
   for (const auto& c : cases) {
     testing::FakePlatform os;
-    os.memoryStatus = [&](MemoryStatus& m) { m.ullTotalPhys = c.bytes; };
+    os.answer.GlobalMemoryStatusEx = [&](MemoryStatus& m) { m.ullTotalPhys = c.bytes; };
     EXPECT_EQ(Show_TotalMemory(os), c.label);
   }
   testing::FakePlatform os;
@@ -478,6 +758,9 @@ TEST(AboutBox, GrowsOnlyForALabelThatEndsBeyondIt) {
       {266, {320, 301}, 320, "the wider of two labels that stick out"},
   };
   for (const auto& c : cases) EXPECT_EQ(AboutBoxWidth(c.layout, c.labelEdges), c.width) << c.why;
+  EXPECT_EQ(AboutBoxWidth(266, {181, 264}, 4), 268) << "a margin after a label that grows it";
+  EXPECT_EQ(AboutBoxWidth(532, {362, 528}, 8), 536)
+      << "192 DPI: the figure never touches the frame";
 }
 
 TEST(AboutBox, SeparatorIsTwoRowsOfShadowUnderOneOfHighlight) {
@@ -507,7 +790,7 @@ TEST(AboutBox, SeparatorIsTwoRowsOfShadowUnderOneOfHighlight) {
 
 TEST(AboutBox, MemoryThatCannotBeReadGivesAnErrorLabel) {
   testing::FakePlatform os;
-  os.memoryStatus = [](MemoryStatus&) { throw RuntimeError("not offered"); };
+  os.answer.GlobalMemoryStatusEx = [](MemoryStatus&) { throw RuntimeError("not offered"); };
   EXPECT_EQ(MakeAboutTexts(os, "veyrant", "").memory, "Error Show_TotalMemory");
 }
 

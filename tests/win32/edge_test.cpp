@@ -128,8 +128,8 @@ TEST(EdgeReport, EveryTextIsWhole) {
   EXPECT_TRUE(bytes.starts_with(kMark)) << "UTF-8 behind its byte order mark";
 }
 
-// Folders past MAX_PATH take the report like any other: no memory damage,
-// no file left behind but the report. The lengths of the folders that
+// Folders past MAX_PATH take the report like any other, and give it back to
+// --compare: no memory damage, no file left behind but the report. The lengths of the folders that
 // once broke the heap, in a folder of the host reached through Z: (in the
 // prefix's folder, which is this build's alone).
 TEST(EdgeReport, FoldersOfAnyLength) {
@@ -150,6 +150,11 @@ TEST(EdgeReport, FoldersOfAnyLength) {
     const wine::Run run = Veyrant(L"--report " + Quoted(file.substr(4)));
     EXPECT_EQ(run.exitCode, 0u) << length << ": " << run.err;
     EXPECT_TRUE(TextOfFile(wine::FileBytes(file)).starts_with(L"[General]\r\n")) << length;
+    // And read back from there, as Open reads.
+    const wine::Run compare =
+        Veyrant(L"--compare " + Quoted(file.substr(4)) + L" " + Quoted(file.substr(4)));
+    EXPECT_EQ(compare.exitCode, 0u) << length << ": " << compare.err;
+    EXPECT_EQ(compare.err, "") << length;
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
     std::vector<std::wstring> names;
@@ -253,6 +258,85 @@ TEST(EdgeReport, OutputThatTakesNothingFailsWithAMessage) {
 // Y: is a folder on the file system of C: and Z:, X: a letter whose folder
 // is gone: every drive is listed, X: is not ready, the one file system is
 // counted once.
+void WriteBytes(const std::wstring& path, const std::string& bytes) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(f);
+}
+
+std::string UserReport(const std::string& user, const std::string& more = {}) {
+  return "[General]\r\nApplication = Veyrant, Version 1.3.12\r\nUser Name = " + user + "\r\n\r\n" +
+         more;
+}
+
+// What --compare, --summary and their errors print: redirected, as Save
+// writes text (the code page where it holds the text, else UTF-8 behind a
+// byte order mark); in a console, every name as it is; JSON in UTF-8.
+TEST(EdgeCli, NamesOutsideTheCodePage) {
+  wine::ScratchFolder folder;
+  const std::wstring helene = folder / L"helene.txt";
+  const std::wstring ivan = folder / L"ivan.txt";
+  WriteBytes(helene, std::string(kMark) + UserReport("Helene"));
+  WriteBytes(ivan, std::string(kMark) + UserReport(Narrow(kIvan)));
+  const std::wstring missing = folder / (kIvan + L".txt");
+  const auto asSaved = [](const std::string& text) {
+    return FitsCodePage(Widen(text)) ? win32::Utf8ToAnsi(text) : std::string(kMark) + text;
+  };
+
+  const std::wstring compare = L"--compare " + Quoted(helene) + L" " + Quoted(ivan);
+  const std::string difference = "[General] User Name: Helene -> " + Narrow(kIvan) + "\r\n";
+  const wine::Run redirected = Veyrant(compare);
+  EXPECT_EQ(redirected.exitCode, 1u) << redirected.err;
+  EXPECT_EQ(redirected.out, asSaved(difference));
+  const wine::Run notThere = Veyrant(L"--compare " + Quoted(helene) + L" " + Quoted(missing));
+  EXPECT_EQ(notThere.exitCode, 2u);
+  EXPECT_TRUE(
+      notThere.err.starts_with(asSaved("veyrant: Cannot open \"" + Narrow(missing) + "\": ")))
+      << notThere.err;
+  const wine::Run json = Veyrant(L"--summary --json " + Quoted(helene) + L" " + Quoted(ivan));
+  EXPECT_NE(json.out.find("{\"value\": \"" + Narrow(kIvan) + "\", \"count\": 1"), std::string::npos)
+      << json.out;
+
+  const std::wstring exe = Quoted(wine::VeyrantExe()) + L" ";
+  const struct {
+    std::wstring args;
+    std::string shown;
+  } consoleCases[] = {
+      {compare, "[General] User Name: Helene -> " + Narrow(kIvan) + "\n"},
+      {L"--summary --json " + Quoted(helene) + L" " + Quoted(ivan),
+       "{\"value\": \"" + Narrow(kIvan) + "\", \"count\": 1"},
+      {L"--compare " + Quoted(helene) + L" " + Quoted(missing),
+       "veyrant: Cannot open \"" + Narrow(missing) + "\": "},
+  };
+  for (const auto& c : consoleCases) {
+    const wine::ConsoleRun console = wine::RunInConsole(exe + c.args);
+    EXPECT_NE(console.screen.find(c.shown), std::string::npos) << Narrow(c.args) << "\n"
+                                                               << console.screen;
+  }
+}
+
+// A report that a Russian Windows saved in code page 1251 reads as Russian
+// in either code page, and the output says where it was read in its own.
+TEST(EdgeCli, AReportInTheCodePageOfItsLanguage) {
+  wine::ScratchFolder folder;
+  const std::wstring russian = folder / L"ru.txt";
+  const std::wstring here = folder / L"here.txt";
+  const std::string windows =
+      "[System]\r\nOperating System = Microsoft Windows XP (Whistler) \r\n\r\n"
+      "[Region Locale]\r\nLanguage ID = 1049\r\n\r\n";
+  WriteBytes(russian, UserReport("\xC8\xE2\xE0\xED", windows));
+  WriteBytes(here, std::string(kMark) + UserReport("Helene", windows));
+  const wine::Run run = Veyrant(L"--compare --json " + Quoted(russian) + L" " + Quoted(here));
+  EXPECT_EQ(run.exitCode, 1u) << run.err;
+  EXPECT_NE(run.out.find("\"old\": \"" + Narrow(kIvan) + "\", \"new\": \"Helene\""),
+            std::string::npos)
+      << run.out;
+  const bool ownCodePage = GetACP() == 1251;
+  EXPECT_EQ(run.out.find("\"decoded\": [{\"file\": ") != std::string::npos, !ownCodePage)
+      << run.out;
+}
+
 TEST(EdgeReport, DrivesOnOneVolumeCountOnceAndALostFolderIsNotReady) {
   const wine::Run run = Veyrant(L"--report");
   ASSERT_EQ(run.exitCode, 0u) << run.err;
@@ -292,7 +376,7 @@ protected:
     if (save == nullptr) return "(no Save dialog)";
     AnswerFileDialog(save, path);
     if (!wine::WaitUntilGone(save)) return "(the dialog stayed)";
-    for (int i = 0; i < 100 && wine::FileBytes(path).empty(); ++i) Sleep(50);
+    wine::WaitUntil([&] { return !wine::FileBytes(path).empty(); });
     return wine::FileBytes(path);
   }
 };
@@ -317,6 +401,10 @@ TEST_F(EdgeWindow, SaveAndOpenKeepEveryName) {
     WriteFile(f, other.data(), static_cast<DWORD>(other.size()), &written, nullptr);
     CloseHandle(f);
 
+    // A report's text box, whose Save adds the closing CR LF (the file the
+    // last round opened would go back with nothing added).
+    Choose(VEYRANT_IDM_REPORT);
+    wine::WaitUntil([&] { return wine::TextOf(reportText_).starts_with(L"[General]"); });
     const std::wstring text = L"caf\u00E9 \u041F\u0440\u0438\u0432\u0435\u0442 \u5927\u962A";
     SendMessageW(reportText_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     const std::wstring path = folder / c.name;
@@ -330,7 +418,7 @@ TEST_F(EdgeWindow, SaveAndOpenKeepEveryName) {
     ASSERT_NE(open, nullptr);
     AnswerFileDialog(open, path);
     ASSERT_TRUE(wine::WaitUntilGone(open));
-    for (int i = 0; i < 100 && wine::TextOf(reportText_) == L"something else"; ++i) Sleep(50);
+    wine::WaitUntil([&] { return wine::TextOf(reportText_) != L"something else"; });
     EXPECT_NE(wine::TextOf(reportText_), Widen(other)) << Narrow(c.name) << ": not the cousin";
   }
 }

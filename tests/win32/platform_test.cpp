@@ -1,5 +1,6 @@
 // The Win32 backend under Wine, each operation against what Wine shows by
-// other means: its registry, its environment, the Linux host behind Z:.
+// other means: its registry, its environment, the Linux host behind Z:. What
+// every backend promises is in tests/platform/contract_test.cpp.
 #include <gtest/gtest.h>
 
 #include "win32/win32_platform.h"
@@ -50,10 +51,6 @@ protected:
   Win32Platform os;
 };
 
-TEST_F(Win32PlatformTest, HostPlatformIsThisBackend) {
-  EXPECT_NE(dynamic_cast<Win32Platform*>(MakeHostPlatform().get()), nullptr);
-}
-
 TEST_F(Win32PlatformTest, TextPassesThroughTheAnsiCodePage) {
   ASSERT_EQ(GetACP(), 1252u) << "the prefix's code page for a C locale";
   struct Case {
@@ -86,7 +83,6 @@ TEST_F(Win32PlatformTest, ComputerAndUserNamesAreWines) {
   EXPECT_NE(os.GetComputerNameA(computer.Span(), size), 0);
   const std::string name = computer.TrimNullText(os);
   EXPECT_EQ(name, wine::Environment(L"COMPUTERNAME"));
-  EXPECT_EQ(size, name.size()) << "the length without NUL is written back";
   const std::string host = FirstLine(wine::FileBytes(wine::HostPath("/proc/sys/kernel/hostname")));
   EXPECT_TRUE(Upper(host).starts_with(name)) << "Wine's name is the host's, upper case: " << host;
 
@@ -94,10 +90,6 @@ TEST_F(Win32PlatformTest, ComputerAndUserNamesAreWines) {
   size = 255;
   EXPECT_NE(os.GetUserNameA(user.Span(), size), 0);
   EXPECT_EQ(user.TrimNullText(os), wine::Environment(L"USERNAME"));
-
-  AnsiBuffer tiny(1);
-  size = 1;
-  EXPECT_EQ(os.GetComputerNameA(tiny.Span(), size), 0) << "a name does not fit one byte";
 }
 
 TEST_F(Win32PlatformTest, DateAndTimeInTheUsersFormats) {
@@ -109,7 +101,6 @@ TEST_F(Win32PlatformTest, DateAndTimeInTheUsersFormats) {
   const std::string text = date.TextOfCountWithNul(os, n);
   EXPECT_TRUE(before.find(text) != std::string::npos || after.find(text) != std::string::npos)
       << text << " vs " << before;
-  EXPECT_EQ(n, static_cast<int32_t>(text.size() + 1)) << "the count includes the NUL";
 
   AnsiBuffer time(64);
   const std::string timeText = time.TextOfCountWithNul(os, os.GetTimeFormatA(time.Span()));
@@ -174,11 +165,6 @@ TEST_F(Win32PlatformTest, DirectoriesAsWineLaysThemOut) {
             wine::Environment(L"windir") + "\\system32");
   AnsiBuffer temp(255);
   EXPECT_EQ(temp.TextOfLength(os, os.GetTempPathA(temp.Span())), wine::Environment(L"TEMP") + "\\");
-
-  AnsiBuffer tooSmall(4);
-  EXPECT_EQ(os.GetWindowsDirectoryA(tooSmall.Span()), wine::Environment(L"windir").size() + 1)
-      << "a path that does not fit gives the size it needs";
-  EXPECT_EQ(std::string(tooSmall.Data(), 4), "    ") << "and the buffer is left as it was";
 }
 
 TEST_F(Win32PlatformTest, SpecialFoldersThroughTheShell) {
@@ -212,9 +198,6 @@ TEST_F(Win32PlatformTest, SpecialFoldersThroughTheShell) {
     EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         << folder;
   }
-  ItemIdList none;
-  EXPECT_NE(os.SHGetSpecialFolderLocation(0x7F, none), 0) << "no such folder";
-  EXPECT_EQ(none, nullptr);
 }
 
 TEST_F(Win32PlatformTest, EnvironmentInUtf8WithoutDriveFolders) {
@@ -232,9 +215,7 @@ TEST_F(Win32PlatformTest, EnvironmentInUtf8WithoutDriveFolders) {
   EXPECT_NE(std::find(strings.begin(), strings.end(), probe), strings.end());
   EXPECT_TRUE(std::none_of(strings.begin(), strings.end(),
                            [](const std::string& s) { return s[0] == '='; }));
-  EXPECT_EQ(os.GetEnvironmentString(0), "");
   EXPECT_EQ(os.GetEnvironmentValue("VEYRANT_PROBE"), probe.substr(14));
-  EXPECT_EQ(os.GetEnvironmentValue("VEYRANT_NOT_SET"), "");
   SetEnvironmentVariableW(L"VEYRANT_PROBE", nullptr);
 }
 
@@ -263,25 +244,6 @@ TEST_F(Win32PlatformTest, EnvironmentAsTheMachineGivesIt) {
   }
 }
 
-// One copy of the environment block per report run.
-TEST_F(Win32PlatformTest, TheEnvironmentBlockIsTakenOnceWhenTheRunStarts) {
-  SetEnvironmentVariableW(L"VEYRANT_LATE", nullptr);
-  os.ReportRunStarts();
-  int32_t count = 0;
-  while (!os.GetEnvironmentString(count + 1).empty()) ++count;
-  ASSERT_GT(count, 0);
-  SetEnvironmentVariableW(L"VEYRANT_LATE", L"1");
-  EXPECT_EQ(os.GetEnvironmentString(count + 1), "") << "the run lists what it found at its start";
-  os.ReportRunEnds();
-  os.ReportRunStarts();
-  bool seen = false;
-  for (int32_t i = 1; i <= count + 1; ++i)
-    seen = seen || os.GetEnvironmentString(i) == "VEYRANT_LATE=1";
-  EXPECT_TRUE(seen) << "the next run copies the block anew";
-  os.ReportRunEnds();
-  SetEnvironmentVariableW(L"VEYRANT_LATE", nullptr);
-}
-
 TEST_F(Win32PlatformTest, LocaleItemsMatchThePrefixsRegistry) {
   struct Case {
     int32_t lctype;
@@ -301,13 +263,6 @@ TEST_F(Win32PlatformTest, LocaleItemsMatchThePrefixsRegistry) {
   const std::wstring locale =
       wine::RegistryText(HKEY_CURRENT_USER, kInternational, L"Locale").value_or(L"");
   EXPECT_EQ(os.GetSystemDefaultLangID(), LANGIDFROMLCID(std::wcstoul(locale.c_str(), nullptr, 16)));
-  AnsiBuffer tiny(2, '\0');
-  EXPECT_EQ(os.GetLocaleInfoA(LOCALE_USER_DEFAULT, 4098, tiny.Span()), 0)
-      << "a country name in two bytes";
-}
-
-TEST_F(Win32PlatformTest, NoResourceMeterOnNtWindows) {
-  EXPECT_THROW(os.MyGetFreeSystemResources32(0), RuntimeError);
 }
 
 TEST_F(Win32PlatformTest, ProcessorsAndMemoryOfTheHost) {
@@ -445,7 +400,6 @@ TEST_F(Win32PlatformTest, NetworkIdentity) {
   const std::string host = *name.TextBeforeNul(os);
   EXPECT_EQ(host, FirstLine(wine::FileBytes(wine::HostPath("/proc/sys/kernel/hostname"))));
   const HostEnt* entry = os.gethostbyname(host.c_str());
-  EXPECT_EQ(os.gethostbyname("no-such-host.invalid"), nullptr);
   EXPECT_EQ(os.WSACleanup(), 0);
   // The host names itself in /etc/hosts here; the record outlives cleanup.
   ASSERT_NE(entry, nullptr) << host;
@@ -468,88 +422,34 @@ TEST_F(Win32PlatformTest, PrintersAreTheCupsQueuesWineSees) {
   EXPECT_EQ(names, queues);
 }
 
-TEST_F(Win32PlatformTest, FilesRoundTripAndReplaceWhole) {
+// Paths go through the wide calls: a name outside the ANSI code page.
+TEST_F(Win32PlatformTest, FileNamesOutsideTheCodePage) {
   wine::ScratchFolder folder;
-  // A name outside the ANSI code page: paths go through the wide calls.
   const std::string path = Narrow(folder / L"\u041E\u0442\u0447\u0451\u0442.txt");
-  os.WriteWholeFile(path, std::string("first\r\n\0\xFF", 9));
-  EXPECT_EQ(os.ReadWholeFile(path), std::string("first\r\n\0\xFF", 9));
+  os.WriteWholeFile(path, "first");
   os.WriteWholeFile(path, "second");
   EXPECT_EQ(os.ReadWholeFile(path), "second");
   EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"\u041E\u0442\u0447\u0451\u0442.txt"})
       << "no temporary file left";
-  const std::string big(3 << 20, 'x');
-  os.WriteWholeFile(path, big);
-  EXPECT_EQ(os.ReadWholeFile(path), big);
 }
 
-TEST_F(Win32PlatformTest, FailedFileCallsNameTheFileAndLeaveNoTrace) {
+// Windows refuses to replace a read-only file, Wine does not: the backend
+// refuses on both.
+TEST_F(Win32PlatformTest, AReadOnlyFileIsKept) {
   wine::ScratchFolder folder;
   const std::wstring readOnly = folder / L"kept.txt";
-  const std::string readOnlyPath = Narrow(readOnly);
-  os.WriteWholeFile(readOnlyPath, "old report");
+  const std::string path = Narrow(readOnly);
+  os.WriteWholeFile(path, "old report");
   SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
-
-  struct Case {
-    std::function<void()> call;
-    std::string path;
-    const char* why;
-  };
-  const std::string missingFolder = Narrow(folder / L"no\\such\\folder.txt");
-  const std::string missingFile = Narrow(folder / L"missing.txt");
-  const Case cases[] = {
-      {[&] { os.WriteWholeFile(readOnlyPath, "new"); }, readOnlyPath, "a read-only file"},
-      {[&] { os.WriteWholeFile(missingFolder, "new"); }, missingFolder,
-       "a folder that is not there"},
-      {[&] { os.ReadWholeFile(missingFile); }, missingFile, "a file that is not there"},
-  };
-  for (const auto& c : cases) {
-    try {
-      c.call();
-      ADD_FAILURE() << c.why << ": no error";
-    } catch (const RuntimeError& e) {
-      const std::string message = e.what();
-      EXPECT_NE(message.find("\"" + c.path + "\": "), std::string::npos)
-          << c.why << ": " << message;
-      EXPECT_GT(message.size(), message.find("\": ") + 3) << c.why << ": the system's reason";
-    }
+  try {
+    os.WriteWholeFile(path, "new");
+    ADD_FAILURE() << "no error";
+  } catch (const RuntimeError& e) {
+    const std::string message = e.what();
+    EXPECT_TRUE(message.starts_with("Cannot write \"" + path + "\": ")) << message;
   }
-  EXPECT_EQ(os.ReadWholeFile(readOnlyPath), "old report");
+  EXPECT_EQ(os.ReadWholeFile(path), "old report");
   EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"kept.txt"}) << "no temporary file left";
-}
-
-// A read takes a regular file of at most 128 MiB: a device would not end,
-// a huge file would fill the 32-bit address space.
-TEST_F(Win32PlatformTest, ReadsTakeRegularFilesOfAtMostTheLimit) {
-  wine::ScratchFolder folder;
-  const std::wstring huge = folder / L"huge.txt";
-  {
-    HANDLE file = CreateFileW(huge.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    LARGE_INTEGER size{};
-    size.QuadPart = static_cast<LONGLONG>(kWholeFileLimit) + 1;
-    ASSERT_NE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN), 0);
-    ASSERT_NE(SetEndOfFile(file), 0);
-    CloseHandle(file);
-  }
-  struct Case {
-    std::string path;
-    std::string reason;
-    const char* why;
-  };
-  const Case cases[] = {
-      {Narrow(huge), std::string(kTooLargeReason), "one byte past 128 MiB"},
-      {"NUL", "it is not a regular file", "a device"},
-  };
-  for (const auto& c : cases) {
-    try {
-      os.ReadWholeFile(c.path);
-      ADD_FAILURE() << c.why << ": no error";
-    } catch (const RuntimeError& e) {
-      EXPECT_EQ(std::string(e.what()), "Cannot open \"" + c.path + "\": " + c.reason) << c.why;
-    }
-  }
 }
 
 }  // namespace

@@ -276,11 +276,58 @@ TEST(VeyrantExe, UnwritableFileFailsWithOneLineNamingIt) {
   EXPECT_EQ(wine::FileBytes(file), "old");
 }
 
-TEST(VeyrantExe, VersionAndUsage) {
-  EXPECT_EQ(Veyrant(L"--version").out, "Veyrant " + VersionNumber() + "\n");
+void WriteBytes(const std::wstring& path, const std::string& bytes) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+std::string SmallReport(const std::string& user) {
+  return "[General]\r\nApplication = Veyrant, Version 1.3.12\r\nUser Name = " + user + "\r\n\r\n";
+}
+
+// What people read ends its lines in CR LF, as the report does.
+TEST(VeyrantExe, HelpVersionAndCompareEndTheirLinesInCrLf) {
+  wine::ScratchFolder folder;
+  WriteBytes(folder / L"a.txt", SmallReport("dana"));
+  WriteBytes(folder / L"b.txt", SmallReport("kim"));
+  struct Case {
+    std::wstring args;
+    DWORD exitCode;
+    std::string starts;
+  };
+  const Case cases[] = {
+      {L"--version", 0, "Veyrant " + VersionNumber() + "\r\n"},
+      {L"--help", 0, "Usage: veyrant [FILE]\r\n       veyrant --report [FILE]"},
+      {L"--compare " + Quoted(folder / L"a.txt") + L" " + Quoted(folder / L"b.txt"), 1,
+       "[General] User Name: dana -> kim\r\n"},
+  };
+  for (const Case& c : cases) {
+    const wine::Run run = Veyrant(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << Narrow(c.args) << run.err;
+    EXPECT_TRUE(run.out.starts_with(c.starts)) << Narrow(c.args) << "\n" << run.out;
+    EXPECT_TRUE(run.out.ends_with("\r\n")) << Narrow(c.args);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'),
+              std::count(run.out.begin(), run.out.end(), '\r'))
+        << Narrow(c.args);
+  }
   const wine::Run bad = Veyrant(L"--bogus");
   EXPECT_EQ(bad.exitCode, 2u);
-  EXPECT_NE(bad.err.find("--bogus"), std::string::npos);
+  EXPECT_EQ(bad.err, "veyrant: unknown option: \"--bogus\"\nTry 'veyrant --help'.\n");
+}
+
+TEST(VeyrantExe, CompareReadsStandardInput) {
+  wine::ScratchFolder folder;
+  const std::wstring report = folder / L"a.txt";
+  WriteBytes(report, SmallReport("dana"));
+  const wine::Run piped =
+      wine::RunProgram(Quoted(wine::VeyrantExe()) + L" --compare - " + Quoted(report), report);
+  EXPECT_EQ(piped.exitCode, 0u) << piped.out << piped.err;
+  const wine::Run none = Veyrant(L"--compare - " + Quoted(report));
+  EXPECT_EQ(none.exitCode, 2u);
+  EXPECT_EQ(none.err, "veyrant: Cannot open \"-\": standard input is not open\n");
 }
 
 TEST(VeyrantExe, VersionIconCursorAndManifestResources) {

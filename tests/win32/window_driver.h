@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "win32_window/ids.h"
 #include "wine_host.h"
@@ -43,21 +44,28 @@ inline HWND FindWindowOf(DWORD process, const std::function<bool(HWND)>& wanted)
   return search.found;
 }
 
-// A window of the process, once it is there; null after the time is up.
-inline HWND WaitForWindow(DWORD process, const std::function<bool(HWND)>& wanted) {
-  for (int i = 0; i < 400; ++i) {
-    Search search{process, &wanted, nullptr};
-    EnumWindows(VisitWindow, reinterpret_cast<LPARAM>(&search));
-    if (search.found != nullptr) return search.found;
+// Waits until `condition` holds, asking again every 50 ms; false when it
+// still does not after `ms`, which leaves room for a machine busy with a
+// parallel build.
+inline bool WaitUntil(const std::function<bool()>& condition, DWORD ms = 30000) {
+  const DWORD start = GetTickCount();
+  while (!condition()) {
+    if (GetTickCount() - start >= ms) return false;
     Sleep(50);
   }
-  return nullptr;
+  return true;
+}
+
+// A window of the process, once it is there; null after the time is up.
+inline HWND WaitForWindow(DWORD process, const std::function<bool(HWND)>& wanted) {
+  HWND found = nullptr;
+  WaitUntil([&] { return (found = FindWindowOf(process, wanted)) != nullptr; });
+  return found;
 }
 
 // Closed: hidden at once, destroyed soon after.
 inline bool WaitUntilGone(HWND window) {
-  for (int i = 0; i < 400 && IsWindow(window) && IsWindowVisible(window); ++i) Sleep(50);
-  return !IsWindow(window) || !IsWindowVisible(window);
+  return WaitUntil([&] { return !IsWindow(window) || !IsWindowVisible(window); });
 }
 
 inline std::wstring TextOf(HWND window) {
@@ -72,6 +80,21 @@ inline std::wstring ClassOf(HWND window) {
   wchar_t name[64];
   return std::wstring(name, static_cast<std::size_t>(GetClassNameW(window, name, 64)));
 }
+
+// Keys typed into a text box as a keyboard types them: the box marks
+// itself modified, as it does for the user's edits.
+inline void Type(HWND box, std::wstring_view text) {
+  for (const wchar_t c : text) PostMessageW(box, WM_CHAR, c, 1);
+}
+
+// A button of a dialog or message box, pressed.
+inline void Press(HWND dialog, int button) {
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
+}
+
+// The text of a message box (its static text, 0xFFFF).
+inline std::wstring MessageText(HWND box) { return TextOf(GetDlgItem(box, 0xFFFF)); }
 
 // The name a file dialog shows in its name field.
 inline std::wstring OfferedName(HWND dialog) {
@@ -166,12 +189,15 @@ protected:
   void SetUp() override {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    std::wstring line = L"\"" + VeyrantExe() + L"\"";
+    std::wstring line = L"\"" + VeyrantExe() + L"\"" + arguments_;
     ASSERT_NE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                              &startup, &process_),
               0);
-    mainWindow_ =
-        WaitForWindow(process_.dwProcessId, [](HWND w) { return TextOf(w) == L"Veyrant"; });
+    // A message box of the program's at start has the same caption: the main
+    // window is the one with the report's text box.
+    mainWindow_ = WaitForWindow(process_.dwProcessId, [](HWND w) {
+      return TextOf(w) == L"Veyrant" && GetDlgItem(w, VEYRANT_IDC_REPORT_TEXT) != nullptr;
+    });
     ASSERT_NE(mainWindow_, nullptr) << "the main window did not open";
     reportText_ = GetDlgItem(mainWindow_, VEYRANT_IDC_REPORT_TEXT);
     ASSERT_NE(reportText_, nullptr);
@@ -180,12 +206,27 @@ protected:
   void TearDown() override {
     if (mainWindow_ != nullptr) PostMessageW(mainWindow_, WM_CLOSE, 0, 0);
     if (process_.hProcess == nullptr) return;
-    EXPECT_EQ(WaitForSingleObject(process_.hProcess, 20000), WAIT_OBJECT_0) << "closing ends it";
+    const bool ended = WaitForSingleObject(process_.hProcess, 20000) == WAIT_OBJECT_0;
+    EXPECT_TRUE(ended) << "closing ends it";
+    // A program left open by a failed test would hold the test run's output
+    // and keep the run waiting for it.
+    if (!ended) {
+      TerminateProcess(process_.hProcess, 1);
+      WaitForSingleObject(process_.hProcess, 20000);
+    }
     DWORD code = 1;
     GetExitCodeProcess(process_.hProcess, &code);
     EXPECT_EQ(code, 0u);
     CloseHandle(process_.hThread);
     CloseHandle(process_.hProcess);
+  }
+
+  // The main window's caption now.
+  std::wstring Caption() const { return TextOf(mainWindow_); }
+
+  // A message box or question of the program whose text starts with `text`.
+  HWND WaitForMessage(std::wstring_view text) {
+    return WaitForDialog([&](HWND w) { return MessageText(w).starts_with(text); });
   }
 
   // A menu command as the menu sends it; the dialogs it opens hold it, so
@@ -255,6 +296,7 @@ protected:
     return std::wstring(line, length);
   }
 
+  std::wstring arguments_;  // after the program's name, with a blank before each
   PROCESS_INFORMATION process_{};
   HWND mainWindow_ = nullptr;
   HWND reportText_ = nullptr;

@@ -37,7 +37,7 @@ std::string ReadAll(HANDLE h) {
 
 }  // namespace
 
-Run RunProgram(const std::wstring& commandLine) {
+Run RunProgram(const std::wstring& commandLine, const std::wstring& input) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   Handle readOut, writeOut;
   CreatePipe(readOut.Out(), writeOut.Out(), &inherit, 0);
@@ -46,10 +46,13 @@ Run RunProgram(const std::wstring& commandLine) {
   const std::wstring errPath = scratch / L"stderr.txt";
   Handle errFile(CreateFileW(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                              CREATE_ALWAYS, 0, nullptr));
+  Handle inFile(input.empty() ? nullptr
+                              : CreateFileW(input.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit,
+                                            OPEN_EXISTING, 0, nullptr));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = nullptr;
+  startup.hStdInput = inFile.Get();
   startup.hStdOutput = writeOut.Get();
   startup.hStdError = errFile.Get();
   PROCESS_INFORMATION process{};
@@ -69,6 +72,56 @@ Run RunProgram(const std::wstring& commandLine) {
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   run.err = FileBytes(errPath);
+  return run;
+}
+
+ConsoleRun RunInConsole(const std::wstring& commandLine) {
+  // The console replaces this process's standard handles: they come back
+  // after it, for the test's own output.
+  const HANDLE saved[] = {GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE),
+                          GetStdHandle(STD_ERROR_HANDLE)};
+  FreeConsole();
+  ConsoleRun run;
+  if (AllocConsole() == 0) {
+    run.exitCode = static_cast<DWORD>(-1);
+    run.screen = "no console: " + win32::SystemMessage(GetLastError());
+    return run;
+  }
+  Handle screen(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                            nullptr));
+  // Wide enough that no line of a test wraps.
+  SetConsoleScreenBufferSize(screen.Get(), COORD{400, 300});
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::wstring line = commandLine;
+  if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                     &process) != 0) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &run.exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(screen.Get(), &info);
+    std::vector<wchar_t> row(static_cast<std::size_t>(std::max<SHORT>(info.dwSize.X, 1)));
+    for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
+      DWORD read = 0;
+      ReadConsoleOutputCharacterW(screen.Get(), row.data(), static_cast<DWORD>(row.size()),
+                                  COORD{0, y}, &read);
+      std::wstring_view text(row.data(), read);
+      while (!text.empty() && text.back() == L' ') text.remove_suffix(1);
+      run.screen += win32::Narrow(text) + "\n";
+    }
+  } else {
+    run.exitCode = static_cast<DWORD>(-1);
+    run.screen = "cannot start: " + win32::SystemMessage(GetLastError());
+  }
+  screen.Reset();
+  FreeConsole();
+  SetStdHandle(STD_INPUT_HANDLE, saved[0]);
+  SetStdHandle(STD_OUTPUT_HANDLE, saved[1]);
+  SetStdHandle(STD_ERROR_HANDLE, saved[2]);
   return run;
 }
 

@@ -21,8 +21,18 @@ struct Run {
   std::string err;  // standard error, through a file
 };
 
-// Runs a command line and waits for it.
-Run RunProgram(const std::wstring& commandLine);
+// Runs a command line and waits for it; with `input`, that file is its
+// standard input, else it has none.
+Run RunProgram(const std::wstring& commandLine, const std::wstring& input = {});
+
+// Runs a command line in a console of its own, as from cmd, and gives what
+// the console shows, line by line in UTF-8 with the blanks after each line
+// cut, and the exit code. Needs a display: Wine's console is a window.
+struct ConsoleRun {
+  DWORD exitCode = 0;
+  std::string screen;
+};
+ConsoleRun RunInConsole(const std::wstring& commandLine);
 
 // A Linux path as Wine's Z: drive shows it.
 std::wstring HostPath(std::string_view linuxPath);

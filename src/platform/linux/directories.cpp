@@ -58,22 +58,39 @@ std::string SystemLibraryDirectory() {
 
 }  // namespace lx
 
-uint32_t LinuxPlatform::GetWindowsDirectoryA(std::span<char> buffer) {
+namespace {
+
+class LinuxDirectories final : public lx::Answers<DirectoriesTopic> {
+public:
+  using Answers::Answers;
+  uint32_t GetWindowsDirectoryA(std::span<char> buffer) override;
+  uint32_t GetSystemDirectoryA(std::span<char> buffer) override;
+  uint32_t GetTempPathA(std::span<char> buffer) override;
+  int32_t SHGetSpecialFolderLocation(int32_t csidl, ItemIdList& list) override;
+  int32_t SHGetPathFromIDListA(const ItemIdList& list, std::span<char> buffer) override;
+  char PathSeparator() override { return '/'; }
+};
+
+}  // namespace
+
+std::unique_ptr<DirectoriesTopic> lx::MakeDirectories(LinuxPlatform& os) {
+  return std::make_unique<LinuxDirectories>(os);
+}
+
+uint32_t LinuxDirectories::GetWindowsDirectoryA(std::span<char> buffer) {
   // The tree the operating system is installed in.
   return lx::PathToBuffer("/usr", buffer);
 }
 
-uint32_t LinuxPlatform::GetSystemDirectoryA(std::span<char> buffer) {
+uint32_t LinuxDirectories::GetSystemDirectoryA(std::span<char> buffer) {
   return lx::PathToBuffer(lx::SystemLibraryDirectory(), buffer);
 }
 
-uint32_t LinuxPlatform::GetTempPathA(std::span<char> buffer) {
+uint32_t LinuxDirectories::GetTempPathA(std::span<char> buffer) {
   return lx::PathToBuffer(lx::TempDirectory(std::getenv("TMPDIR")), buffer);
 }
 
-char LinuxPlatform::PathSeparator() { return '/'; }
-
-int32_t LinuxPlatform::SHGetSpecialFolderLocation(int32_t csidl, ItemIdList& list) {
+int32_t LinuxDirectories::SHGetSpecialFolderLocation(int32_t csidl, ItemIdList& list) {
   constexpr int32_t kFail = static_cast<int32_t>(0x80004005u);  // E_FAIL
   const auto path = lx::SpecialFolder(csidl, Sources()->Folders());
   if (!path) return kFail;
@@ -81,7 +98,7 @@ int32_t LinuxPlatform::SHGetSpecialFolderLocation(int32_t csidl, ItemIdList& lis
   return 0;
 }
 
-int32_t LinuxPlatform::SHGetPathFromIDListA(const ItemIdList& list, std::span<char> buffer) {
+int32_t LinuxDirectories::SHGetPathFromIDListA(const ItemIdList& list, std::span<char> buffer) {
   const auto* item = static_cast<const lx::FolderItem*>(list.get());
   if (item != nullptr && CopyToBuffer(item->path, buffer)) return 1;
   // A path longer than the shell's buffer is no path, as on Windows.

@@ -7,10 +7,12 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "linux/linux_platform.h"
@@ -262,6 +264,8 @@ std::vector<MountEntry> ParseMountInfo(std::string_view text) {
     const auto dash = std::find(fields.begin(), fields.end(), std::string_view("-"));
     if (fields.size() < 6 || dash == fields.end() || fields.end() - dash < 3) continue;
     MountEntry m;
+    m.id = static_cast<uint32_t>(std::strtoul(std::string(fields[0]).c_str(), nullptr, 10));
+    m.parent = static_cast<uint32_t>(std::strtoul(std::string(fields[1]).c_str(), nullptr, 10));
     const std::string_view numbers = fields[2];
     const auto colon = numbers.find(':');
     if (colon == std::string_view::npos) continue;
@@ -287,58 +291,136 @@ std::vector<DriveEntry> ListDrives(const std::string& root, std::string_view mou
   return ListDrives(root, mountInfo, ParseMountInfo(mountInfo));
 }
 
-std::vector<DriveEntry> ListDrives(const std::string& root, std::string_view mountInfo,
-                                   const std::vector<MountEntry>& mounts) {
-  // Every system has a root mount: no list at all is no answer, not no drives.
-  if (mountInfo.empty()) throw RuntimeError("the mount table cannot be read");
-  struct Candidate {
-    const MountEntry* mount;
-    DriveEntry drive;
-    bool treeRoot;
+namespace {
+
+// A mounted file system that is a drive, before each volume's trees are
+// sorted out.
+struct Candidate {
+  const MountEntry* mount;
+  DriveEntry drive;
+  bool treeRoot;
+};
+
+DriveEntry MountedDrive(const MountEntry& m, int32_t type) {
+  return {m.mountPoint, {}, m.fsType, {}, type, true, {}};
+}
+
+// A file system on a block device (or one of those without a major number),
+// typed by the disk it lies on; nothing for a packaged image or a file bound
+// over a file.
+std::optional<DriveEntry> BlockDrive(const std::string& root, const MountEntry& m) {
+  if (!IsBlockBacked(m) || IsPackageImage(m.fsType)) return std::nullopt;
+  if (!IsFolder(root + m.mountPoint)) return std::nullopt;  // a file bound over a file
+  DriveEntry drive = MountedDrive(m, kDriveFixed);
+  drive.device = m.source;
+  drive.diskFolder = DiskFolderOf(root, m);
+  if (!drive.diskFolder.empty()) drive.type = TypeOfDisk(drive.diskFolder);
+  // A disc image is a CD, whatever device it is mounted from.
+  if (m.fsType == "iso9660" || m.fsType == "udf") drive.type = kDriveCdRom;
+  return drive;
+}
+
+// The drive a mount is, or nothing for what a user would not call a drive.
+std::optional<DriveEntry> DriveOfMount(const std::string& root, const MountEntry& m) {
+  std::optional<DriveEntry> drive;
+  if (IsNetworkFileSystem(m.fsType)) {
+    drive = MountedDrive(m, kDriveNetwork);
+  } else if (IsRamFileSystem(m.fsType)) {
+    if (!IsSystemTree(m.mountPoint) && IsFolder(root + m.mountPoint))
+      drive = MountedDrive(m, kDriveRamDisk);
+  } else {
+    drive = BlockDrive(root, m);
+  }
+  if (drive) drive->volume = VolumeOf(root, m);
+  return drive;
+}
+
+std::string OnParent(uint32_t parent, std::string_view point) {
+  std::string key = std::to_string(parent);
+  key += '\0';
+  key += point;
+  return key;
+}
+
+// Which mounts a path from the root reaches, by the mount tree: none whose
+// parent it does not reach, none another mount sits on, and none below a
+// folder where a mount on the same parent sits (a tmpfs mounted on /m/data
+// hides a disk mounted on /m/data/disk before it, which statvfs would then
+// measure as the tmpfs). The process's own root counts as reached.
+std::vector<bool> ReachedInTree(const std::vector<MountEntry>& mounts) {
+  std::unordered_map<uint32_t, std::size_t> byId;
+  std::unordered_set<std::string> onParent;
+  for (std::size_t i = 0; i < mounts.size(); ++i) {
+    byId.emplace(mounts[i].id, i);
+    onParent.insert(OnParent(mounts[i].parent, mounts[i].mountPoint));
+  }
+  enum class Reach : uint8_t { kUnknown, kAsking, kReached, kHidden };
+  std::vector<Reach> reach(mounts.size(), Reach::kUnknown);
+  const std::function<bool(std::size_t)> reached = [&](std::size_t i) {
+    if (reach[i] == Reach::kAsking) return true;  // a loop only a broken table has
+    if (reach[i] != Reach::kUnknown) return reach[i] == Reach::kReached;
+    reach[i] = Reach::kAsking;
+    const MountEntry& m = mounts[i];
+    bool ok = !onParent.contains(OnParent(m.id, m.mountPoint));
+    for (std::string_view above = m.mountPoint; ok;) {
+      const auto slash = above.rfind('/');
+      if (slash == 0 || slash == std::string_view::npos) break;  // the root hides nothing
+      above = above.substr(0, slash);
+      ok = !onParent.contains(OnParent(m.parent, above));
+    }
+    if (ok)
+      if (const auto parent = byId.find(m.parent); parent != byId.end() && parent->second != i)
+        ok = reached(parent->second);
+    reach[i] = ok ? Reach::kReached : Reach::kHidden;
+    return ok;
   };
-  std::vector<Candidate> candidates;
-  std::set<std::string> volumesWithTree;
-  // A later mount on the same point hides this one.
+  std::vector<bool> result(mounts.size());
+  for (std::size_t i = 0; i < mounts.size(); ++i) result[i] = reached(i);
+  return result;
+}
+
+// The mounts that are drives, in mount order, less those a later mount on
+// the same point hides and those out of reach.
+std::vector<Candidate> VisibleDrives(const std::string& root,
+                                     const std::vector<MountEntry>& mounts) {
   std::unordered_map<std::string_view, std::size_t> lastOnPoint;
   for (std::size_t i = 0; i < mounts.size(); ++i) lastOnPoint[mounts[i].mountPoint] = i;
+  const std::vector<bool> reached = ReachedInTree(mounts);
+  std::vector<Candidate> candidates;
   for (std::size_t i = 0; i < mounts.size(); ++i) {
     const MountEntry& m = mounts[i];
-    if (lastOnPoint[m.mountPoint] != i) continue;
-    DriveEntry drive{m.mountPoint, {}, m.fsType, {}, kDriveFixed, true, {}};
-    if (IsNetworkFileSystem(m.fsType)) {
-      drive.type = kDriveNetwork;
-    } else if (IsRamFileSystem(m.fsType)) {
-      if (IsSystemTree(m.mountPoint) || !IsFolder(root + m.mountPoint)) continue;
-      drive.type = kDriveRamDisk;
-    } else {
-      if (!IsBlockBacked(m) || IsPackageImage(m.fsType)) continue;
-      if (!IsFolder(root + m.mountPoint)) continue;  // a file bound over a file
-      drive.device = m.source;
-      drive.diskFolder = DiskFolderOf(root, m);
-      if (!drive.diskFolder.empty()) drive.type = TypeOfDisk(drive.diskFolder);
-      // A disc image is a CD, whatever device it is mounted from.
-      if (m.fsType == "iso9660" || m.fsType == "udf") drive.type = kDriveCdRom;
-    }
-    drive.volume = VolumeOf(root, m);
-    const bool treeRoot = IsTreeRoot(m);
-    if (treeRoot) volumesWithTree.insert(drive.volume);
-    candidates.push_back({&m, std::move(drive), treeRoot});
+    if (lastOnPoint[m.mountPoint] != i || !reached[i]) continue;
+    if (auto drive = DriveOfMount(root, m))
+      candidates.push_back({&m, std::move(*drive), IsTreeRoot(m)});
   }
-  // Each tree of a volume once: its root, or each btrfs subvolume, where it
-  // is first mounted. A folder bound elsewhere shows nothing new, unless no
-  // tree of its volume is mounted here (a container's volume).
+  return candidates;
+}
+
+// Each tree of a volume once: its root, or each btrfs subvolume, where it
+// is first mounted. A folder bound elsewhere shows nothing new, unless no
+// tree of its volume is mounted here (a container's volume).
+std::vector<DriveEntry> OncePerTree(std::vector<Candidate>& candidates) {
+  std::set<std::string> volumesWithTree;
+  for (const Candidate& c : candidates)
+    if (c.treeRoot) volumesWithTree.insert(c.drive.volume);
   std::vector<DriveEntry> drives;
   std::set<std::pair<std::string, std::string>> trees;
-  std::set<std::string> disks;
   for (Candidate& c : candidates) {
     if (!c.treeRoot && volumesWithTree.contains(c.drive.volume)) continue;
     if (!trees.insert({c.drive.volume, c.mount->root}).second) continue;
-    if (!c.drive.diskFolder.empty()) disks.insert(c.drive.diskFolder);
     drives.push_back(std::move(c.drive));
   }
-  // Drives without a medium have nothing mounted but are drives all the same.
-  // The type first, through the link: resolving every loop device's link
-  // cost more than the rest of the walk.
+  return drives;
+}
+
+// Drives without a medium have nothing mounted but are drives all the same:
+// the optical and removable disks of sys that no listed drive lies on.
+// The type first, through the link: resolving every loop device's link
+// cost more than the rest of the walk.
+void AddDrivesWithoutMedium(const std::string& root, std::vector<DriveEntry>& drives) {
+  std::set<std::string> disks;
+  for (const DriveEntry& drive : drives)
+    if (!drive.diskFolder.empty()) disks.insert(drive.diskFolder);
   for (const std::string& name : FolderEntries(root + "/sys/block")) {
     const std::string link = (root + "/sys/block/").append(name);
     const int32_t type = TypeOfDisk(link);
@@ -348,6 +430,17 @@ std::vector<DriveEntry> ListDrives(const std::string& root, std::string_view mou
     if (type == kDriveCdRom || !MediumPresent(folder))
       drives.push_back({"/dev/" + name, "/dev/" + name, {}, folder, type, false, {}});
   }
+}
+
+}  // namespace
+
+std::vector<DriveEntry> ListDrives(const std::string& root, std::string_view mountInfo,
+                                   const std::vector<MountEntry>& mounts) {
+  // Every system has a root mount: no list at all is no answer, not no drives.
+  if (mountInfo.empty()) throw RuntimeError("the mount table cannot be read");
+  std::vector<Candidate> candidates = VisibleDrives(root, mounts);
+  std::vector<DriveEntry> drives = OncePerTree(candidates);
+  AddDrivesWithoutMedium(root, drives);
   return drives;
 }
 
@@ -400,7 +493,21 @@ VolumeSpace SpaceOf(const struct statvfs& info) {
 
 }  // namespace lx
 
-std::vector<std::unique_ptr<Drive>> LinuxPlatform::Drives() {
+namespace {
+
+class LinuxDrives final : public lx::Answers<DrivesTopic> {
+public:
+  using Answers::Answers;
+  std::vector<std::unique_ptr<Drive>> Drives() override;
+};
+
+}  // namespace
+
+std::unique_ptr<DrivesTopic> lx::MakeDrives(LinuxPlatform& os) {
+  return std::make_unique<LinuxDrives>(os);
+}
+
+std::vector<std::unique_ptr<Drive>> LinuxDrives::Drives() {
   const std::shared_ptr<lx::ReportSources> sources = Sources();
   std::vector<std::unique_ptr<Drive>> drives;
   for (lx::DriveEntry& entry : lx::ListDrives("", sources->MountInfo(), sources->Mounts())) {

@@ -150,50 +150,91 @@ std::optional<std::string_view> CalendarName(int32_t lctype) {
   return std::nullopt;
 }
 
+// A conversion of a strftime picture, its flags and width read.
+struct Conversion {
+  char letter;
+  std::size_t at;  // the letter's place in the picture
+  bool unpadded;   // glibc's "-" and "_" flags
+  bool era;        // the E modifier
+};
+
+// The conversion whose flags begin at `from`, behind its "%".
+std::optional<Conversion> ReadConversion(std::string_view format, std::size_t from) {
+  std::size_t i = from;
+  bool unpadded = false;
+  while (i < format.size() && std::string_view("-_0^#").find(format[i]) != std::string_view::npos) {
+    if (format[i] == '-' || format[i] == '_') unpadded = true;
+    ++i;
+  }
+  while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i]))) ++i;
+  bool era = false;
+  if (i < format.size() && (format[i] == 'E' || format[i] == 'O')) era = format[i++] == 'E';
+  if (i >= format.size()) return std::nullopt;
+  return Conversion{format[i], i, unpadded, era};
+}
+
+// The characters "%%", "%n" and "%t" stand for.
+std::optional<char> TextOf(char letter) {
+  switch (letter) {
+    case '%':
+      return '%';
+    case 'n':
+      return '\n';
+    case 't':
+      return '\t';
+    default:
+      return std::nullopt;
+  }
+}
+
+// The Windows picture of a conversion; empty where Windows has none.
+std::string PictureFor(const Conversion& conversion, std::string_view ampm) {
+  // The year of the locale's era (Thai 2569) is written whole, as Windows
+  // writes the year of a Buddhist calendar.
+  if (conversion.era && conversion.letter == 'y') return "yyyy";
+  if (conversion.letter == 'r')
+    return ampm.find("%r") == std::string_view::npos ? WindowsPicture(ampm, {}) : std::string();
+  const Picture* p = PictureOf(conversion.letter);
+  if (p == nullptr) return {};
+  return conversion.unpadded ? p->unpadded : p->padded;
+}
+
 }  // namespace
 
 std::string WindowsPicture(std::string_view format, std::string_view ampm) {
   std::string out;
   std::string literal;
+  // Blanks that stood between a dropped field and what follows it.
+  bool blanksGo = false;
   for (std::size_t i = 0; i < format.size(); ++i) {
     if (format[i] != '%' || i + 1 >= format.size()) {
+      if (format[i] == ' ' && blanksGo) continue;
+      blanksGo = false;
       literal += format[i];
       continue;
     }
-    ++i;
-    bool unpadded = false;
-    while (i < format.size() &&
-           std::string_view("-_0^#").find(format[i]) != std::string_view::npos) {
-      if (format[i] == '-' || format[i] == '_') unpadded = true;
-      ++i;
-    }
-    while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i]))) ++i;
-    bool era = false;
-    if (i < format.size() && (format[i] == 'E' || format[i] == 'O')) era = format[i++] == 'E';
-    if (i >= format.size()) break;
-    const char c = format[i];
-    // The year of the locale's era (Thai 2569) is written whole, as Windows
-    // writes the year of a Buddhist calendar.
-    if (era && c == 'y') {
-      FlushLiteral(out, literal);
-      out += "yyyy";
+    const auto conversion = ReadConversion(format, i + 1);
+    if (!conversion) break;  // the picture ends inside a conversion
+    i = conversion->at;
+    if (const auto text = TextOf(conversion->letter)) {
+      blanksGo = false;
+      literal += *text;
       continue;
     }
-    if (c == '%') {
-      literal += '%';
+    const std::string picture = PictureFor(*conversion, ampm);
+    if (picture.empty()) {
+      // A field Windows has no picture for (the zone of en_IN's
+      // "%I:%M:%S %p %Z", ar_EG's "%Z %I:%M:%S %p") goes with the blank
+      // that parted it from the rest: the one before it, else at the start
+      // the one after it.
+      if (literal.ends_with(' ')) {
+        literal.erase(literal.find_last_not_of(' ') + 1);
+      } else if (out.empty() && literal.empty()) {
+        blanksGo = true;
+      }
       continue;
     }
-    if (c == 'n' || c == 't') {
-      literal += c == 'n' ? '\n' : '\t';
-      continue;
-    }
-    std::string picture;
-    if (c == 'r') {
-      if (ampm.find("%r") == std::string_view::npos) picture = WindowsPicture(ampm, {});
-    } else if (const auto* p = PictureOf(c)) {
-      picture = unpadded ? p->unpadded : p->padded;
-    }
-    if (picture.empty()) continue;
+    blanksGo = false;
     FlushLiteral(out, literal);
     out += picture;
   }
@@ -240,13 +281,31 @@ std::string IcuLocaleId(std::string_view localeName) {
 
 }  // namespace lx
 
-uint16_t LinuxPlatform::GetSystemDefaultLangID() {
+namespace {
+
+class LinuxEnvironment final : public lx::Answers<EnvironmentTopic> {
+public:
+  using Answers::Answers;
+  std::string GetEnvironmentString(int32_t index) override;
+  std::string GetEnvironmentValue(std::string_view name) override;
+  uint16_t GetSystemDefaultLangID() override;
+  int32_t GetLocaleInfoA(uint32_t locale, int32_t lctype, std::span<char> buffer) override;
+};
+
+}  // namespace
+
+std::unique_ptr<EnvironmentTopic> lx::MakeEnvironment(LinuxPlatform& os) {
+  return std::make_unique<LinuxEnvironment>(os);
+}
+
+uint16_t LinuxEnvironment::GetSystemDefaultLangID() {
   if (lx::IdentityId().empty()) return kLangInvariant;
   const auto sources = Sources();
   return sources->Names().langId.value_or(0);
 }
 
-int32_t LinuxPlatform::GetLocaleInfoA(uint32_t /*locale*/, int32_t lctype, std::span<char> buffer) {
+int32_t LinuxEnvironment::GetLocaleInfoA(uint32_t /*locale*/, int32_t lctype,
+                                         std::span<char> buffer) {
   // Texts of the C library are in the locale's character set already;
   // ICU's names come as UTF-8.
   std::optional<std::string> text;
@@ -299,7 +358,7 @@ int32_t LinuxPlatform::GetLocaleInfoA(uint32_t /*locale*/, int32_t lctype, std::
   return static_cast<int32_t>(text->size() + 1);
 }
 
-std::string LinuxPlatform::GetEnvironmentString(int32_t index) {
+std::string LinuxEnvironment::GetEnvironmentString(int32_t index) {
   // One snapshot per run: asking by index stays linear in the list's size.
   const auto sources = Sources();
   const std::vector<std::string_view>& strings = sources->Environment();
@@ -307,7 +366,7 @@ std::string LinuxPlatform::GetEnvironmentString(int32_t index) {
   return FromAnsi(strings[static_cast<std::size_t>(index) - 1]);
 }
 
-std::string LinuxPlatform::GetEnvironmentValue(std::string_view name) {
+std::string LinuxEnvironment::GetEnvironmentValue(std::string_view name) {
   const char* value = std::getenv(std::string(name).c_str());
   return value == nullptr ? std::string() : FromAnsi(value);
 }

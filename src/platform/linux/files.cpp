@@ -10,7 +10,8 @@
 //   refused;
 // - our own standard output or error, a device, a FIFO: written as a stream;
 // - anything else (a folder, a socket, a FIFO nobody reads): refused.
-// Set-user-id and set-group-id bits are never kept.
+// Set-user-id and set-group-id bits are never kept. A signal that ends the
+// program while the temporary file exists (TERM, INT, HUP) takes it along.
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -19,6 +20,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -162,12 +165,74 @@ bool CopyAttributes(int from, int to) {
   return true;
 }
 
+// The temporary files being written, for the handler of the signals that
+// end the program: it can only read what is there, so each is a name and
+// the process that made it (a child forked meanwhile must leave it alone).
+struct Temporary {
+  std::atomic<const char*> name{nullptr};
+  std::atomic<pid_t> owner{0};
+};
+static_assert(std::atomic<const char*>::is_always_lock_free);
+std::array<Temporary, 8> gTemporaries;
+constexpr std::array kEndingSignals = {SIGTERM, SIGINT, SIGHUP};
+
+void RemoveTemporaries(int signal) {
+  const int saved = errno;
+  const pid_t self = ::getpid();
+  for (Temporary& temporary : gTemporaries)
+    if (const char* name = temporary.name.load(); name != nullptr && temporary.owner == self)
+      ::unlink(name);
+  // SA_RESETHAND gave the signal its own action back: raised again, it ends
+  // the process as it would have once the handler returns.
+  ::raise(signal);
+  errno = saved;
+}
+
+// A name that goes if a signal ends the program while it is registered.
+// Registered before the file is made, so there is no moment when it exists
+// unregistered; an unlink of a name not made yet does nothing. A signal the
+// program ignores, or handles itself, is left as it is.
+class RemovedOnSignal {
+public:
+  explicit RemovedOnSignal(const char* name) {
+    for (const int signal : kEndingSignals) {
+      struct sigaction now {};
+      if (::sigaction(signal, nullptr, &now) != 0 || now.sa_handler != SIG_DFL ||
+          (now.sa_flags & SA_SIGINFO) != 0)
+        continue;
+      struct sigaction catcher {};
+      catcher.sa_handler = RemoveTemporaries;
+      catcher.sa_flags = static_cast<int>(SA_RESETHAND);
+      sigemptyset(&catcher.sa_mask);
+      ::sigaction(signal, &catcher, nullptr);
+    }
+    // Both are set before the file is made.
+    for (Temporary& temporary : gTemporaries) {
+      const char* free = nullptr;
+      if (temporary.name.compare_exchange_strong(free, name)) {
+        temporary.owner = ::getpid();
+        slot_ = &temporary;
+        return;
+      }
+    }
+  }
+  RemovedOnSignal(const RemovedOnSignal&) = delete;
+  RemovedOnSignal& operator=(const RemovedOnSignal&) = delete;
+  ~RemovedOnSignal() {
+    if (slot_ != nullptr) slot_->name = nullptr;
+  }
+
+private:
+  Temporary* slot_ = nullptr;
+};
+
 // A complete new file beside `name` renamed over it. False, with nothing
 // left behind, when the old file's owner, group or ACLs could not be given
 // to it; a failed write raises.
 bool Replace(const std::string& name, const std::string& shown, const struct stat* old, int oldFd,
              std::string_view bytes) {
   std::string temp = FolderOf(name) + "/.veyrant-XXXXXX";
+  const RemovedOnSignal removedOnSignal(temp.c_str());
   Fd fd(::mkstemp(temp.data()));
   // A folder that takes no new file is a refusal: the old file stays whole.
   if (fd.get() < 0) Fail("Cannot write", shown, errno);
@@ -238,26 +303,35 @@ void WriteInPlace(const std::string& name, const std::string& shown, int fd, con
   if ((old.st_mode & (S_ISUID | S_ISGID)) != 0) ::fchmod(fd, old.st_mode & 0777);
 }
 
+class LinuxFiles final : public lx::Answers<FilesTopic> {
+public:
+  using Answers::Answers;
+  std::string ReadWholeFile(const std::string& path) override;
+  void WriteWholeFile(const std::string& path, std::string_view bytes) override;
+  bool FileExists(const std::string& path) override;
+  std::string ReadWholeStream(const std::string& path) override;
+  std::string ReadStandardInput() override;
+};
+
 }  // namespace
 
-std::string LinuxPlatform::ReadWholeFile(const std::string& path) {
-  // Not blocking: a FIFO must not hold the window until someone writes.
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (fd.get() < 0) Fail("Cannot open", path, errno);
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) Fail("Cannot read", path, errno);
-  if (S_ISDIR(info.st_mode)) Fail("Cannot open", path, EISDIR);
-  if (!S_ISREG(info.st_mode)) FailWith("Cannot open", path, "it is not a regular file");
-  if (static_cast<uint64_t>(info.st_size) > kWholeFileLimit)
-    FailWith("Cannot open", path, kTooLargeReason);
+std::unique_ptr<FilesTopic> lx::MakeFiles(LinuxPlatform& os) {
+  return std::make_unique<LinuxFiles>(os);
+}
+
+namespace {
+
+// The bytes from fd to its end, `size` of them expected; refused past the
+// limit, also when the file grows while it is read or a pipe goes on.
+std::string ReadToEnd(int fd, const std::string& path, std::size_t size) {
   std::string bytes;
   try {
-    bytes.resize(static_cast<std::size_t>(info.st_size));
+    bytes.resize(size);
     std::size_t have = 0;
     for (;;) {
       // One byte past the limit tells a file that grew while it was read.
       if (have == bytes.size()) bytes.resize(std::min(kWholeFileLimit + 1, have + 65536));
-      const ssize_t n = ::read(fd.get(), bytes.data() + have, bytes.size() - have);
+      const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) Fail("Cannot read", path, errno);
       if (n == 0) break;
@@ -271,7 +345,45 @@ std::string LinuxPlatform::ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
-void LinuxPlatform::WriteWholeFile(const std::string& path, std::string_view bytes) {
+// What a whole read takes: a regular file, or with `streams` a pipe, a FIFO,
+// a socket or a character device too; its size, as far as it is known.
+std::size_t ReadableSize(int fd, const std::string& path, bool streams) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) Fail("Cannot read", path, errno);
+  if (S_ISDIR(info.st_mode)) Fail("Cannot open", path, EISDIR);
+  if (S_ISREG(info.st_mode)) {
+    if (static_cast<uint64_t>(info.st_size) > kWholeFileLimit)
+      FailWith("Cannot open", path, kTooLargeReason);
+    return static_cast<std::size_t>(info.st_size);
+  }
+  if (!streams) FailWith("Cannot open", path, "it is not a regular file");
+  if (!S_ISFIFO(info.st_mode) && !S_ISSOCK(info.st_mode) && !S_ISCHR(info.st_mode))
+    FailWith("Cannot open", path, "it is not a file or a pipe");
+  return 0;
+}
+
+}  // namespace
+
+std::string LinuxFiles::ReadWholeFile(const std::string& path) {
+  // Not blocking: a FIFO must not hold the window until someone writes.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (fd.get() < 0) Fail("Cannot open", path, errno);
+  return ReadToEnd(fd.get(), path, ReadableSize(fd.get(), path, false));
+}
+
+std::string LinuxFiles::ReadWholeStream(const std::string& path) {
+  // Blocking: a pipe's writer may take its time.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  if (fd.get() < 0) Fail("Cannot open", path, errno);
+  return ReadToEnd(fd.get(), path, ReadableSize(fd.get(), path, true));
+}
+
+std::string LinuxFiles::ReadStandardInput() {
+  const std::string shown = "-";
+  return ReadToEnd(STDIN_FILENO, shown, ReadableSize(STDIN_FILENO, shown, true));
+}
+
+void LinuxFiles::WriteWholeFile(const std::string& path, std::string_view bytes) {
   // The name is used as given: file names are bytes in every locale.
   Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) {
@@ -297,7 +409,7 @@ void LinuxPlatform::WriteWholeFile(const std::string& path, std::string_view byt
   WriteInPlace(name, path, fd.get(), old, bytes);
 }
 
-bool LinuxPlatform::FileExists(const std::string& path) {
+bool LinuxFiles::FileExists(const std::string& path) {
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0;
 }

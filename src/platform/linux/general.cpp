@@ -25,9 +25,22 @@ int32_t FormatNow(bool date, std::span<char> buffer) {
   return static_cast<int32_t>(n + 1);
 }
 
+class LinuxGeneral final : public lx::Answers<GeneralTopic> {
+public:
+  using Answers::Answers;
+  int32_t GetComputerNameA(std::span<char> buffer, uint32_t& size) override;
+  int32_t GetUserNameA(std::span<char> buffer, uint32_t& size) override;
+  int32_t GetDateFormatA(std::span<char> buffer) override { return FormatNow(true, buffer); }
+  int32_t GetTimeFormatA(std::span<char> buffer) override { return FormatNow(false, buffer); }
+};
+
 }  // namespace
 
-int32_t LinuxPlatform::GetComputerNameA(std::span<char> buffer, uint32_t& size) {
+std::unique_ptr<GeneralTopic> lx::MakeGeneral(LinuxPlatform& os) {
+  return std::make_unique<LinuxGeneral>(os);
+}
+
+int32_t LinuxGeneral::GetComputerNameA(std::span<char> buffer, uint32_t& size) {
   char name[256] = {};
   if (::gethostname(name, sizeof name - 1) != 0) return 0;
   const std::string ansi = ToAnsi(name);
@@ -36,15 +49,12 @@ int32_t LinuxPlatform::GetComputerNameA(std::span<char> buffer, uint32_t& size) 
   return 1;
 }
 
-int32_t LinuxPlatform::GetUserNameA(std::span<char> buffer, uint32_t& size) {
+int32_t LinuxGeneral::GetUserNameA(std::span<char> buffer, uint32_t& size) {
   // The effective user, as Windows names the user the process runs as.
   const std::string ansi = ToAnsi(lx::EffectiveUserName());
   if (!CopyToBuffer(ansi, buffer)) return 0;
   size = static_cast<uint32_t>(ansi.size() + 1);
   return 1;
 }
-
-int32_t LinuxPlatform::GetDateFormatA(std::span<char> buffer) { return FormatNow(true, buffer); }
-int32_t LinuxPlatform::GetTimeFormatA(std::span<char> buffer) { return FormatNow(false, buffer); }
 
 }  // namespace veyrant

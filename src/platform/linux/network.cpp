@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -93,8 +94,33 @@ std::optional<Ipv4> LocalHostAddress(std::optional<Ipv4> fromHosts,
 
 }  // namespace lx
 
-int32_t LinuxPlatform::WNetGetUserA(const char* /*name*/, std::span<char> buffer,
-                                    uint32_t& length) {
+namespace {
+
+class LinuxNetwork final : public lx::Answers<NetworkTopic> {
+public:
+  using Answers::Answers;
+  int32_t WNetGetUserA(const char* name, std::span<char> buffer, uint32_t& length) override;
+  int32_t WSAStartup(uint16_t /*version*/, WsaData& /*data*/) override { return 0; }
+  int32_t WSACleanup() override { return 0; }
+  int32_t gethostname(std::span<char> buffer) override;
+  const HostEnt* gethostbyname(const char* name) override;
+
+private:
+  // What gethostbyname hands out, valid until its next call.
+  HostEnt hostEnt_;
+  std::string hostName_;
+  std::array<char, 4> hostAddress_{};
+  std::array<char*, 2> hostAddressList_{};
+  std::array<char*, 1> hostAliases_{};
+};
+
+}  // namespace
+
+std::unique_ptr<NetworkTopic> lx::MakeNetwork(LinuxPlatform& os) {
+  return std::make_unique<LinuxNetwork>(os);
+}
+
+int32_t LinuxNetwork::WNetGetUserA(const char* /*name*/, std::span<char> buffer, uint32_t& length) {
   const std::string login = lx::LoginName();
   if (!CopyToBuffer(login, buffer)) {
     length = static_cast<uint32_t>(login.size() + 1);
@@ -103,16 +129,13 @@ int32_t LinuxPlatform::WNetGetUserA(const char* /*name*/, std::span<char> buffer
   return kNoError;
 }
 
-int32_t LinuxPlatform::WSAStartup(uint16_t /*version*/, WsaData& /*data*/) { return 0; }
-int32_t LinuxPlatform::WSACleanup() { return 0; }
-
-int32_t LinuxPlatform::gethostname(std::span<char> buffer) {
+int32_t LinuxNetwork::gethostname(std::span<char> buffer) {
   char name[256] = {};
   if (::gethostname(name, sizeof name - 1) != 0) return -1;
   return CopyToBuffer(name, buffer) ? 0 : -1;
 }
 
-const HostEnt* LinuxPlatform::gethostbyname(const char* name) {
+const HostEnt* LinuxNetwork::gethostbyname(const char* name) {
   if (name == nullptr) return nullptr;
   // The hosts file and the interfaces answer; a name server would make the
   // report wait on the network.

@@ -1,5 +1,7 @@
 // [Ports]: the local printer ports with hardware behind them and the device
 // URIs of the CUPS queues, in the spooler's two-call protocol.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -50,22 +52,26 @@ std::string_view SchemeOf(std::string_view uri) {
 
 std::vector<PortRecord> LocalPrinterPorts(const std::string& root) {
   std::vector<PortRecord> ports;
+  // sys shows the machine's hardware, also inside a container whose own
+  // /dev has none of it: a port is one whose device node this process sees.
+  auto add = [&](std::string device, const char* description) {
+    if (::access((root + device).c_str(), F_OK) == 0)
+      ports.push_back(LocalPort(std::move(device), description));
+  };
   for (const std::string& lp : Devices(root + "/sys/class/printer", "lp"))
-    ports.push_back(LocalPort("/dev/" + lp, "Parallel Port"));
+    add("/dev/" + lp, "Parallel Port");
   for (const std::string& lp : Devices(root + "/sys/class/usbmisc", "lp"))
-    ports.push_back(LocalPort("/dev/usb/" + lp, "USB Printer Port"));
+    add("/dev/usb/" + lp, "USB Printer Port");
   const std::string tty = root + "/sys/class/tty";
   const std::vector<std::string> ttys = FolderEntries(tty);  // hundreds on a desktop: read once
   // The 8250 driver names four ports whether or not a UART answers; type 0
   // is one that does not.
   for (const std::string& serial : Devices(ttys, "ttyS")) {
     const auto type = ReadFirstLine((tty + "/").append(serial).append("/type"));
-    if (type && !type->empty() && *type != "0")
-      ports.push_back(LocalPort("/dev/" + serial, "Serial Port"));
+    if (type && !type->empty() && *type != "0") add("/dev/" + serial, "Serial Port");
   }
   for (const std::string_view prefix : {"ttyUSB", "ttyACM"})
-    for (const std::string& serial : Devices(ttys, prefix))
-      ports.push_back(LocalPort("/dev/" + serial, "Serial Port"));
+    for (const std::string& serial : Devices(ttys, prefix)) add("/dev/" + serial, "Serial Port");
   return ports;
 }
 
@@ -131,8 +137,25 @@ std::vector<PortTexts> TextsOf(const std::vector<PortRecord>& ports) {
 
 }  // namespace lx
 
-int32_t LinuxPlatform::EnumPortsA(const char* name, uint32_t level, std::byte* ports,
-                                  uint32_t cbBuf, uint32_t& cbNeeded, uint32_t& cReturned) {
+namespace {
+
+class LinuxPorts final : public lx::Answers<PortsTopic> {
+public:
+  using Answers::Answers;
+  int32_t EnumPortsA(const char* name, uint32_t level, std::byte* ports, uint32_t cbBuf,
+                     uint32_t& cbNeeded, uint32_t& cReturned) override;
+  std::byte* HeapAlloc(std::size_t bytes) override;
+  void HeapFree(std::byte* block) override;
+};
+
+}  // namespace
+
+std::unique_ptr<PortsTopic> lx::MakePorts(LinuxPlatform& os) {
+  return std::make_unique<LinuxPorts>(os);
+}
+
+int32_t LinuxPorts::EnumPortsA(const char* name, uint32_t level, std::byte* ports, uint32_t cbBuf,
+                               uint32_t& cbNeeded, uint32_t& cReturned) {
   cReturned = 0;
   if (level != 2) return 0;
   if (name != nullptr && name[0] != '\0') return 0;  // another machine's spooler
@@ -155,11 +178,11 @@ int32_t LinuxPlatform::EnumPortsA(const char* name, uint32_t level, std::byte* p
   return 1;
 }
 
-std::byte* LinuxPlatform::HeapAlloc(std::size_t bytes) {
+std::byte* LinuxPorts::HeapAlloc(std::size_t bytes) {
   // malloc's alignment suits the records laid into the block.
   return static_cast<std::byte*>(std::malloc(bytes == 0 ? 1 : bytes));
 }
 
-void LinuxPlatform::HeapFree(std::byte* block) { std::free(block); }
+void LinuxPorts::HeapFree(std::byte* block) { std::free(block); }
 
 }  // namespace veyrant

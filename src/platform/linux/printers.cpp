@@ -16,9 +16,19 @@ private:
   lx::CupsQueue queue_;
 };
 
+class LinuxPrinters final : public lx::Answers<PrintersTopic> {
+public:
+  using Answers::Answers;
+  std::vector<std::unique_ptr<Printer>> Printers() override;
+};
+
 }  // namespace
 
-std::vector<std::unique_ptr<Printer>> LinuxPlatform::Printers() {
+std::unique_ptr<PrintersTopic> lx::MakePrinters(LinuxPlatform& os) {
+  return std::make_unique<LinuxPrinters>(os);
+}
+
+std::vector<std::unique_ptr<Printer>> LinuxPrinters::Printers() {
   const auto sources = Sources();
   const auto& queues = sources->Queues();
   // A server that does not answer is no server without printers.

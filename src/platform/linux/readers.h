@@ -112,6 +112,8 @@ struct MountEntry {
   std::string fsType;
   std::string source;
   std::string superOptions;
+  uint32_t id = 0;      // the mount's own id
+  uint32_t parent = 0;  // the id of the mount it sits on
 };
 std::vector<MountEntry> ParseMountInfo(std::string_view text);
 

@@ -74,7 +74,23 @@ int32_t ProcessorTypeFor(std::string_view machine) {
 
 }  // namespace lx
 
-void LinuxPlatform::GlobalMemoryStatusEx(MemoryStatus& status) {
+namespace {
+
+// No resource meter: MyGetFreeSystemResources32 is not offered.
+class LinuxResources final : public lx::Answers<ResourcesTopic> {
+public:
+  using Answers::Answers;
+  void GetSystemInfo(SystemInfo& info) override;
+  void GlobalMemoryStatusEx(MemoryStatus& status) override;
+};
+
+}  // namespace
+
+std::unique_ptr<ResourcesTopic> lx::MakeResources(LinuxPlatform& os) {
+  return std::make_unique<LinuxResources>(os);
+}
+
+void LinuxResources::GlobalMemoryStatusEx(MemoryStatus& status) {
   // No MemTotal is no answer: a made-up 0 Mb would read as a fact.
   const auto meminfo = lx::ReadSmallFile("/proc/meminfo");
   if (!meminfo || !lx::ProcBytes(*meminfo, "MemTotal"))
@@ -98,7 +114,7 @@ void LinuxPlatform::GlobalMemoryStatusEx(MemoryStatus& status) {
   status.ullAvailVirtual = space.available;
 }
 
-void LinuxPlatform::GetSystemInfo(SystemInfo& info) {
+void LinuxResources::GetSystemInfo(SystemInfo& info) {
   utsname names{};
   info.dwProcessorType = ::uname(&names) == 0 ? lx::ProcessorTypeFor(names.machine) : 0;
   const long online = ::sysconf(_SC_NPROCESSORS_ONLN);

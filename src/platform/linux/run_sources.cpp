@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <thread>
 
 extern char** environ;  // NOLINT: POSIX declares it nowhere else
@@ -62,8 +63,10 @@ struct Displays {
 
 Displays DisplaysToAsk() {
   const char* name = std::getenv("DISPLAY");
-  // A display on another host is not contacted at all.
-  return {name != nullptr && DisplayIsLocal(name), posix::WaylandSessionNamed()};
+  // A display on another host is asked too, its name looked up in the
+  // helper, under the deadline.
+  return {name != nullptr && (DisplayIsLocal(name) || DisplayNamesAHost(name)),
+          posix::WaylandSessionNamed()};
 }
 
 }  // namespace
@@ -250,7 +253,13 @@ void ReportSources::StartQueues() {
   queuesStarted_ = true;
   if (!CupsServerConceivable()) return;
   queuesHelper_ = std::make_unique<posix::HelperProcess>(
-      [](int fd) { posix::WriteAll(fd, EncodeQueues(CupsQueues())); }, deadline_);
+      [](int fd) {
+        // A named server out of reach gives no answer, as a silent one.
+        const auto queues = CupsQueues();
+        if (!queues) throw std::runtime_error("the CUPS server cannot be reached");
+        posix::WriteAll(fd, EncodeQueues(*queues));
+      },
+      deadline_);
 }
 
 const std::optional<std::vector<CupsQueue>>& ReportSources::Queues() {
@@ -277,12 +286,19 @@ void ReportSources::StartDisplay() {
   if (!x && !wayland) return;
   displayHelper_ = std::make_unique<posix::HelperProcess>(
       [x, wayland](int fd) {
-        DisplayFacts facts = x ? ReadDisplay(/*leaveOpen=*/true) : DisplayFacts{};
+        std::optional<DisplayFacts> facts =
+            x ? ReadDisplay(/*leaveOpen=*/true) : std::optional(DisplayFacts{});
         // In a Wayland session the compositor knows the screens; an X server
         // beside it (Xwayland) may show them scaled.
-        if (wayland)
-          if (auto mode = posix::CompositorScreenMode()) facts.mode = mode;
-        posix::WriteAll(fd, EncodeDisplay(facts));
+        if (wayland) {
+          if (auto mode = posix::CompositorScreenMode()) {
+            if (!facts) facts.emplace();
+            facts->mode = mode;
+          }
+        }
+        // An X display on another host out of reach gives no answer.
+        if (!facts) throw std::runtime_error("the display cannot be reached");
+        posix::WriteAll(fd, EncodeDisplay(*facts));
       },
       deadline_);
 }

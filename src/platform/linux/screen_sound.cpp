@@ -53,14 +53,6 @@ std::optional<uint16_t> HexFile(const std::string& path) {
   return static_cast<uint16_t>(value);
 }
 
-void CopyField(std::string_view text, std::span<char> field) {
-  // Cut at a character's start so a long UTF-8 name stays whole characters.
-  std::size_t n = std::min(text.size(), field.size() - 1);
-  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  std::copy_n(text.begin(), n, field.begin());
-  field[n] = '\0';
-}
-
 }  // namespace
 
 std::optional<DrmAdapter> FirstDrmPciDevice(const std::string& root) {
@@ -112,8 +104,26 @@ std::optional<std::string> PciDeviceName(PciId id) {
 
 }  // namespace lx
 
-int32_t LinuxPlatform::EnumDisplayDevicesA(const char* device, uint32_t index, DisplayDevice& dd,
-                                           uint32_t /*flags*/) {
+namespace {
+
+class LinuxScreenSound final : public lx::Answers<ScreenSoundTopic> {
+public:
+  using Answers::Answers;
+  int32_t EnumDisplayDevicesA(const char* device, uint32_t index, DisplayDevice& dd,
+                              uint32_t flags) override;
+  int32_t EnumDisplaySettingsA(const char* device, uint32_t mode, DevMode& dm) override;
+  uint32_t waveOutGetNumDevs() override;
+  uint32_t waveInGetNumDevs() override;
+};
+
+}  // namespace
+
+std::unique_ptr<ScreenSoundTopic> lx::MakeScreenSound(LinuxPlatform& os) {
+  return std::make_unique<LinuxScreenSound>(os);
+}
+
+int32_t LinuxScreenSound::EnumDisplayDevicesA(const char* device, uint32_t index, DisplayDevice& dd,
+                                              uint32_t /*flags*/) {
   if (device != nullptr || index != 0) return 0;  // only the first adapter is named
   std::string name;
   std::string id;
@@ -134,14 +144,14 @@ int32_t LinuxPlatform::EnumDisplayDevicesA(const char* device, uint32_t index, D
     deviceName = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
   }
   if (name.empty()) return 0;
-  lx::CopyField(ToAnsi(deviceName), dd.DeviceName);
-  lx::CopyField(ToAnsi(name), dd.DeviceString);
-  lx::CopyField(id, dd.DeviceID);
+  CopyToField(ToAnsi(deviceName), dd.DeviceName);
+  CopyToField(ToAnsi(name), dd.DeviceString);
+  CopyToField(id, dd.DeviceID);
   dd.StateFlags = kDisplayDeviceAttachedToDesktop | kDisplayDevicePrimaryDevice;
   return 1;
 }
 
-int32_t LinuxPlatform::EnumDisplaySettingsA(const char* device, uint32_t mode, DevMode& dm) {
+int32_t LinuxScreenSound::EnumDisplaySettingsA(const char* device, uint32_t mode, DevMode& dm) {
   if (device != nullptr || mode != veyrant::kEnumCurrentSettings) return 0;
   const auto sources = Sources();
   const auto& display = sources->Display();
@@ -214,7 +224,11 @@ bool HasSoundCards(const std::string& root) {
 
 }  // namespace lx
 
-uint32_t LinuxPlatform::waveOutGetNumDevs() { return lx::CountPcmDevices(SND_PCM_STREAM_PLAYBACK); }
-uint32_t LinuxPlatform::waveInGetNumDevs() { return lx::CountPcmDevices(SND_PCM_STREAM_CAPTURE); }
+uint32_t LinuxScreenSound::waveOutGetNumDevs() {
+  return lx::CountPcmDevices(SND_PCM_STREAM_PLAYBACK);
+}
+uint32_t LinuxScreenSound::waveInGetNumDevs() {
+  return lx::CountPcmDevices(SND_PCM_STREAM_CAPTURE);
+}
 
 }  // namespace veyrant

@@ -84,7 +84,23 @@ int32_t CleanBootMode(const std::string& root) {
 
 }  // namespace lx
 
-int32_t LinuxPlatform::GetVersionExA(OsVersionInfo& info) {
+namespace {
+
+class LinuxSystem final : public lx::Answers<SystemTopic> {
+public:
+  using Answers::Answers;
+  int32_t GetVersionExA(OsVersionInfo& info) override;
+  int32_t GetSystemMetrics(int32_t index) override;
+  uint64_t GetTickCount64() override;
+};
+
+}  // namespace
+
+std::unique_ptr<SystemTopic> lx::MakeSystem(LinuxPlatform& os) {
+  return std::make_unique<LinuxSystem>(os);
+}
+
+int32_t LinuxSystem::GetVersionExA(OsVersionInfo& info) {
   utsname names{};
   if (::uname(&names) != 0) return 0;
   const lx::KernelVersion kernel = lx::ParseKernelRelease(names.release);
@@ -101,7 +117,7 @@ int32_t LinuxPlatform::GetVersionExA(OsVersionInfo& info) {
   return 1;
 }
 
-int32_t LinuxPlatform::GetSystemMetrics(int32_t index) {
+int32_t LinuxSystem::GetSystemMetrics(int32_t index) {
   switch (index) {
     case veyrant::kSmCleanBoot:
       return lx::CleanBootMode("");
@@ -112,7 +128,7 @@ int32_t LinuxPlatform::GetSystemMetrics(int32_t index) {
   }
 }
 
-uint64_t LinuxPlatform::GetTickCount64() {
+uint64_t LinuxSystem::GetTickCount64() {
   // The boot-time clock goes on counting while the machine sleeps, as the
   // tick count does.
   timespec now{};

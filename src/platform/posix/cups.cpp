@@ -16,11 +16,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include "posix/dynamic_library.h"
+#include "posix/machine_files.h"
 
 namespace veyrant::posix {
 
@@ -52,6 +54,7 @@ struct Cups {
   VEYRANT_BOUND(nextAttribute, lib, ippNextAttribute);
   VEYRANT_BOUND(name, lib, ippGetName);
   VEYRANT_BOUND(string, lib, ippGetString);
+  VEYRANT_BOUND(integer, lib, ippGetInteger);
   VEYRANT_BOUND(groupTag, lib, ippGetGroupTag);
   VEYRANT_BOUND(remove, lib, ippDelete);
   bool ok = lib.Complete();
@@ -63,6 +66,33 @@ const Cups& CupsLibrary() {
 }
 
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+// True when a client.conf has a ServerName line with a value.
+bool NamesAServer(const std::string& path) {
+  const auto text = ReadSmallFile(path);
+  if (!text) return false;
+  for (const std::string_view line : Lines(*text)) {
+    const auto words = Words(line);
+    if (words.size() >= 2 && words[0].size() == 10 &&
+        std::equal(words[0].begin(), words[0].end(), "servername",
+                   [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }))
+      return true;
+  }
+  return false;
+}
+
+// A server the user's configuration names, which libcups asks instead of
+// its default (the local socket, else localhost).
+bool ServerNamed() {
+  if (const char* server = std::getenv("CUPS_SERVER"); server != nullptr && server[0] != '\0')
+    return true;
+  if (const char* home = std::getenv("HOME");
+      home != nullptr && NamesAServer(std::string(home) + "/.cups/client.conf"))
+    return true;
+  const char* root = std::getenv("CUPS_SERVERROOT");
+  return NamesAServer(std::string(root != nullptr && root[0] != '\0' ? root : "/etc/cups") +
+                      "/client.conf");
+}
 
 bool Listening(int family, const void* address, socklen_t size) {
   const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -106,7 +136,8 @@ std::string Text(const Cups& cups, ipp_attribute_t* attribute) {
 constexpr std::size_t kLargestAnswer = std::size_t{64} << 20;
 
 ipp_t* NewRequest(const Cups& cups) {
-  static const char* const kWanted[] = {"printer-name", "printer-make-and-model", "device-uri"};
+  static const char* const kWanted[] = {"printer-name", "printer-make-and-model", "device-uri",
+                                        "printer-type"};
   ipp_t* request = cups.newRequest(IPP_OP_CUPS_GET_PRINTERS);
   cups.addString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                  cups.user());
@@ -159,7 +190,7 @@ ipp_t* Ask(const Cups& cups, http_t* http) {
 
 }  // namespace
 
-std::vector<CupsQueue> CupsQueues() {
+std::optional<std::vector<CupsQueue>> CupsQueues() {
   std::vector<CupsQueue> queues;
   if (!CupsServerConceivable()) return queues;
   const Cups& cups = CupsLibrary();
@@ -167,14 +198,24 @@ std::vector<CupsQueue> CupsQueues() {
   cups.setServer(nullptr);  // read the environment and client.conf anew
   http_t* http = cups.connect(cups.server(), cups.port(), nullptr, AF_UNSPEC, cups.encryption(), 1,
                               kConnectMilliseconds, nullptr);
-  if (http == nullptr) return queues;
+  // A server that was named and cannot be reached is not one without
+  // printers; the default one not running is.
+  if (http == nullptr) {
+    if (ServerNamed()) return std::nullopt;
+    return queues;
+  }
   ipp_t* response = Ask(cups, http);
   if (response != nullptr) {
     // The printers follow one another, each a group of printer attributes.
     CupsQueue queue;
+    bool isClass = false;
     auto finish = [&] {
+      // A class prints on its members' devices and has none of its own
+      // (the server shows file:///dev/null): it is a printer, not a port.
+      if (isClass) queue.deviceUri.clear();
       if (!queue.name.empty()) queues.push_back(std::move(queue));
       queue = CupsQueue{};
+      isClass = false;
     };
     for (ipp_attribute_t* a = cups.firstAttribute(response); a != nullptr;
          a = cups.nextAttribute(response)) {
@@ -187,6 +228,8 @@ std::vector<CupsQueue> CupsQueues() {
       if (key == "printer-name") queue.name = Text(cups, a);
       if (key == "printer-make-and-model") queue.makeAndModel = Text(cups, a);
       if (key == "device-uri") queue.deviceUri = Text(cups, a);
+      if (key == "printer-type")
+        isClass = (cups.integer(a, 0) & (CUPS_PRINTER_CLASS | CUPS_PRINTER_IMPLICIT)) != 0;
     }
     finish();
     cups.remove(response);

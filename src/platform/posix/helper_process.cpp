@@ -5,29 +5,138 @@
 #include <sched.h>
 #if defined(__linux__)
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #endif
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <mutex>
-#include <vector>
 
 namespace veyrant::posix {
 
 namespace {
 
-// Helpers given up on: reaped whenever a later one is made or ends, so a
-// long-lived window leaves no zombies behind.
-std::mutex gStrayLock;
-std::vector<pid_t> gStrays;
+// Helpers given up on (ended, but maybe not gone yet) until they are
+// reaped: by the SIGCHLD handler as they go, so a long-lived window keeps no
+// zombie between its reports, and at the latest when the program ends, so
+// no helper outlives it. Slots without a lock, as the handler uses them; 0
+// is a free slot.
+struct Stray {
+  std::atomic<pid_t> pid{0};
+  // Until when the program's end waits for it (steady clock, ns): a helper
+  // the kernel never lets go of is given up on in the end.
+  std::atomic<long long> until{0};
+};
+constexpr std::size_t kStraySlots = 256;
+std::array<Stray, kStraySlots> gStrays;
 
+// A helper killed goes within a millisecond, unless the kernel holds it.
+constexpr auto kStrayGrace = std::chrono::milliseconds(250);
+
+// Reaps the strays that are gone; safe in a signal handler.
 void ReapStrays() {
-  const std::lock_guard guard(gStrayLock);
-  std::erase_if(gStrays, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+  for (Stray& stray : gStrays) {
+    pid_t pid = stray.pid.load();
+    if (pid <= 0) continue;
+    const pid_t reaped = ::waitpid(pid, nullptr, WNOHANG);
+    // ECHILD: reaped already, or a slot a forked child inherited.
+    if (reaped == pid || (reaped < 0 && errno == ECHILD)) stray.pid.compare_exchange_strong(pid, 0);
+  }
+}
+
+struct sigaction gPreviousOnChild {};
+
+void OnChildEnd(int signal, siginfo_t* info, void* context) {
+  const int saved = errno;
+  ReapStrays();
+  errno = saved;
+  if ((gPreviousOnChild.sa_flags & SA_SIGINFO) != 0) {
+    if (gPreviousOnChild.sa_sigaction != nullptr)
+      gPreviousOnChild.sa_sigaction(signal, info, context);
+  } else if (gPreviousOnChild.sa_handler != SIG_DFL && gPreviousOnChild.sa_handler != SIG_IGN) {
+    gPreviousOnChild.sa_handler(signal);
+  }
+}
+
+// Once, when the first helper is given up on: a program without helpers
+// keeps SIGCHLD as it was. A handler found there is still called.
+void ReapAsTheyGo() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    std::atexit(WaitForStrays);
+    if (::sigaction(SIGCHLD, nullptr, &gPreviousOnChild) != 0) return;
+    // Ignored, or without zombies: the kernel reaps every child itself.
+    const bool ignored =
+        (gPreviousOnChild.sa_flags & SA_SIGINFO) == 0 && gPreviousOnChild.sa_handler == SIG_IGN;
+    if (ignored || (gPreviousOnChild.sa_flags & SA_NOCLDWAIT) != 0) return;
+    struct sigaction handler {};
+    handler.sa_sigaction = OnChildEnd;
+    handler.sa_flags = SA_SIGINFO | SA_RESTART | (gPreviousOnChild.sa_flags & SA_NOCLDSTOP);
+    sigemptyset(&handler.sa_mask);
+    ::sigaction(SIGCHLD, &handler, nullptr);
+  });
+}
+
+long long SteadyNanoseconds(HelperProcess::Clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+int MillisecondsUntil(HelperProcess::Clock::time_point until) {
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(until - HelperProcess::Clock::now());
+  return static_cast<int>(std::clamp<long long>(left.count(), 0, INT_MAX));
+}
+
+// Waits until the helper is gone, or `until`; true when it was reaped.
+bool WaitForHelper(pid_t pid, HelperProcess::Clock::time_point until) {
+  bool waited = false;
+#if defined(__linux__) && defined(SYS_pidfd_open)
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd >= 0) {
+    pollfd p{fd, POLLIN, 0};
+    while (::poll(&p, 1, MillisecondsUntil(until)) < 0 && errno == EINTR) {
+    }
+    ::close(fd);
+    waited = true;
+  } else if (errno == ESRCH) {
+    waited = true;  // reaped already
+  }
+#endif
+  for (;;) {
+    const pid_t reaped = ::waitpid(pid, nullptr, WNOHANG);
+    if (reaped == pid || (reaped < 0 && errno == ECHILD)) return true;
+    if (reaped < 0 && errno == EINTR) continue;
+    if (waited || MillisecondsUntil(until) == 0) return false;
+    // Kernels before 5.3 have no descriptor to wait on.
+    const timespec step{0, 1000000};
+    ::nanosleep(&step, nullptr);
+  }
+}
+
+void AddStray(pid_t pid, HelperProcess::Clock::time_point until) {
+  ReapAsTheyGo();
+  bool kept = false;
+  for (Stray& stray : gStrays) {
+    pid_t free = 0;
+    if (!stray.pid.compare_exchange_strong(free, pid)) continue;
+    stray.until.store(SteadyNanoseconds(until));
+    kept = true;
+    break;
+  }
+  if (!kept) {  // more strays than slots: this one is waited for now
+    WaitForHelper(pid, until);
+    return;
+  }
+  // Gone before the handler could know it: its signal came already.
+  ReapStrays();
 }
 
 // Follows a whole answer, written once the probe has returned: the run takes
@@ -41,7 +150,9 @@ constexpr std::string_view kAnswerEnds{"\0veyrant:answered\0", 18};
                            HelperProcess::Afterwards afterwards) {
   const bool waits = afterwards == HelperProcess::Afterwards::kWaitsToBeEnded;
 #if defined(__linux__)
-  if (waits && (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)) ::_exit(5);
+  // Ended with the parent, however it ends: a helper killed with it (TERM,
+  // INT, HUP) would otherwise sit on at a display that never answers.
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(5);
 #else
   (void)parent;
 #endif
@@ -66,8 +177,10 @@ constexpr std::string_view kAnswerEnds{"\0veyrant:answered\0", 18};
   }
   if (!WriteAll(keep, kAnswerEnds)) ::_exit(4);
   ::close(keep);
-  if (waits)
+  if (waits) {
+    WaitForStrays();     // its own helpers go before it does
     for (;;) ::pause();  // ended by the parent, or with it
+  }
   // No exit handlers, no flushing of buffers copied from the parent.
   ::_exit(0);
 }
@@ -91,6 +204,17 @@ void AwayFromThisCore(pid_t child) {
 }
 
 }  // namespace
+
+void WaitForStrays() {
+  for (Stray& stray : gStrays) {
+    pid_t pid = stray.pid.load();
+    if (pid <= 0) continue;
+    const HelperProcess::Clock::time_point until{
+        std::chrono::duration_cast<HelperProcess::Clock::duration>(
+            std::chrono::nanoseconds(stray.until.load()))};
+    if (WaitForHelper(pid, until)) stray.pid.compare_exchange_strong(pid, 0);
+  }
+}
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -127,10 +251,8 @@ HelperProcess::~HelperProcess() {
   if (fd_ >= 0) ::close(fd_);
   if (pid_ > 0) {
     ::kill(pid_, SIGKILL);
-    if (::waitpid(pid_, nullptr, WNOHANG) == 0) {
-      const std::lock_guard guard(gStrayLock);
-      gStrays.push_back(pid_);
-    }
+    if (::waitpid(pid_, nullptr, WNOHANG) == 0)
+      AddStray(pid_, std::max(deadline_, Clock::now() + kStrayGrace));
   }
 }
 

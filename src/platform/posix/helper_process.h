@@ -3,7 +3,8 @@
 // not answer) runs in a forked helper. The caller reads its answer up to a
 // deadline and then gives up on it; the helper holds neither standard output
 // nor any other descriptor of ours, so the program ends on time even while
-// the helper still sits in the kernel.
+// the helper still sits in the kernel. A helper ends with the thread that
+// made it, and the program reaps every helper before it ends.
 #pragma once
 
 #include <sys/types.h>
@@ -22,8 +23,8 @@ public:
   // object ends it (or the parent ends), for what the child holds open.
   enum class Afterwards { kExits, kWaitsToBeEnded };
   // `probe` runs in the child and writes its answer to the descriptor it is
-  // given; the child ends when it returns. `deadline` bounds the whole
-  // answer, from now.
+  // given; the child ends when it returns (a probe that throws gives no
+  // answer). `deadline` bounds the whole answer, from now.
   HelperProcess(const std::function<void(int fd)>& probe, Clock::duration deadline,
                 Afterwards afterwards = Afterwards::kExits);
   HelperProcess(const HelperProcess&) = delete;
@@ -46,6 +47,10 @@ private:
   std::string received_;
   std::optional<std::string> answer_;
 };
+
+// Waits for the helpers given up on to be gone (each at most until its
+// deadline, or briefly past it): the program's end, so that none outlives it.
+void WaitForStrays();
 
 // Writes all of `bytes`; false when the reader has gone.
 bool WriteAll(int fd, std::string_view bytes);

@@ -159,6 +159,39 @@ void OnGlobalRemove(void* /*data*/, wl_registry* /*registry*/, uint32_t /*name*/
 
 const wl_registry_listener kRegistryListener = {OnGlobal, OnGlobalRemove};
 
+// Asks xdg-output, where the compositor offers it, for each output's place.
+void AskPlaces(const Wayland& wl, Session& session) {
+  if (session.manager == nullptr) return;
+  for (auto& seen : session.outputs) {
+    seen->xdg = wl.marshalFlags(session.manager, kManagerGetXdgOutput, &XdgOutput().output,
+                                wl.version(session.manager), 0, nullptr, seen->proxy);
+    if (seen->xdg != nullptr)
+      wl.addListener(
+          seen->xdg,
+          reinterpret_cast<void (**)()>(const_cast<XdgOutputListener*>(&kXdgOutputListener)),
+          seen.get());
+  }
+}
+
+// The globals; then each output's modes and, asked for here, its place.
+std::optional<std::vector<WaylandOutput>> RoundTrips(const Wayland& wl, wl_display* display,
+                                                     Session& session) {
+  if (wl.roundtrip(display) < 0) return std::nullopt;
+  AskPlaces(wl, session);
+  if (wl.roundtrip(display) < 0) return std::nullopt;
+  std::vector<WaylandOutput> outputs;
+  for (const auto& seen : session.outputs) outputs.push_back(seen->output);
+  return outputs;
+}
+
+void Release(const Wayland& wl, Session& session) {
+  for (auto& seen : session.outputs) {
+    if (seen->xdg != nullptr) wl.destroy(seen->xdg);
+    wl.destroy(seen->proxy);
+  }
+  if (session.manager != nullptr) wl.destroy(session.manager);
+}
+
 bool Named(const char* variable) {
   const char* value = std::getenv(variable);
   return value != nullptr && value[0] != '\0';
@@ -210,29 +243,8 @@ std::optional<std::vector<WaylandOutput>> CompositorOutputs() {
         registry,
         reinterpret_cast<void (**)()>(const_cast<wl_registry_listener*>(&kRegistryListener)),
         &session);
-    // The globals; then each output's modes and, asked for here, its place.
-    if (wl.roundtrip(display) >= 0) {
-      if (session.manager != nullptr) {
-        for (auto& seen : session.outputs) {
-          seen->xdg = wl.marshalFlags(session.manager, kManagerGetXdgOutput, &XdgOutput().output,
-                                      wl.version(session.manager), 0, nullptr, seen->proxy);
-          if (seen->xdg != nullptr)
-            wl.addListener(
-                seen->xdg,
-                reinterpret_cast<void (**)()>(const_cast<XdgOutputListener*>(&kXdgOutputListener)),
-                seen.get());
-        }
-      }
-      if (wl.roundtrip(display) >= 0) {
-        outputs.emplace();
-        for (const auto& seen : session.outputs) outputs->push_back(seen->output);
-      }
-    }
-    for (auto& seen : session.outputs) {
-      if (seen->xdg != nullptr) wl.destroy(seen->xdg);
-      wl.destroy(seen->proxy);
-    }
-    if (session.manager != nullptr) wl.destroy(session.manager);
+    outputs = RoundTrips(wl, display, session);
+    Release(wl, session);
     wl.destroy(registry);
   }
   wl.disconnect(display);

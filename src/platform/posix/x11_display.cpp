@@ -73,12 +73,17 @@ auto Wait(const Fn& reply, xcb_connection_t* connection, Cookie cookie) {
   return Reply<std::remove_pointer_t<decltype(answer)>>(answer);
 }
 
-// One connection to the default display for one call.
+enum class Hosts { kThisOne, kAny };
+
+// One connection to the default display for one call. On another host it
+// needs a name lookup first, which may take as long as the name server.
 class XConnection {
 public:
-  XConnection() {
+  explicit XConnection(Hosts hosts) {
     const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || name[0] == '\0' || !DisplayIsLocal(name)) return;
+    if (name == nullptr || name[0] == '\0') return;
+    const bool local = DisplayIsLocal(name);
+    if (!local && (hosts == Hosts::kThisOne || !DisplayNamesAHost(name))) return;
     const Xcb& x = XcbLibrary();
     if (!x.ok) return;
     int screen = 0;
@@ -86,6 +91,7 @@ public:
     // A connection that failed is still one to free.
     if (x.hasError(connection) != 0) {
       x.disconnect(connection);
+      unreached_ = !local;
       return;
     }
     connection_ = connection;
@@ -98,6 +104,9 @@ public:
   }
   void LeaveOpen() { leaveOpen_ = true; }
   xcb_connection_t* get() const { return connection_; }
+  // A display on another host that could not be reached (the name not
+  // found, refused, no route).
+  bool Unreached() const { return unreached_; }
   // The screen DISPLAY names; null when the server has no such screen.
   const xcb_screen_t* Screen() const {
     const Xcb& x = XcbLibrary();
@@ -110,6 +119,7 @@ private:
   xcb_connection_t* connection_ = nullptr;
   int screen_ = 0;
   bool leaveOpen_ = false;
+  bool unreached_ = false;
 };
 
 // The primary output's CRTC, else the first lit output's; 0 when none is
@@ -136,8 +146,9 @@ xcb_randr_crtc_t LitCrtc(const Xcb& x, xcb_connection_t* c,
 
 }  // namespace
 
-DisplayFacts ReadDisplay(bool leaveOpen) {
-  XConnection connection;
+std::optional<DisplayFacts> ReadDisplay(bool leaveOpen) {
+  XConnection connection(Hosts::kAny);
+  if (connection.Unreached()) return std::nullopt;
   if (leaveOpen) connection.LeaveOpen();
   DisplayFacts facts;
   xcb_connection_t* c = connection.get();
@@ -196,11 +207,18 @@ DisplayFacts ReadDisplay(bool leaveOpen) {
 
 void HoldDisplayOpen() {
   static XConnection* const held = [] {
-    auto* connection = new XConnection();  // never freed: held to the end
+    // Never freed: held to the end. A server that starts over is a local one.
+    auto* connection = new XConnection(Hosts::kThisOne);
     connection->LeaveOpen();
     return connection;
   }();
   (void)held;
+}
+
+bool DisplayNamesAHost(std::string_view display) {
+  const auto colon = display.rfind(':');
+  return colon != std::string_view::npos && colon > 0 && display.front() != '/' &&
+         colon + 1 < display.size();
 }
 
 bool DisplayIsLocal(std::string_view display) {

@@ -1,6 +1,6 @@
 // The X display: whether it is reached without a name lookup, its current
-// mode and its first XRandR provider. xcb and its XRandR binding are opened
-// when first asked.
+// mode and its first XRandR provider, on this host or another. xcb and its XRandR binding are
+// opened when first asked.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,8 @@ namespace veyrant::posix {
 
 // True when DISPLAY names a server reached without a name lookup.
 bool DisplayIsLocal(std::string_view display);
+// True when DISPLAY has the form host:N (a host that may need a lookup).
+bool DisplayNamesAHost(std::string_view display);
 
 struct ScreenMode {
   uint32_t width = 0;
@@ -30,7 +32,9 @@ struct DisplayFacts {
 // right after leaves the connection to its exit (`leaveOpen`): a server
 // that starts over when its last client goes takes the core the closing
 // process runs on for milliseconds.
-DisplayFacts ReadDisplay(bool leaveOpen = false);
+// Nothing when DISPLAY names another host that cannot be reached: that is
+// no answer, where a local display that is not there is no display.
+std::optional<DisplayFacts> ReadDisplay(bool leaveOpen = false);
 // A connection to the default display (a local X one) that stays open until
 // the process ends: while it is held, a server whose other clients all
 // leave does not start over.

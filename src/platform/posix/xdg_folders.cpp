@@ -34,6 +34,45 @@ std::optional<std::string> UserDir(const FolderEnvironment& env, std::string_vie
   return Existing(env, *dir);
 }
 
+void SkipBlanks(std::string_view& text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+}
+
+// What follows the opening quote of `NAME="..."` on a line of the file;
+// nothing for a line that sets another name or no quoted value.
+std::optional<std::string_view> QuotedValue(std::string_view line, std::string_view name) {
+  SkipBlanks(line);
+  if (!line.starts_with(name)) return std::nullopt;
+  line.remove_prefix(name.size());
+  SkipBlanks(line);
+  if (line.empty() || line.front() != '=') return std::nullopt;
+  line.remove_prefix(1);
+  SkipBlanks(line);
+  if (line.empty() || line.front() != '"') return std::nullopt;
+  line.remove_prefix(1);
+  return line;
+}
+
+// The folder a quoted value names: $HOME/... or an absolute path, up to the
+// closing quote, its backslashes undone and less closing separators;
+// nothing for a relative path.
+std::optional<std::string> FolderOfValue(std::string_view value, std::string_view home) {
+  std::string path;
+  if (value.starts_with("$HOME")) {
+    value.remove_prefix(5);
+    if (!value.empty() && value.front() != '/' && value.front() != '"') return std::nullopt;
+    path = home;
+  } else if (value.empty() || value.front() != '/') {
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < value.size() && value[i] != '"'; ++i) {
+    if (value[i] == '\\' && i + 1 < value.size()) ++i;
+    path += value[i];
+  }
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
 std::optional<std::string> FontsFolder(const FolderEnvironment& env) {
   std::string_view dirs = env.dataDirs;
   while (!dirs.empty()) {
@@ -64,30 +103,11 @@ std::optional<std::string> UserDirFromText(std::string_view text, std::string_vi
                                            std::string_view home) {
   const std::string name = "XDG_" + std::string(key) + "_DIR";
   std::optional<std::string> found;
-  for (std::string_view line : Lines(text)) {
-    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-    if (!line.starts_with(name)) continue;
-    line.remove_prefix(name.size());
-    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-    if (line.empty() || line.front() != '=') continue;
-    line.remove_prefix(1);
-    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-    if (line.empty() || line.front() != '"') continue;
-    line.remove_prefix(1);
-    std::string path;
-    if (line.starts_with("$HOME")) {
-      line.remove_prefix(5);
-      if (!line.empty() && line.front() != '/' && line.front() != '"') continue;
-      path = home;
-    } else if (line.empty() || line.front() != '/') {
-      continue;
-    }
-    for (std::size_t i = 0; i < line.size() && line[i] != '"'; ++i) {
-      if (line[i] == '\\' && i + 1 < line.size()) ++i;
-      path += line[i];
-    }
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    found = path;  // a later line overrides an earlier one
+  for (const std::string_view line : Lines(text)) {
+    const auto value = QuotedValue(line, name);
+    if (!value) continue;
+    // A later line overrides an earlier one.
+    if (auto folder = FolderOfValue(*value, home)) found = std::move(folder);
   }
   return found;
 }

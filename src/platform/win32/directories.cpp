@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/fixed_buffer.h"
 #include "win32/win32_internal.h"
 #include "win32/win32_platform.h"
 
@@ -39,31 +40,44 @@ ItemIdList MachineFolderItems(int32_t csidl) {
 uint32_t DirectoryAnswer(std::span<char> buffer, const std::vector<wchar_t>& wide, UINT n) {
   if (n == 0 || n >= wide.size()) return 0;
   const std::string path = win32::Utf8Of(wide.data(), n);
-  if (!win32::PutText(buffer, path)) return static_cast<uint32_t>(path.size() + 1);
+  if (!CopyToBuffer(path, buffer)) return static_cast<uint32_t>(path.size() + 1);
   return static_cast<uint32_t>(path.size());
 }
 
 // Room for any path these calls give.
 constexpr UINT kWidePath = 32768;
 
+class Win32Directories final : public DirectoriesTopic {
+public:
+  uint32_t GetWindowsDirectoryA(std::span<char> buffer) override;
+  uint32_t GetSystemDirectoryA(std::span<char> buffer) override;
+  uint32_t GetTempPathA(std::span<char> buffer) override;
+  int32_t SHGetSpecialFolderLocation(int32_t csidl, ItemIdList& list) override;
+  int32_t SHGetPathFromIDListA(const ItemIdList& list, std::span<char> buffer) override;
+};
+
 }  // namespace
 
-uint32_t Win32Platform::GetWindowsDirectoryA(std::span<char> buffer) {
+std::unique_ptr<DirectoriesTopic> win32::MakeDirectories(Win32Platform& /*os*/) {
+  return std::make_unique<Win32Directories>();
+}
+
+uint32_t Win32Directories::GetWindowsDirectoryA(std::span<char> buffer) {
   std::vector<wchar_t> path(kWidePath);
   return DirectoryAnswer(buffer, path, ::GetWindowsDirectoryW(path.data(), kWidePath));
 }
 
-uint32_t Win32Platform::GetSystemDirectoryA(std::span<char> buffer) {
+uint32_t Win32Directories::GetSystemDirectoryA(std::span<char> buffer) {
   std::vector<wchar_t> path(kWidePath);
   return DirectoryAnswer(buffer, path, ::GetSystemDirectoryW(path.data(), kWidePath));
 }
 
-uint32_t Win32Platform::GetTempPathA(std::span<char> buffer) {
+uint32_t Win32Directories::GetTempPathA(std::span<char> buffer) {
   std::vector<wchar_t> path(kWidePath);
   return DirectoryAnswer(buffer, path, ::GetTempPathW(kWidePath, path.data()));
 }
 
-int32_t Win32Platform::SHGetSpecialFolderLocation(int32_t csidl, ItemIdList& list) {
+int32_t Win32Directories::SHGetSpecialFolderLocation(int32_t csidl, ItemIdList& list) {
   if (ItemIdList machine = MachineFolderItems(csidl)) {
     list = std::move(machine);
     return S_OK;
@@ -79,12 +93,12 @@ int32_t Win32Platform::SHGetSpecialFolderLocation(int32_t csidl, ItemIdList& lis
   return static_cast<int32_t>(result);
 }
 
-int32_t Win32Platform::SHGetPathFromIDListA(const ItemIdList& list, std::span<char> buffer) {
+int32_t Win32Directories::SHGetPathFromIDListA(const ItemIdList& list, std::span<char> buffer) {
   // The call writes up to MAX_PATH characters; the caller's buffer gets the
   // path and its NUL when they fit in it, else stays as it was.
   std::array<wchar_t, MAX_PATH> path{};
   const BOOL ok = ::SHGetPathFromIDListW(static_cast<LPCITEMIDLIST>(list.get()), path.data());
-  if (ok != 0) win32::PutText(buffer, win32::Utf8Of(path.data()));
+  if (ok != 0) CopyToBuffer(win32::Utf8Of(path.data()), buffer);
   return ok;
 }
 

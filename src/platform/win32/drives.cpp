@@ -213,9 +213,18 @@ private:
   std::wstring root_;  // "C:\"
 };
 
+class Win32Drives final : public DrivesTopic {
+public:
+  std::vector<std::unique_ptr<Drive>> Drives() override;
+};
+
 }  // namespace
 
-std::vector<std::unique_ptr<Drive>> Win32Platform::Drives() {
+std::unique_ptr<DrivesTopic> win32::MakeDrives(Win32Platform& /*os*/) {
+  return std::make_unique<Win32Drives>();
+}
+
+std::vector<std::unique_ptr<Drive>> Win32Drives::Drives() {
   std::vector<std::unique_ptr<Drive>> drives;
   for (const std::wstring& root : DriveRoots())
     drives.push_back(std::make_unique<Win32Drive>(root));

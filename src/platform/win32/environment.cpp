@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "platform/fixed_buffer.h"
 #include "win32/win32_internal.h"
 #include "win32/win32_platform.h"
 #include "win32/win32_text.h"
@@ -29,22 +30,43 @@ std::vector<std::string> EnvironmentStrings() {
   return strings;
 }
 
+class Win32Environment final : public EnvironmentTopic {
+public:
+  explicit Win32Environment(Win32Platform& os) : os_(os) {}
+  std::string GetEnvironmentString(int32_t index) override;
+  std::string GetEnvironmentValue(std::string_view name) override;
+  uint16_t GetSystemDefaultLangID() override { return ::GetSystemDefaultLangID(); }
+  int32_t GetLocaleInfoA(uint32_t locale, int32_t lctype, std::span<char> buffer) override;
+
+private:
+  Win32Platform& os_;
+};
+
 }  // namespace
+
+std::unique_ptr<EnvironmentTopic> win32::MakeEnvironment(Win32Platform& os) {
+  return std::make_unique<Win32Environment>(os);
+}
 
 // One copy of the block per run: asking by index stays linear in its size.
 void Win32Platform::ReportRunStarts() { environment_ = EnvironmentStrings(); }
 
 void Win32Platform::ReportRunEnds() { environment_.reset(); }
 
-std::string Win32Platform::GetEnvironmentString(int32_t index) {
+const std::vector<std::string>* Win32Platform::RunEnvironment() const {
+  return environment_ ? &*environment_ : nullptr;
+}
+
+std::string Win32Environment::GetEnvironmentString(int32_t index) {
+  const std::vector<std::string>* run = os_.RunEnvironment();
   const std::vector<std::string> once =
-      environment_ ? std::vector<std::string>() : EnvironmentStrings();
-  const std::vector<std::string>& strings = environment_ ? *environment_ : once;
+      run != nullptr ? std::vector<std::string>() : EnvironmentStrings();
+  const std::vector<std::string>& strings = run != nullptr ? *run : once;
   if (index < 1 || static_cast<std::size_t>(index) > strings.size()) return {};
   return strings[static_cast<std::size_t>(index) - 1];
 }
 
-std::string Win32Platform::GetEnvironmentValue(std::string_view name) {
+std::string Win32Environment::GetEnvironmentValue(std::string_view name) {
   const std::wstring wideName = win32::Widen(name);
   std::vector<wchar_t> value(256);
   for (;;) {
@@ -56,17 +78,15 @@ std::string Win32Platform::GetEnvironmentValue(std::string_view name) {
   }
 }
 
-uint16_t Win32Platform::GetSystemDefaultLangID() { return ::GetSystemDefaultLangID(); }
-
 // The bytes written with the NUL, as the "A" call counts them; 0 when the
 // item is unknown or does not fit.
-int32_t Win32Platform::GetLocaleInfoA(uint32_t locale, int32_t lctype, std::span<char> buffer) {
+int32_t Win32Environment::GetLocaleInfoA(uint32_t locale, int32_t lctype, std::span<char> buffer) {
   std::vector<wchar_t> item(256);
   const int n = ::GetLocaleInfoW(locale, static_cast<LCTYPE>(lctype), item.data(),
                                  static_cast<int>(item.size()));
   if (n <= 0) return 0;
   const std::string text = win32::Utf8Of(item.data());
-  if (!win32::PutText(buffer, text)) {
+  if (!CopyToBuffer(text, buffer)) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }

@@ -11,15 +11,45 @@
 #include <string>
 #include <vector>
 
+#include "platform/fixed_buffer.h"
 #include "win32/win32_internal.h"
 #include "win32/win32_platform.h"
 #include "win32/win32_text.h"
 
 namespace veyrant {
 
+namespace {
+
+class Win32Network final : public NetworkTopic {
+public:
+  int32_t WNetGetUserA(const char* name, std::span<char> buffer, uint32_t& length) override;
+  int32_t WSAStartup(uint16_t version, WsaData& data) override;
+  int32_t WSACleanup() override { return ::WSACleanup(); }
+  int32_t gethostname(std::span<char> buffer) override;
+  const HostEnt* gethostbyname(const char* name) override;
+
+private:
+  // The last gethostbyname answer, copied out of Windows Sockets' own
+  // record so it outlives WSACleanup.
+  struct HostCopy {
+    std::string name;
+    std::vector<std::string> aliases;
+    std::vector<std::string> addresses;
+    std::vector<char*> aliasList;
+    std::vector<char*> addressList;
+    HostEnt record;
+  } host_;
+};
+
+}  // namespace
+
+std::unique_ptr<NetworkTopic> win32::MakeNetwork(Win32Platform& /*os*/) {
+  return std::make_unique<Win32Network>();
+}
+
 // The user's name through the wide call; length as the "A" call sets it
 // (the bytes needed, with ERROR_MORE_DATA, when the name does not fit).
-int32_t Win32Platform::WNetGetUserA(const char* name, std::span<char> buffer, uint32_t& length) {
+int32_t Win32Network::WNetGetUserA(const char* name, std::span<char> buffer, uint32_t& length) {
   const std::wstring wideName = name == nullptr ? std::wstring() : win32::Widen(name);
   std::vector<wchar_t> user(1024);
   DWORD n = static_cast<DWORD>(user.size());
@@ -28,7 +58,7 @@ int32_t Win32Platform::WNetGetUserA(const char* name, std::span<char> buffer, ui
   if (result != NO_ERROR) return win32::Signed(result);
   const std::string text = win32::Utf8Of(user.data());
   const std::size_t room = std::min<std::size_t>(length, buffer.size());
-  if (!win32::PutText(buffer.first(room), text)) {
+  if (!CopyToBuffer(text, buffer.first(room))) {
     length = static_cast<uint32_t>(text.size() + 1);
     return ERROR_MORE_DATA;
   }
@@ -36,7 +66,7 @@ int32_t Win32Platform::WNetGetUserA(const char* name, std::span<char> buffer, ui
   return NO_ERROR;
 }
 
-int32_t Win32Platform::WSAStartup(uint16_t version, WsaData& data) {
+int32_t Win32Network::WSAStartup(uint16_t version, WsaData& data) {
   static_assert(sizeof(WSADATA) <= sizeof(WsaData::bytes));
   WSADATA record{};
   const int result = ::WSAStartup(version, &record);
@@ -44,21 +74,19 @@ int32_t Win32Platform::WSAStartup(uint16_t version, WsaData& data) {
   return result;
 }
 
-int32_t Win32Platform::WSACleanup() { return ::WSACleanup(); }
-
 // Windows Sockets 1.1 names the host in the code page only; the buffer
 // gets it as UTF-8 like every other text.
-int32_t Win32Platform::gethostname(std::span<char> buffer) {
+int32_t Win32Network::gethostname(std::span<char> buffer) {
   std::vector<char> name(buffer.size() + 1, '\0');
   if (::gethostname(name.data(), win32::IntSize(name)) != 0) return -1;
-  if (!win32::PutText(buffer, win32::AnsiToUtf8(name.data()))) {
+  if (!CopyToBuffer(win32::AnsiToUtf8(name.data()), buffer)) {
     WSASetLastError(WSAEFAULT);
     return -1;
   }
   return 0;
 }
 
-const HostEnt* Win32Platform::gethostbyname(const char* name) {
+const HostEnt* Win32Network::gethostbyname(const char* name) {
   const std::string ansiName = name == nullptr ? std::string() : win32::Utf8ToAnsi(name);
   const hostent* found = ::gethostbyname(name == nullptr ? nullptr : ansiName.c_str());
   if (found == nullptr) return nullptr;

@@ -23,10 +23,26 @@ static_assert(offsetof(PortInfo2, pMonitorName) == offsetof(PORT_INFO_2A, pMonit
 static_assert(offsetof(PortInfo2, pDescription) == offsetof(PORT_INFO_2A, pDescription));
 static_assert(offsetof(PortInfo2, fPortType) == offsetof(PORT_INFO_2A, fPortType));
 
+namespace {
+
+class Win32Ports final : public PortsTopic {
+public:
+  int32_t EnumPortsA(const char* name, uint32_t level, std::byte* ports, uint32_t cbBuf,
+                     uint32_t& cbNeeded, uint32_t& cReturned) override;
+  std::byte* HeapAlloc(std::size_t bytes) override;
+  void HeapFree(std::byte* block) override;
+};
+
+}  // namespace
+
+std::unique_ptr<PortsTopic> win32::MakePorts(Win32Platform& /*os*/) {
+  return std::make_unique<Win32Ports>();
+}
+
 // The spooler is asked in its wide form, whole; the caller's buffer gets the
 // same answer with UTF-8 texts, laid out as the "A" call lays out its own.
-int32_t Win32Platform::EnumPortsA(const char* name, uint32_t level, std::byte* ports,
-                                  uint32_t cbBuf, uint32_t& cbNeeded, uint32_t& cReturned) {
+int32_t Win32Ports::EnumPortsA(const char* name, uint32_t level, std::byte* ports, uint32_t cbBuf,
+                               uint32_t& cbNeeded, uint32_t& cReturned) {
   if (level != 2) {
     SetLastError(ERROR_INVALID_LEVEL);
     return 0;
@@ -71,10 +87,10 @@ int32_t Win32Platform::EnumPortsA(const char* name, uint32_t level, std::byte* p
   return 1;
 }
 
-std::byte* Win32Platform::HeapAlloc(std::size_t bytes) {
+std::byte* Win32Ports::HeapAlloc(std::size_t bytes) {
   return static_cast<std::byte*>(::HeapAlloc(GetProcessHeap(), 0, bytes));
 }
 
-void Win32Platform::HeapFree(std::byte* block) { ::HeapFree(GetProcessHeap(), 0, block); }
+void Win32Ports::HeapFree(std::byte* block) { ::HeapFree(GetProcessHeap(), 0, block); }
 
 }  // namespace veyrant

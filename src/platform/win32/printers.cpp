@@ -27,9 +27,18 @@ private:
   std::string driver_;
 };
 
+class Win32Printers final : public PrintersTopic {
+public:
+  std::vector<std::unique_ptr<Printer>> Printers() override;
+};
+
 }  // namespace
 
-std::vector<std::unique_ptr<Printer>> Win32Platform::Printers() {
+std::unique_ptr<PrintersTopic> win32::MakePrinters(Win32Platform& /*os*/) {
+  return std::make_unique<Win32Printers>();
+}
+
+std::vector<std::unique_ptr<Printer>> Win32Printers::Printers() {
   constexpr DWORD kWhich = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
   std::vector<BYTE> buffer;
   DWORD needed = 0;

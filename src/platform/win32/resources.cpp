@@ -8,7 +8,22 @@
 
 namespace veyrant {
 
-int32_t Win32Platform::MyGetFreeSystemResources32(int32_t selector) {
+namespace {
+
+class Win32Resources final : public ResourcesTopic {
+public:
+  int32_t MyGetFreeSystemResources32(int32_t selector) override;
+  void GetSystemInfo(SystemInfo& info) override;
+  void GlobalMemoryStatusEx(MemoryStatus& status) override;
+};
+
+}  // namespace
+
+std::unique_ptr<ResourcesTopic> win32::MakeResources(Win32Platform& /*os*/) {
+  return std::make_unique<Win32Resources>();
+}
+
+int32_t Win32Resources::MyGetFreeSystemResources32(int32_t selector) {
   // The resource meter's library exists only on Windows 95, 98 and ME.
   HMODULE meter = LoadLibraryW(L"RSRC32.DLL");
   if (meter == nullptr) throw RuntimeError("RSRC32.DLL cannot be loaded");
@@ -24,14 +39,14 @@ int32_t Win32Platform::MyGetFreeSystemResources32(int32_t selector) {
   return percent;
 }
 
-void Win32Platform::GetSystemInfo(SystemInfo& info) {
+void Win32Resources::GetSystemInfo(SystemInfo& info) {
   SYSTEM_INFO record{};
   win32::MachineSystemInfo(record);
   info.dwNumberOfProcessors = win32::Signed(record.dwNumberOfProcessors);
   info.dwProcessorType = win32::Signed(record.dwProcessorType);
 }
 
-void Win32Platform::GlobalMemoryStatusEx(MemoryStatus& status) {
+void Win32Resources::GlobalMemoryStatusEx(MemoryStatus& status) {
   // Windows 2000 and later count in 64 bits; before that only the 32-bit
   // record exists, which cannot tell more than 4 GiB.
   using MemoryStatusEx = BOOL WINAPI(MEMORYSTATUSEX*);

@@ -8,14 +8,32 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/fixed_buffer.h"
 #include "win32/win32_internal.h"
 #include "win32/win32_platform.h"
 #include "win32/win32_text.h"
 
 namespace veyrant {
 
-int32_t Win32Platform::EnumDisplayDevicesA(const char* device, uint32_t index, DisplayDevice& dd,
-                                           uint32_t flags) {
+namespace {
+
+class Win32ScreenSound final : public ScreenSoundTopic {
+public:
+  int32_t EnumDisplayDevicesA(const char* device, uint32_t index, DisplayDevice& dd,
+                              uint32_t flags) override;
+  int32_t EnumDisplaySettingsA(const char* device, uint32_t mode, DevMode& dm) override;
+  uint32_t waveOutGetNumDevs() override { return ::waveOutGetNumDevs(); }
+  uint32_t waveInGetNumDevs() override { return ::waveInGetNumDevs(); }
+};
+
+}  // namespace
+
+std::unique_ptr<ScreenSoundTopic> win32::MakeScreenSound(Win32Platform& /*os*/) {
+  return std::make_unique<Win32ScreenSound>();
+}
+
+int32_t Win32ScreenSound::EnumDisplayDevicesA(const char* device, uint32_t index, DisplayDevice& dd,
+                                              uint32_t flags) {
   // Windows 98 and 2000 brought it; Windows 95 and NT 4 lack it, and there
   // the call cannot be made at all.
   using EnumDevices = BOOL WINAPI(LPCWSTR, DWORD, DISPLAY_DEVICEW*, DWORD);
@@ -29,16 +47,16 @@ int32_t Win32Platform::EnumDisplayDevicesA(const char* device, uint32_t index, D
   const std::wstring name = device == nullptr ? std::wstring() : win32::Widen(device);
   const BOOL ok = enumDevices(device == nullptr ? nullptr : name.c_str(), index, &record, flags);
   if (ok != 0) {
-    win32::PutField(dd.DeviceName, win32::Utf8Of(record.DeviceName));
-    win32::PutField(dd.DeviceString, win32::Utf8Of(record.DeviceString));
+    CopyToField(win32::Utf8Of(record.DeviceName), dd.DeviceName);
+    CopyToField(win32::Utf8Of(record.DeviceString), dd.DeviceString);
     dd.StateFlags = record.StateFlags;
-    win32::PutField(dd.DeviceID, win32::Utf8Of(record.DeviceID));
-    win32::PutField(dd.DeviceKey, win32::Utf8Of(record.DeviceKey));
+    CopyToField(win32::Utf8Of(record.DeviceID), dd.DeviceID);
+    CopyToField(win32::Utf8Of(record.DeviceKey), dd.DeviceKey);
   }
   return ok;
 }
 
-int32_t Win32Platform::EnumDisplaySettingsA(const char* device, uint32_t mode, DevMode& dm) {
+int32_t Win32ScreenSound::EnumDisplaySettingsA(const char* device, uint32_t mode, DevMode& dm) {
   // The record in its short form, which every Windows takes (124 bytes as
   // "A", the two 32-character names wider as "W"); the size field tells the
   // call so.
@@ -55,8 +73,5 @@ int32_t Win32Platform::EnumDisplaySettingsA(const char* device, uint32_t mode, D
   dm.dmPelsHeight = record.dmPelsHeight;
   return ok;
 }
-
-uint32_t Win32Platform::waveOutGetNumDevs() { return ::waveOutGetNumDevs(); }
-uint32_t Win32Platform::waveInGetNumDevs() { return ::waveInGetNumDevs(); }
 
 }  // namespace veyrant

@@ -5,12 +5,28 @@
 
 #include <cstring>
 
+#include "platform/fixed_buffer.h"
 #include "win32/win32_internal.h"
 #include "win32/win32_platform.h"
 
 namespace veyrant {
 
-int32_t Win32Platform::GetVersionExA(OsVersionInfo& info) {
+namespace {
+
+class Win32System final : public SystemTopic {
+public:
+  int32_t GetVersionExA(OsVersionInfo& info) override;
+  int32_t GetSystemMetrics(int32_t index) override { return ::GetSystemMetrics(index); }
+  uint64_t GetTickCount64() override;
+};
+
+}  // namespace
+
+std::unique_ptr<SystemTopic> win32::MakeSystem(Win32Platform& /*os*/) {
+  return std::make_unique<Win32System>();
+}
+
+int32_t Win32System::GetVersionExA(OsVersionInfo& info) {
   static_assert(sizeof(OSVERSIONINFOA) == 148);
   static_assert(sizeof(info.szCSDVersion) == sizeof(OSVERSIONINFOA{}.szCSDVersion));
   OSVERSIONINFOW record{};
@@ -28,13 +44,11 @@ int32_t Win32Platform::GetVersionExA(OsVersionInfo& info) {
   info.dwMinorVersion = win32::Signed(record.dwMinorVersion);
   info.dwBuildNumber = win32::Signed(record.dwBuildNumber);
   info.dwPlatformId = win32::Signed(record.dwPlatformId);
-  win32::PutField(info.szCSDVersion, win32::Utf8Of(record.szCSDVersion));
+  CopyToField(win32::Utf8Of(record.szCSDVersion), info.szCSDVersion);
   return ok;
 }
 
-int32_t Win32Platform::GetSystemMetrics(int32_t index) { return ::GetSystemMetrics(index); }
-
-uint64_t Win32Platform::GetTickCount64() {
+uint64_t Win32System::GetTickCount64() {
   // Vista and later; before that the 32-bit count, which wraps after 49.7 days.
   using TickCount64 = ULONGLONG WINAPI();
   static TickCount64* const tickCount64 =

@@ -6,7 +6,6 @@
 #include <bit>
 #include <climits>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,8 +23,7 @@ Function* FindEntry(const wchar_t* module, const char* name) {
   return std::bit_cast<Function*>(GetProcAddress(handle, name));
 }
 
-// Buffer sizes as the calls take them; our buffers are far below the limits.
-inline DWORD DwordSize(std::span<char> buffer) { return static_cast<DWORD>(buffer.size()); }
+// A buffer's size as the calls take it; our buffers are far below the limit.
 inline int IntSize(std::span<char> buffer) {
   return buffer.size() > static_cast<std::size_t>(INT_MAX) ? INT_MAX
                                                            : static_cast<int>(buffer.size());
@@ -33,27 +31,6 @@ inline int IntSize(std::span<char> buffer) {
 
 // Windows' unsigned fields, read as the signed 32-bit numbers the seam holds.
 inline int32_t Signed(DWORD value) { return static_cast<int32_t>(value); }
-
-// The buffers of the seam hold UTF-8 from the wide calls. PutText writes a
-// text and its NUL as an "A" call leaves its answer, when both fit (true);
-// nothing is written when they do not.
-inline bool PutText(std::span<char> buffer, std::string_view text) {
-  if (text.size() >= buffer.size()) return false;
-  std::memcpy(buffer.data(), text.data(), text.size());
-  buffer[text.size()] = '\0';
-  return true;
-}
-
-// A record's fixed text field: cut before a character that would not fit
-// with the NUL.
-inline void PutField(std::span<char> field, std::string_view text) {
-  if (field.empty()) return;
-  std::size_t n = text.size() < field.size() ? text.size() : field.size() - 1;
-  if (n < text.size())
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;  // mid-character
-  std::memcpy(field.data(), text.data(), n);
-  field[n] = '\0';
-}
 
 // A wide answer of n characters (or up to its NUL when n is npos) as UTF-8.
 std::string Utf8Of(const wchar_t* wide, std::size_t n = std::wstring_view::npos);

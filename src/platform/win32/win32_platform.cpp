@@ -1,4 +1,4 @@
-// The backend's entry and its text conversion.
+// The backend's entry.
 #include "platform/platform.h"
 // After platform.h: <windows.h> turns several names into macros.
 #include <windows.h>
@@ -11,18 +11,16 @@ namespace veyrant {
 
 std::unique_ptr<Platform> MakeHostPlatform() { return std::make_unique<Win32Platform>(); }
 
+Win32Platform::Win32Platform() {
+#define VEYRANT_TOPIC(T) Offer(win32::Make##T(*this));
+#include "platform/operations.inc"
+}
+
 // The window's report is built in its own process only where a fork is cheap.
 std::unique_ptr<ChildWork> StartChildWork(const std::function<std::vector<std::string>()>& /*work*/,
                                           std::chrono::steady_clock::duration /*deadline*/) {
   return nullptr;
 }
-
-std::string Win32Platform::FromAnsi(std::string_view bytes) { return win32::AnsiToUtf8(bytes); }
-std::string Win32Platform::ToAnsi(std::string_view text) { return win32::Utf8ToAnsi(text); }
-
-// The buffers already hold the program's text.
-std::string Win32Platform::FromBufferText(std::string_view bytes) { return std::string(bytes); }
-std::string Win32Platform::ToBufferText(std::string_view text) { return std::string(text); }
 
 namespace win32 {
 

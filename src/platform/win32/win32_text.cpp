@@ -41,6 +41,11 @@ std::string Narrow(std::wstring_view wide) { return FromWide(CP_UTF8, wide); }
 std::string AnsiToUtf8(std::string_view ansi) { return Narrow(ToWide(CP_ACP, ansi)); }
 std::string Utf8ToAnsi(std::string_view utf8) { return FromWide(CP_ACP, Widen(utf8)); }
 
+std::optional<std::string> CodePageToUtf8(uint32_t codePage, std::string_view bytes) {
+  if (IsValidCodePage(codePage) == 0) return std::nullopt;
+  return Narrow(ToWide(codePage, bytes));
+}
+
 std::string SystemMessage(uint32_t error) {
   wchar_t* text = nullptr;
   // With ALLOCATE_BUFFER the buffer argument receives the address of the text.

@@ -21,25 +21,27 @@ struct ReportState {
 struct Collector;
 using CollectorFn = void (*)(Collector&);
 
+// A collector under the name its error line shows ("Error Get_...").
+struct NamedCollector {
+  std::string_view name;
+  CollectorFn run;
+
+  // Without a trap: its errors reach the caller.
+  void operator()(Collector& c) const { run(c); }
+};
+
 // What a collector works on.
 struct Collector {
   Platform& os;
   ReportState& state;
-  // Runs a collector behind the error trap under its name; the run sets it.
-  void (*trap)(Collector&, CollectorFn) = nullptr;
 
   void Append(std::string_view text) { state.ReportText.append(text); }
   // Line(label, value) appended where it goes, for the long lists.
   void AppendLine(std::string_view label, std::string_view value);
-  // For a collector that runs others inside its own lines ([Network]): each
-  // behind its own trap.
-  void Run(CollectorFn collector) {
-    if (trap != nullptr) {
-      trap(*this, collector);
-    } else {
-      collector(*this);
-    }
-  }
+  // Runs a collector behind the error trap, under its name: the run does so
+  // for every collector of a section, and a collector for those it runs
+  // inside its own lines ([Network]).
+  void Run(const NamedCollector& collector);
 };
 
 // The collector error trap: runs body; on any exception appends

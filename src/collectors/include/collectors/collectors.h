@@ -1,6 +1,7 @@
-// Every collector: appends its lines to the report and traps its own errors.
-// Helpers without a trap (their errors end the calling collector) sit beside
-// the collector that uses them.
+// Every collector, under the name its error line shows: appends its lines to
+// the report; the run puts it behind the error trap. Helpers without a trap
+// (their errors end the calling collector) sit beside the collector that uses
+// them.
 #pragma once
 
 #include <cstdint>
@@ -13,38 +14,38 @@
 namespace veyrant {
 
 // [General]
-void Get_DateTime(Collector& c);
-void Get_ComputerName(Collector& c);
-void Get_UserName(Collector& c);
+extern const NamedCollector Get_DateTime;
+extern const NamedCollector Get_ComputerName;
+extern const NamedCollector Get_UserName;
 
 // [System]
-void Get_OperatingSystem(Collector& c);
-void Get_LastBootState(Collector& c);
+extern const NamedCollector Get_OperatingSystem;
+extern const NamedCollector Get_LastBootState;
 
 // [Directories]
-void Get_SysDirectory(Collector& c);
-void Get_SpecialFolder(Collector& c);
+extern const NamedCollector Get_SysDirectory;
+extern const NamedCollector Get_SpecialFolder;
 std::string Get_SpecialFolderPath(Collector& c, int32_t csidl);
 
 // [Environment], [Region Locale]
-void Get_Environment(Collector& c);
-void Get_RegionLocale(Collector& c);
+extern const NamedCollector Get_Environment;
+extern const NamedCollector Get_RegionLocale;
 std::string Get_LocaleItem(Collector& c, int32_t lctype);
 
 // [Resources], [CPU], [Memory]
-void Get_FreeResources(Collector& c);
-void Get_SystemInfo(Collector& c);
-void Get_TotalMemory(Collector& c);
+extern const NamedCollector Get_FreeResources;
+extern const NamedCollector Get_SystemInfo;
+extern const NamedCollector Get_TotalMemory;
 
 // [Drives]
-void Get_DriveInfo(Collector& c);
+extern const NamedCollector Get_DriveInfo;
 
 // [Screen], [Sound]
-void Get_Screen(Collector& c);
-void Get_SoundDevice(Collector& c);
+extern const NamedCollector Get_Screen;
+extern const NamedCollector Get_SoundDevice;
 
 // [Ports]
-void Get_Ports(Collector& c);
+extern const NamedCollector Get_Ports;
 struct PortEntry {
   std::string Name;
   std::string Description;
@@ -54,15 +55,15 @@ struct PortEntry {
 std::vector<PortEntry> Get_PortList(Collector& c, std::string_view serverName);
 std::string PtrToString(Collector& c, const char* address);
 
-// [Network]
-void Get_Networked(Collector& c);
-void Get_IPAddress(Collector& c);
-void Get_NetUserName(Collector& c);
+// [Network]; Get_Networked runs the two after it inside its own lines.
+extern const NamedCollector Get_Networked;
+extern const NamedCollector Get_IPAddress;
+extern const NamedCollector Get_NetUserName;
 std::string Get_HostIP(Collector& c);
 std::string Get_HostName(Collector& c);
 
 // [Printers]
-void Get_Printers(Collector& c);
+extern const NamedCollector Get_Printers;
 
 // Runs body, then release, also when body raises: what a call took is given
 // back on every path. An error of release itself still reaches the trap.

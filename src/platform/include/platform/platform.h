@@ -1,10 +1,14 @@
 // The platform seam: every operating-system call the collectors make, shaped
-// after the Win32 call it stands for. Buffers are the caller's, and a call
-// writes into them exactly as the real call would (a NUL-terminated string
-// at the start, the rest left as it was), counting bytes of the backend's
-// buffer text: FromBufferText turns it into the program's text. A backend
-// whose system speaks its code page leaves that in them; the Win32 backend
-// asks the wide calls and writes UTF-8, so no character is bent to "?".
+// after the Win32 call it stands for; the calls, each with what it answers,
+// are listed once, by topic, in platform/operations.inc.
+//
+// The fixed-buffer convention, which every call keeps: buffers are the
+// caller's, and a call writes into them exactly as the real call would (a
+// NUL-terminated string at the start, the rest left as it was), counting
+// bytes of the backend's buffer text: FromBufferText turns it into the
+// program's text. A backend whose system speaks its code page leaves that in
+// them; the Win32 backend asks the wide calls and writes UTF-8, so no
+// character is bent to "?".
 //
 // The Win32 numbers that cross it are in platform/win32_values.h.
 #pragma once
@@ -24,14 +28,15 @@
 
 namespace veyrant {
 
-// The one run-time error of the program. Collectors trap it (and any other
-// exception) and write their error line; everything else lets it pass.
+// The one run-time error of the program, raised by a call that fails. The
+// collectors' error trap (collectors/collector.h) takes it, as any other
+// exception; everywhere else it passes on to where its text is shown.
 class RuntimeError : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
 };
 
-// Raised by a backend for an operation it does not offer.
+// Raises RuntimeError naming a call the backend does not offer.
 [[noreturn]] void NotOffered(std::string_view operation);
 
 // ---- records (only the fields the program reads or sets) ----
@@ -137,143 +142,63 @@ public:
 
 // ---- the seam ----
 
-// Every operation raises "not offered" unless the backend answers it: a
-// backend overrides only what its system has.
-class Platform {
-public:
-  virtual ~Platform() = default;
+// One interface per topic of platform/operations.inc: GeneralTopic,
+// SystemTopic, ... A topic's object answers a call itself where its class
+// overrides it; else it hands the call to the object a backend offered for
+// the topic (Platform::Offer); without one, a call raises "not offered" and
+// a convention gives its default.
+#define VEYRANT_TOPIC(T)                \
+  class T##Topic {                      \
+  public:                               \
+    virtual ~T##Topic() = default;      \
+                                        \
+  protected:                            \
+    std::unique_ptr<T##Topic> offered_; \
+                                        \
+  public:
+// clang-format off
+#define VEYRANT_TOPIC_END(T) };
+// clang-format on
+#define VEYRANT_CALL(Result, Name, Parameters, Arguments) \
+  virtual Result Name Parameters {                        \
+    if (offered_) return offered_->Name Arguments;        \
+    NotOffered(#Name);                                    \
+  }
+#define VEYRANT_CONVENTION(Result, Name, Parameters, Arguments, Default) \
+  virtual Result Name Parameters {                                       \
+    if (offered_) return offered_->Name Arguments;                       \
+    return Default;                                                      \
+  }
+#include "platform/operations.inc"
 
+// Every topic at once, so that a caller asks os.GetComputerNameA(...)
+// whatever its topic. The bases are the topics of operations.inc, in its
+// order.
+class Platform : public GeneralTopic,
+                 public SystemTopic,
+                 public DirectoriesTopic,
+                 public EnvironmentTopic,
+                 public ResourcesTopic,
+                 public DrivesTopic,
+                 public ScreenSoundTopic,
+                 public PortsTopic,
+                 public NetworkTopic,
+                 public PrintersTopic,
+                 public FilesTopic,
+                 public TextTopic {
+public:
   // A report run begins and ends. Between the two a backend may answer each
   // source from one reading and start the slow ones early; the report is
   // the same either way.
   virtual void ReportRunStarts() {}
   virtual void ReportRunEnds() {}
 
-  // Text conversion at every boundary: ANSI bytes <-> the program's UTF-8.
-  // Text passes unchanged by default: the program already holds UTF-8.
-  virtual std::string FromAnsi(std::string_view bytes) { return std::string(bytes); }
-  virtual std::string ToAnsi(std::string_view text) { return std::string(text); }
-  // The text of the buffers and record fields below, and of the texts a
-  // collector hands in (a server name); by default the code page's. Files
-  // and standard output are in the code page.
-  virtual std::string FromBufferText(std::string_view bytes) { return FromAnsi(bytes); }
-  virtual std::string ToBufferText(std::string_view text) { return ToAnsi(text); }
-  // Whether a file whose text the code page cannot hold is written as UTF-8
-  // with a byte order mark, as Notepad reads it (Windows), rather than in the
-  // code page with '?' for what it lacks (POSIX locales, whose readers take
-  // no byte order mark).
-  virtual bool SavesUnicodeBeyondTheCodePage() { return false; }
-
-  // General. Results are BOOLs; the buffer size is the span's.
-  virtual int32_t GetComputerNameA(std::span<char> /*buffer*/, uint32_t& /*size*/) {
-    NotOffered("GetComputerNameA");
-  }
-  virtual int32_t GetUserNameA(std::span<char> /*buffer*/, uint32_t& /*size*/) {
-    NotOffered("GetUserNameA");
-  }
-  // Current local date (short format) and time in the user's formats.
-  // Return the bytes written including the NUL, 0 on failure.
-  virtual int32_t GetDateFormatA(std::span<char> /*buffer*/) { NotOffered("GetDateFormatA"); }
-  virtual int32_t GetTimeFormatA(std::span<char> /*buffer*/) { NotOffered("GetTimeFormatA"); }
-
-  // Operating system and boot.
-  virtual int32_t GetVersionExA(OsVersionInfo& /*info*/) { NotOffered("GetVersionExA"); }
-  virtual int32_t GetSystemMetrics(int32_t /*index*/) { NotOffered("GetSystemMetrics"); }
-  // Milliseconds since start.
-  virtual uint64_t GetTickCount64() { NotOffered("GetTickCount64"); }
-
-  // Directories. Return the length without NUL, 0 on failure, more than
-  // the buffer when the path does not fit.
-  virtual uint32_t GetWindowsDirectoryA(std::span<char> /*buffer*/) {
-    NotOffered("GetWindowsDirectoryA");
-  }
-  virtual uint32_t GetSystemDirectoryA(std::span<char> /*buffer*/) {
-    NotOffered("GetSystemDirectoryA");
-  }
-  virtual uint32_t GetTempPathA(std::span<char> /*buffer*/) { NotOffered("GetTempPathA"); }
-  virtual int32_t SHGetSpecialFolderLocation(int32_t /*csidl*/, ItemIdList& /*list*/) {
-    NotOffered("SHGetSpecialFolderLocation");
-  }
-  virtual int32_t SHGetPathFromIDListA(const ItemIdList& /*list*/, std::span<char> /*buffer*/) {
-    NotOffered("SHGetPathFromIDListA");
-  }
-  // The character between the folders of a path.
-  virtual char PathSeparator() { return '\\'; }
-
-  // Environment and locale. Strings counted from 1; empty past the last.
-  virtual std::string GetEnvironmentString(int32_t /*index*/) {
-    NotOffered("GetEnvironmentString");
-  }
-  // Empty when unset.
-  virtual std::string GetEnvironmentValue(std::string_view /*name*/) {
-    NotOffered("GetEnvironmentValue");
-  }
-  virtual uint16_t GetSystemDefaultLangID() { NotOffered("GetSystemDefaultLangID"); }
-  // Returns the bytes written including the NUL; 0 when there is no text.
-  virtual int32_t GetLocaleInfoA(uint32_t /*locale*/, int32_t /*lctype*/,
-                                 std::span<char> /*buffer*/) {
-    NotOffered("GetLocaleInfoA");
-  }
-
-  // Resources, processor, memory.
-  virtual int32_t MyGetFreeSystemResources32(int32_t /*selector*/) {
-    NotOffered("MyGetFreeSystemResources32");
-  }
-  virtual void GetSystemInfo(SystemInfo& /*info*/) { NotOffered("GetSystemInfo"); }
-  virtual void GlobalMemoryStatusEx(MemoryStatus& /*status*/) {
-    NotOffered("GlobalMemoryStatusEx");
-  }
-
-  // Drives, in the file system component's own order.
-  virtual std::vector<std::unique_ptr<Drive>> Drives() { NotOffered("Drives"); }
-
-  // Screen and sound.
-  virtual int32_t EnumDisplayDevicesA(const char* /*device*/, uint32_t /*index*/,
-                                      DisplayDevice& /*dd*/, uint32_t /*flags*/) {
-    NotOffered("EnumDisplayDevicesA");
-  }
-  virtual int32_t EnumDisplaySettingsA(const char* /*device*/, uint32_t /*mode*/, DevMode& /*dm*/) {
-    NotOffered("EnumDisplaySettingsA");
-  }
-  virtual uint32_t waveOutGetNumDevs() { NotOffered("waveOutGetNumDevs"); }
-  virtual uint32_t waveInGetNumDevs() { NotOffered("waveInGetNumDevs"); }
-
-  // Ports: the spooler's two-call protocol over a buffer from the process
-  // heap.
-  virtual int32_t EnumPortsA(const char* /*name*/, uint32_t /*level*/, std::byte* /*ports*/,
-                             uint32_t /*cbBuf*/, uint32_t& /*cbNeeded*/, uint32_t& /*cReturned*/) {
-    NotOffered("EnumPortsA");
-  }
-  virtual std::byte* HeapAlloc(std::size_t /*bytes*/) { NotOffered("HeapAlloc"); }
-  virtual void HeapFree(std::byte* /*block*/) { NotOffered("HeapFree"); }
-
-  // Network.
-  virtual int32_t WNetGetUserA(const char* /*name*/, std::span<char> /*buffer*/,
-                               uint32_t& /*length*/) {
-    NotOffered("WNetGetUserA");
-  }
-  virtual int32_t WSAStartup(uint16_t /*version*/, WsaData& /*data*/) { NotOffered("WSAStartup"); }
-  virtual int32_t WSACleanup() { NotOffered("WSACleanup"); }
-  // -1 on failure.
-  virtual int32_t gethostname(std::span<char> /*buffer*/) { NotOffered("gethostname"); }
-  // The record stays valid until the next call on this platform.
-  virtual const HostEnt* gethostbyname(const char* /*name*/) { NotOffered("gethostbyname"); }
-
-  // Printers, in the collection's own order. Raises when it cannot be walked.
-  virtual std::vector<std::unique_ptr<Printer>> Printers() { NotOffered("Printers"); }
-
-  // Whole files, for Save, Open, --report FILE and --compare. Paths are the
-  // system's own: the bytes of a Linux file name as given, program text on
-  // Windows. A read takes regular files only, of at most kWholeFileLimit
-  // bytes. A write replaces a file only when the new one is complete,
-  // follows links and writes to a device or pipe as a stream. Both raise
-  // RuntimeError naming the file and the reason.
-  virtual std::string ReadWholeFile(const std::string& /*path*/) { NotOffered("ReadWholeFile"); }
-  virtual void WriteWholeFile(const std::string& /*path*/, std::string_view /*bytes*/) {
-    NotOffered("WriteWholeFile");
-  }
-  // True when something (a file, a folder, a device) has that name.
-  virtual bool FileExists(const std::string& /*path*/) { NotOffered("FileExists"); }
+protected:
+  // A backend offers each topic it answers as an object of its own class of
+  // that topic, made in its file of the topic's name.
+#define VEYRANT_TOPIC(T) \
+  void Offer(std::unique_ptr<T##Topic> topic) { T##Topic::offered_ = std::move(topic); }
+#include "platform/operations.inc"
 };
 
 // The largest file ReadWholeFile reads: a report is a few kilobytes, and

@@ -12,12 +12,15 @@ class Platform;
 
 namespace veyrant::qt {
 
+class DialogProvider;
 class MailOpener;
 
 class AboutBox : public QDialog {
 public:
   // Loads the box: every text is set here, read anew at each opening.
-  AboutBox(Platform& os, MailOpener& mail, const QIcon& icon, QWidget* owner);
+  // dialogs says when no mail program takes the link.
+  AboutBox(Platform& os, MailOpener& mail, DialogProvider& dialogs, const QIcon& icon,
+           QWidget* owner);
 
   // Esc presses the OK button, as Enter does.
   void reject() override;

@@ -25,9 +25,10 @@ struct VeyrantPreparedReport {
 using VeyrantTakeReport = int (*)(VeyrantPreparedReport* report);
 
 // Runs the window until it closes; returns the exit code. `takeReport` may
-// be null.
+// be null; `openFile`, when not null, is opened into the window once it is
+// shown (veyrant FILE).
 using VeyrantWindowMain = int (*)(int argc, char** argv, VeyrantNoDisplay noDisplay,
-                                  VeyrantTakeReport takeReport);
+                                  VeyrantTakeReport takeReport, const char* openFile);
 }
 
 namespace veyrant {

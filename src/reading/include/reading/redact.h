@@ -30,13 +30,6 @@ struct Redaction {
 // that describe software, as Keep entries.
 std::vector<Redaction> IdentifyingValues(const ReportDocument& document);
 
-// Replaces the values in text, ASCII letters in any case: at each place the
-// longest value that stands there as a whole token wins (a value over a
-// Keep text of the same length), so a placeholder is never broken by a
-// shorter value. The cost grows with the text, not with the number of
-// values.
-std::string ReplaceValues(std::string_view text, const std::vector<Redaction>& redactions);
-
 // Whether a line describes software rather than the machine or its people
 // (the operating system, its folders, the locale, the processor): such a
 // line is never redacted.
@@ -44,7 +37,9 @@ bool DescribesSoftware(const ReportLine& line);
 
 // The report with every identifying value replaced in the data part of each
 // line; labels, headers, environment variable names and the lines that
-// describe software stay as they are.
-std::string RedactReport(std::string_view reportText);
+// describe software stay as they are. With namesFrom (the report a text
+// was made from, before it was edited or another file was opened), its
+// values first, then the text's own.
+std::string RedactReport(std::string_view reportText, std::string_view namesFrom = {});
 
 }  // namespace veyrant

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -123,5 +124,10 @@ ReportDocument ParseReport(std::string text);
 // Whether the document is a report at all: a "[General]" header with an
 // "Application" line in its section.
 bool IsReport(const ReportDocument& document);
+
+// The document with only the sections whose names `keep` takes, each line as
+// it was, the lines before the first header left out.
+ReportDocument SelectSections(const ReportDocument& document,
+                              const std::function<bool(std::string_view section)>& keep);
 
 }  // namespace veyrant

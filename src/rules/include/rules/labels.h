@@ -48,6 +48,9 @@ inline constexpr std::string_view kCommonFilesDirectory = "COMMON FILES Director
 inline constexpr std::string_view kDriveType = "Drive Type";
 inline constexpr std::string_view kFileSystemType = "File System Type";
 inline constexpr std::string_view kDevice = "Device";
+inline constexpr std::string_view kLanguageId = "Language ID";
+inline constexpr std::string_view kDateFormat = "Date Format";
+inline constexpr std::string_view kTimeFormat = "Time Format";
 // A printer's label is this, its number and ")".
 inline constexpr std::string_view kPrinterPrefix = "Printer(";
 

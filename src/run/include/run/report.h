@@ -1,7 +1,8 @@
-// The report run: fourteen sections in a fixed order, each filled by its
+// The report run: the sections of the table in its order, each filled by its
 // collectors, every collector behind the same error trap.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "collectors/collector.h"
@@ -13,5 +14,11 @@ class Platform;
 // Empties ReportText, writes every section and leaves the finished report
 // in ReportText, which it also returns.
 const std::string& BuildReport(Platform& os, ReportState& state);
+
+struct Section;
+// The same with only the sections `chosen` takes, each laid out as in the
+// whole report; the others' collectors are not called.
+const std::string& BuildReport(Platform& os, ReportState& state,
+                               const std::function<bool(const Section&)>& chosen);
 
 }  // namespace veyrant

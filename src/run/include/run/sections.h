@@ -1,8 +1,11 @@
 // The section table: the one list of the report's sections, in their order,
-// each with the collectors that fill it under the names their error lines
-// show. The run, the fuzzer's rules and the benchmark all read it.
+// each with the collectors that fill it and what its lines are to readers.
+// The run, the reading tools, the fuzzer's rules, the benchmark and the
+// documents made at build time (the JSON schema, the manual page) all read
+// it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,30 +14,62 @@
 
 namespace veyrant {
 
-struct NamedCollector {
-  std::string_view name;  // "Get_...", shown as "Error Get_..."
-  CollectorFn run;
+// What a line's value is to a script beyond its text: the JSON gives these
+// a typed field of their own.
+enum class ValueKind : uint8_t {
+  Text,
+  Megabytes,  // "24 100 Mb": a size, in bytes in the JSON
+  Number,     // "15"
+  Percent,    // "45%"
+  YesNo,      // "Yes" or "No"
+  Date,       // in the Date Format of [Region Locale]
+  Time,       // in its Time Format
+  Duration,   // "52:14:07", hours past 24 too
 };
 
+struct TypedLabel {
+  std::string_view label;
+  ValueKind kind = ValueKind::Text;
+};
+
+// Every field but the name has a default, so a row names only what it has.
 struct Section {
   std::string_view name;  // the header without its brackets
-  // "[Region Locale]" gets its blank line from the environment list.
-  bool blankLineBefore;
+  // Not for the first section, nor for [Region Locale], which gets its empty
+  // line from the environment list.
+  bool blankLineBefore = true;
   // Lines the run writes itself after the header, without a trap.
-  std::string (*leadingLines)();
+  std::string (*leadingLines)() = nullptr;
   // Called by the run, in this order.
-  std::vector<NamedCollector> collectors;
+  std::vector<NamedCollector> collectors{};
   // Called by a collector of the section (Collector::Run) inside its own
   // lines, each behind its own trap: their error lines come before the
   // caller's last lines.
-  std::vector<NamedCollector> nested;
+  std::vector<NamedCollector> nested{};
   // Headers a collector writes inside the section.
-  std::vector<std::string_view> innerHeaders;
+  std::vector<std::string_view> innerHeaders{};
+  // The labels of its lines whose values change by themselves (the clock,
+  // free and used amounts; in [Environment], the variables' names):
+  // --compare and --summary leave them out unless --all is given.
+  std::vector<std::string_view> changesByItself{};
+  // The labels whose values are more than text.
+  std::vector<TypedLabel> typed{};
 };
 
 const std::vector<Section>& ReportSections();
 
-// Runs one collector of the table behind the error trap, under its name.
-void RunTrapped(Collector& c, CollectorFn collector);
+// Whether "[name]" is a header inside a section rather than one of its own.
+bool IsInnerHeader(std::string_view name);
+
+// Whether the table marks the line of this label in this section as one
+// that changes by itself.
+bool ChangesByItself(std::string_view section, std::string_view label);
+
+// What the table says the value of this label in this section is.
+ValueKind KindOfValue(std::string_view section, std::string_view label);
+
+// The row of the section of that name, in any letter case; nothing when no
+// section has it.
+const Section* FindSection(std::string_view name);
 
 }  // namespace veyrant

@@ -23,6 +23,10 @@ struct AboutTexts {
   std::string memory;
   std::string button;
   std::string mailToolTip;
+  // What a screen reader says for the picture and the button: the button's
+  // caption is Cyrillic, which an English voice spells out.
+  std::string iconName;
+  std::string buttonName;
 };
 
 // exeName and extension as the running program has them (".exe" on
@@ -34,6 +38,9 @@ std::string Show_TotalMemory(Platform& os);
 
 // What the mail link hands to the desktop's mail handler.
 std::string MailToUrl(std::string_view address);
+// What the box says when no mail program took the link; the address is on
+// the clipboard by then.
+std::string NoMailProgramMessage(std::string_view address);
 
 // Positions and sizes in twips, left, top, width, height.
 namespace about_layout {
@@ -53,13 +60,17 @@ inline constexpr double kTextPoints = 8.25;   // "MS Sans Serif", the other text
 inline constexpr double kTitlePoints = 9.75;  // "MS Sans Serif", bold, Cyrillic set
 inline constexpr double kMailPoints = 8.25;   // "MS Sans Serif", underlined, Cyrillic set
 inline constexpr int kHandHotSpotX = 12, kHandHotSpotY = 6;
+// The least room after a label that grows the box, as the main window's
+// text box keeps from its frame.
+inline constexpr int kLineMargin = 60;
 }  // namespace about_layout
 
 // The box's inner width in pixels: the layout's, or wider where a
-// self-sizing label (the mail link, the memory figure) ends beyond it, so
-// that fonts wider than the layout was drawn for cut no text. The label
-// edges are the first column right of each label.
-int AboutBoxWidth(int layoutWidth, std::initializer_list<int> labelRightEdges);
+// self-sizing label (the mail link, the memory figure) with `margin` after
+// it ends beyond it, so that fonts wider than the layout was drawn for cut
+// no text and no label touches the frame. The label edges are the first
+// column right of each label.
+int AboutBoxWidth(int layoutWidth, std::initializer_list<int> labelRightEdges, int margin = 0);
 
 // The etched separator in drawing order: two rows of button shadow, then
 // one of highlight over the shadow's lower row. Pixel widths: they do not

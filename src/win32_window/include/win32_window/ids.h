@@ -7,11 +7,12 @@
 #define VEYRANT_IDD_ABOUT 300 /* the About box's frame; its controls are placed in code */
 
 /* The main window's menu commands. */
-#define VEYRANT_IDM_REPORT 1001 /* MnuFileVeyrant */
-#define VEYRANT_IDM_OPEN 1002   /* MnuFileOpen */
-#define VEYRANT_IDM_SAVE 1003   /* MnuFileSave */
-#define VEYRANT_IDM_EXIT 1004   /* MnuFileExit */
-#define VEYRANT_IDM_ABOUT 1005  /* MnuHelpAbout */
+#define VEYRANT_IDM_REPORT 1001      /* MnuFileVeyrant */
+#define VEYRANT_IDM_OPEN 1002        /* MnuFileOpen */
+#define VEYRANT_IDM_SAVE 1003        /* MnuFileSave */
+#define VEYRANT_IDM_EXIT 1004        /* MnuFileExit */
+#define VEYRANT_IDM_ABOUT 1005       /* MnuHelpAbout */
+#define VEYRANT_IDM_SAVE_SHARED 1006 /* MnuFileSaveShared */
 
 /* Controls. The About box's OK button is IDOK, so Enter presses it. */
 #define VEYRANT_IDC_REPORT_TEXT 100 /* the main window's text box */

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,8 @@ std::string Narrow(std::wstring_view wide);
 // page lacks become its default character.
 std::string AnsiToUtf8(std::string_view ansi);
 std::string Utf8ToAnsi(std::string_view utf8);
+// Any code page the system has; nothing when it has not that one.
+std::optional<std::string> CodePageToUtf8(uint32_t codePage, std::string_view bytes);
 
 // FormatMessage's text for a GetLastError code, without the closing line
 // break; the number itself when the system has no text for it.
