@@ -41,9 +41,13 @@ win32=(cmake ninja-build g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 goo
        wine wine32:i386 wine64 libcups2:i386 libcups2 fonts-wine
        cups cups-client xvfb python3
        locales)  # the locales the second Wine prefix's tests run in
-# What bench/compare.sh times Veyrant against, its timer, and strace, which
-# names the libraries veyrant loads in each environment for the floor.
-bench=(hyperfine neofetch inxi hardinfo lshw hwinfo time strace)
+# What bench/compare.sh adds to the build: the peers it times veyrant
+# against, libdrm's headers, without which fastfetch's release does not
+# build, the services of its environments (an X server and a client to hold
+# it, a CUPS server with its client tools, the locales' sources), and
+# Python for its tables.
+bench=(lshw hwinfo neofetch screenfetch inxi hardinfo libdrm-dev
+       xvfb x11-utils cups cups-client locales util-linux mount python3)
 
 want=()
 for group in "${@:-build}"; do
