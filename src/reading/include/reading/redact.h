@@ -1,5 +1,7 @@
 // Reports that are safe to share: every identifying value the report holds
-// is replaced, wherever it stands as a whole token, by a stable placeholder.
+// is replaced, wherever it stands as a whole token, by a stable placeholder;
+// but never inside the report's own words or the system's folders, whatever
+// a machine or its user is called.
 #pragma once
 
 #include <string>
@@ -37,9 +39,12 @@ bool DescribesSoftware(const ReportLine& line);
 
 // The report with every identifying value replaced in the data part of each
 // line; labels, headers, environment variable names and the lines that
-// describe software stay as they are. With namesFrom (the report a text
-// was made from, before it was edited or another file was opened), its
-// values first, then the text's own.
+// describe software stay as they are, and so do the values the program
+// writes itself (Yes, "15 890 Mb", a port's type text) and the system's
+// folders in a path (/usr/local/bin, C:\DOCUME~1). A path that starts with
+// a home has its user's placeholder for the home's last folder. With
+// namesFrom (the report a text was made from, before it was edited or
+// another file was opened), its values first, then the text's own.
 std::string RedactReport(std::string_view reportText, std::string_view namesFrom = {});
 
 }  // namespace veyrant
