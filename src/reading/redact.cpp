@@ -353,6 +353,26 @@ std::string_view MediaVolumeName(std::string_view mountPoint) {
   return {};
 }
 
+// Whether a UUID (8-4-4-4-12 hex digits) starts at text[at].
+bool UuidAt(std::string_view text, std::size_t at) {
+  constexpr std::string_view kShape = "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx";
+  if (text.size() - at < kShape.size()) return false;
+  for (std::size_t i = 0; i < kShape.size(); ++i)
+    if (kShape[i] == '-' ? text[at + i] != '-' : !IsHexDigit(text[at + i])) return false;
+  return at + kShape.size() == text.size() || !IsAlnum(text[at + kShape.size()]);
+}
+
+// Every UUID that names a folder in a path, or stands inside one's name
+// (\\?\Volume{...}): a volume's, whatever folder it is mounted on.
+void AddPathUuids(ValueList& values, std::string_view text) {
+  constexpr std::size_t kUuidLength = 36;
+  for (std::size_t at = 1; at < text.size(); ++at) {
+    const char before = text[at - 1];
+    if ((before == '/' || before == '\\' || before == '{') && UuidAt(text, at))
+      values.Add("volume", text.substr(at, kUuidLength), true);
+  }
+}
+
 // The host of a device URI (ipp://host:631/..., lpd://host/queue), without
 // user and port; empty when it has none or it is an address.
 std::string_view UriHost(std::string_view uri) {
@@ -491,6 +511,7 @@ void AddVolumesAndPrinterHosts(ValueList& values, const ReportDocument& document
       // as well as its serial does.
       const std::string_view name = MediaVolumeName(line.Data());
       if (LooksLikeVolumeId(name)) values.Add("volume", name, true);
+      AddPathUuids(values, line.Data());
     } else if (line.section == labels::kPorts && line.kind == LineKind::Bare) {
       const std::string_view port = line.Body().substr(0, line.Body().find('\t'));
       values.Add("printer-host", UriHost(port), true);
@@ -504,7 +525,10 @@ void AddIdentifyingValues(ValueList& values, const ReportDocument& document) {
   AddEnvironmentNames(values, document);
   AddQueuesAndSerials(values, document);
   AddVolumesAndPrinterHosts(values, document);
-  for (const ReportLine& line : document.lines) AddAddresses(values, line.Data());
+  for (const ReportLine& line : document.lines) {
+    AddAddresses(values, line.Data());
+    AddPathUuids(values, line.Data());
+  }
   for (const ReportLine& line : document.lines)
     if (DescribesSoftware(line)) values.Keep(line.Data());
 }

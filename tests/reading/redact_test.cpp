@@ -392,6 +392,18 @@ TEST(Redact, WholeTokensOnlyAndNeverInSoftwareLines) {
        {"Drive /media/<user>/<volume-1>:", "\tFile Serial Number = <serial-1>",
         "Drive /run/media/<user>/<volume-2>:", "Drive /media/<user>/KINGSTON:",
         "OLD=/media/<user>/<volume-1>/x"}},
+      {"a volume's UUID in any folder of a path",
+       with([](Machine& m) {
+         m.drives = {"Drive /srv/0f3c1a2b-4d5e-4f60-8a9b-0c1d2e3f4a5b:",
+                     "Drive /mnt/backup/7E3C1A2B-4D5E-4F60-8A9B-0C1D2E3F4A5C:"};
+         m.environment = {"OLD=/srv/0f3c1a2b-4d5e-4f60-8a9b-0c1d2e3f4a5b/x",
+                          "DISK=/dev/disk/by-uuid/11111111-2222-3333-4444-555555555555",
+                          "VOL=\\\\?\\Volume{66666666-7777-8888-9999-aaaaaaaaaaaa}\\",
+                          "NOT=/srv/0f3c1a2b-4d5e:0f3c1a2b-4d5e-4f60-8a9b-0c1d2e3f4a5bc"};
+       }),
+       {"Drive /srv/<volume-1>:", "Drive /mnt/backup/<volume-2>:", "OLD=/srv/<volume-1>/x",
+        "DISK=/dev/disk/by-uuid/<volume-3>", "VOL=\\\\?\\Volume{<volume-4>}\\",
+        "NOT=/srv/0f3c1a2b-4d5e:0f3c1a2b-4d5e-4f60-8a9b-0c1d2e3f4a5bc"}},
       {"a FAT volume's name is its serial",
        with([](Machine& m) {
          m.drives = {"Drive /media/dana/1234-ABCD:", "\tFile Serial Number = 305441741"};

@@ -27,9 +27,10 @@ struct Redaction {
 // The identifying values in the order found: the names of [General] and
 // [Network], the home folder's user part, the environment's names,
 // printer queues and hosts, volume serial numbers and the names of volumes
-// mounted by their UUID, and every IP address. A value found twice (in any
-// letter case) keeps its first placeholder. Then the texts of the lines
-// that describe software, as Keep entries.
+// mounted by their UUID, then every IP address and every UUID that names a
+// folder in a path. A value found twice (in any letter case) keeps its first
+// placeholder. Then the texts of the lines that describe software, as Keep
+// entries.
 std::vector<Redaction> IdentifyingValues(const ReportDocument& document);
 
 // Whether a line describes software rather than the machine or its people
