@@ -12,6 +12,8 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cwchar>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -250,9 +252,17 @@ TEST(EdgeReport, OutputThatTakesNothingFailsWithAMessage) {
   }
 }
 
-// Y: is a folder on the file system of C: and Z:, X: a letter whose folder
-// is gone: every drive is listed, X: is not ready, the one file system is
-// counted once.
+// The megabytes of a size line ("\tTotal Space =  258 020 Mb").
+double MegabytesOf(const std::wstring& line) {
+  std::wstring digits;
+  std::copy_if(line.begin(), line.end(), std::back_inserter(digits),
+               [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+  return digits.empty() ? -1 : std::wcstod(digits.c_str(), nullptr);
+}
+
+// Y: is a folder on the file system of C: and Z:, T:, U: and V: one folder
+// of another, X: a letter whose folder is gone: every drive is listed, X:
+// is not ready, each file system is counted once.
 TEST(EdgeReport, DrivesOnOneVolumeCountOnceAndALostFolderIsNotReady) {
   const wine::Run run = Veyrant(L"--report");
   ASSERT_EQ(run.exitCode, 0u) << run.err;
@@ -268,18 +278,27 @@ TEST(EdgeReport, DrivesOnOneVolumeCountOnceAndALostFolderIsNotReady) {
   EXPECT_EQ(std::find(drives.begin(), drives.end(), L"\tDrive is not ready") - drives.begin(),
             std::find(drives.begin(), drives.end(), L"Drive X:") - drives.begin() + 2)
       << "X: is not ready, the section goes on";
-  for (const wchar_t* letter : {L"Drive C:", L"Drive Y:", L"Drive Z:"})
-    EXPECT_EQ(after(letter), L"\tDrive Type = Hard Disk") << Narrow(letter);
-  auto value = [&](const std::vector<std::wstring>& in, const std::wstring& label) {
-    for (const auto& line : in)
-      if (line.starts_with(label)) return line.substr(label.size());
-    return std::wstring(L"(none)");
+  // The lines of a drive's block that start with label.
+  auto value = [&](const std::wstring& drive, const std::wstring& label) {
+    auto at = std::find(drives.begin(), drives.end(), drive);
+    for (++at; at < drives.end() && at->starts_with(L"\t"); ++at)
+      if (at->starts_with(label)) return *at;
+    return std::wstring();
   };
-  const auto z = std::find(drives.begin(), drives.end(), L"Drive Z:");
-  const std::vector<std::wstring> zBlock(z, drives.end());
-  const std::vector<std::wstring> hardDisk(section, lines.end());
-  EXPECT_EQ(value(hardDisk, L"HDD Total Size = "), value(zBlock, L"\tTotal Space = "))
-      << "C:, Y: and Z: are one file system of the host";
+  const bool shared = std::find(drives.begin(), drives.end(), L"Drive T:") != drives.end();
+  std::vector<const wchar_t*> hardDisks = {L"Drive C:", L"Drive Y:", L"Drive Z:"};
+  if (shared) hardDisks.insert(hardDisks.end(), {L"Drive T:", L"Drive U:", L"Drive V:"});
+  for (const wchar_t* letter : hardDisks)
+    EXPECT_EQ(after(letter), L"\tDrive Type = Hard Disk") << Narrow(letter);
+  const double z = MegabytesOf(value(L"Drive Z:", L"\tTotal Space = "));
+  const double t = shared ? MegabytesOf(value(L"Drive T:", L"\tTotal Space = ")) : 0;
+  const auto total = std::find_if(section, lines.end(), [](const std::wstring& line) {
+    return line.starts_with(L"HDD Total Size = ");
+  });
+  ASSERT_NE(total, lines.end());
+  // Where /dev/shm is no file system of its own, T: is a folder of Z: too.
+  EXPECT_NEAR(MegabytesOf(*total), z + (t != z ? t : 0), 1.0)
+      << "C:, Y: and Z: are one file system of the host, T:, U: and V: one folder of another";
 }
 
 // The window's file dialogs in their wide form: a name is the name chosen.
