@@ -139,6 +139,13 @@ TEST_F(Win32PlatformTest, VersionIsThePrefixsWindows) {
 
   OsVersionInfo unsized;  // dwOSVersionInfoSize 0
   EXPECT_EQ(os.GetVersionExA(unsized), 0) << "a record without its size is refused";
+
+  EXPECT_EQ(info.wProductType, 0) << "the short record tells no product type";
+  OsVersionInfo extended;
+  extended.dwOSVersionInfoSize = 156;  // OSVERSIONINFOEXA
+  ASSERT_NE(os.GetVersionExA(extended), 0);
+  EXPECT_EQ(extended.dwBuildNumber, info.dwBuildNumber);
+  EXPECT_EQ(extended.wProductType, VER_NT_WORKSTATION) << "the prefix is a workstation";
 }
 
 TEST_F(Win32PlatformTest, MetricsAndUptime) {

@@ -41,9 +41,10 @@ public:
 
 // ---- records (only the fields the program reads or sets) ----
 
-// The fields of the OSVERSIONINFOA record that GetVersionExA fills. A backend that is not
-// Windows sets dwPlatformId to kPlatformNotWindows and names itself in
-// systemName.
+// The fields of the OSVERSIONINFOA record that GetVersionExA fills, and the
+// product type of OSVERSIONINFOEXA when dwOSVersionInfoSize is that longer
+// record's. A backend that is not Windows sets dwPlatformId to
+// kPlatformNotWindows and names itself in systemName.
 inline constexpr int32_t kPlatformNotWindows = 0x7E57;
 
 struct OsVersionInfo {
@@ -53,7 +54,8 @@ struct OsVersionInfo {
   int32_t dwBuildNumber = 0;
   int32_t dwPlatformId = 0;
   std::array<char, 128> szCSDVersion{};
-  std::string systemName;  // converted text; only with kPlatformNotWindows
+  uint8_t wProductType = 0;  // 0: not told
+  std::string systemName;    // converted text; only with kPlatformNotWindows
 };
 
 struct SystemInfo {
