@@ -39,7 +39,7 @@ constexpr Folder kFolders[] = {
 
 // The returned length counts ANSI bytes; more than the buffer takes it all.
 std::string DirectoryPath(Platform& os, uint32_t (Platform::*call)(std::span<char>)) {
-  AnsiBuffer buffer(kDirectoryBuffer);
+  AnsiBuffer buffer(os, kDirectoryBuffer);
   const uint32_t length = (os.*call)(buffer.Span());
   return buffer.TextOfLength(os, length);
 }
@@ -68,7 +68,7 @@ const NamedCollector Get_SpecialFolder{"Get_SpecialFolder", CollectSpecialFolder
 std::string Get_SpecialFolderPath(Collector& c, int32_t csidl) {
   ItemIdList list;  // released when it goes out of scope
   if (c.os.SHGetSpecialFolderLocation(csidl, list) != 0) return {};
-  AnsiBuffer buffer(kFolderPathBuffer);
+  AnsiBuffer buffer(c.os, kFolderPathBuffer);
   c.os.SHGetPathFromIDListA(list, buffer.Span());
   std::optional<std::string> path = buffer.TextBeforeNul(c.os);
   if (!path) throw RuntimeError("The shell left no NUL in the folder path");

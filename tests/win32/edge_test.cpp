@@ -130,6 +130,47 @@ TEST(EdgeReport, EveryTextIsWhole) {
   EXPECT_TRUE(bytes.starts_with(kMark)) << "UTF-8 behind its byte order mark";
 }
 
+// Temporary folders of 240 to 254 characters, most of them Cyrillic (twice
+// the bytes in UTF-8): GetTempPath gives them with a closing backslash, and
+// up to 254 characters and the NUL fit the 255 characters of the
+// directory's buffer, as their bytes in either code page fitted the "A"
+// call's 255. So no user has a shorter limit, nor a longer one: a path that
+// does not fit shows the buffer as the call left it, 255 blanks.
+TEST(EdgeReport, LongFoldersFitAsManyCharactersAsTheCodePageHadBytes) {
+  wine::ScratchFolder folder;
+  for (const std::size_t length : {240u, 253u, 254u}) {
+    std::wstring temp = folder.Path();
+    std::vector<std::wstring> made;
+    while (temp.size() < length) {
+      // At most 100 characters a folder: 200 bytes in the host's UTF-8.
+      const std::size_t room = std::min<std::size_t>(100, length - temp.size() - 1);
+      temp += L"\\" + std::wstring(std::max<std::size_t>(room, 1), L'\u0416');
+      ASSERT_NE(CreateDirectoryW((L"\\\\?\\" + temp).c_str(), nullptr), 0) << temp.size();
+      made.push_back(temp);
+    }
+    wchar_t oldTemp[MAX_PATH] = {};
+    wchar_t oldTmp[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"TEMP", oldTemp, MAX_PATH);
+    GetEnvironmentVariableW(L"TMP", oldTmp, MAX_PATH);
+    SetEnvironmentVariableW(L"TEMP", temp.c_str());
+    SetEnvironmentVariableW(L"TMP", temp.c_str());
+    const wine::Run run = Veyrant(L"--report");
+    SetEnvironmentVariableW(L"TEMP", oldTemp);
+    SetEnvironmentVariableW(L"TMP", oldTmp);
+    for (auto at = made.rbegin(); at != made.rend(); ++at)
+      RemoveDirectoryW((L"\\\\?\\" + *at).c_str());
+    ASSERT_EQ(run.exitCode, 0u) << run.err;
+    const std::vector<std::wstring> lines = Lines(TextOfFile(run.out));
+    const std::wstring expected =
+        L"TEMP Directory = " + (length < 254 ? temp : std::wstring(255, L' '));
+    const auto shown = std::find_if(lines.begin(), lines.end(), [](const std::wstring& line) {
+      return line.starts_with(L"TEMP Directory = ");
+    });
+    ASSERT_NE(shown, lines.end());
+    EXPECT_EQ(*shown, expected) << length;
+  }
+}
+
 // Folders past MAX_PATH take the report like any other: no memory damage,
 // no file left behind but the report. The lengths of the folders that
 // once broke the heap, in a folder of the host reached through Z: (in the

@@ -8,7 +8,9 @@
 // bytes of the backend's buffer text: FromBufferText turns it into the
 // program's text. A backend whose system speaks its code page leaves that in
 // them; the Win32 backend asks the wide calls and writes UTF-8, so no
-// character is bent to "?".
+// character is bent to "?", and gives each character of a buffer the room of
+// the longest UTF-8 one (BufferBytesPerCharacter), so a buffer takes as
+// many characters as the code page's bytes did.
 //
 // The Win32 numbers that cross it are in platform/win32_values.h.
 #pragma once
