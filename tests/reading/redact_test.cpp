@@ -185,6 +185,9 @@ TEST(Redact, NamesLikeTheReportsOwnWordsAndTheSystemsFolders) {
     std::vector<std::pair<std::string, std::string>> renames, edits;
     std::vector<std::string> expected;  // lines of the redacted report
   };
+  const std::string sessionManager =
+      std::string("SESSION_MANAGER=local/<computer>:@/tmp/.ICE-unix/1432,") +
+      "unix/<computer>:/tmp/.ICE-unix/1432";
   const std::pair<std::string, std::string> serialPort = {
       "cups-pdf:/", "/dev/ttyS0\tSerial Port\t(Write Type)\r\ncups-pdf:/"};
   const Case cases[] = {
@@ -224,9 +227,7 @@ TEST(Redact, NamesLikeTheReportsOwnWordsAndTheSystemsFolders) {
        {},
        {"TEMP Directory = /tmp", "SYSTEM Directory = /usr/bin", "SHELL=/bin/bash",
         "PATH=/home/<user>/.local/bin:/usr/local/bin:/usr/bin:/bin",
-        "User PROFILE Directory = /home/<user>", "Computer Name = <computer>",
-        "SESSION_MANAGER=local/<computer>:@/tmp/.ICE-unix/1432,unix/<computer>:/tmp/.ICE-unix/"
-        "1432"}},
+        "User PROFILE Directory = /home/<user>", "Computer Name = <computer>", sessionManager}},
       {"a user named like a folder of the system and of the home",
        testing::kLinuxReport,
        {{"dana", "local"}},
