@@ -984,9 +984,11 @@ private:
       verbatim(user + 1, own);
       homeEnd = user + 1 + own;
     }
-    // Elsewhere, the names every tree of software uses (/opt/x/bin).
+    // Elsewhere, the names every tree of software uses (/opt/x/bin); not a
+    // host's (//share/x, \\bin\x).
+    const bool host = folders.size() > 2 && folders[1].length == 0;
     for (std::size_t i = std::max<std::size_t>(known, 1); i < folders.size(); ++i) {
-      if (i >= user && i < homeEnd) continue;
+      if ((i >= user && i < homeEnd) || (host && i <= 2)) continue;
       const std::string_view name = text.substr(folders[i].at, folders[i].length);
       if (std::any_of(std::begin(kTreeFolders), std::end(kTreeFolders),
                       [&](std::string_view n) { return SameLetters(name, n); }))
