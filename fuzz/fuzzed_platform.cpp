@@ -94,6 +94,8 @@ FuzzedPlatform::FuzzedPlatform(FuzzedDataProvider& in)
     info.dwPlatformId = in_.ConsumeBool() ? in_.PickValueInArray({1, 2, kPlatformNotWindows})
                                           : in_.ConsumeIntegral<int32_t>();
     Fill(info.szCSDVersion);
+    info.wProductType = in_.ConsumeBool() ? in_.PickValueInArray<uint8_t>({1, 2, 3})
+                                          : in_.ConsumeIntegral<uint8_t>();
     info.systemName = Text();
     return Result(0);
   };

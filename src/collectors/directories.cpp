@@ -41,7 +41,7 @@ constexpr Folder kFolders[] = {
 // The call is the topic's own: a member of a base called through Platform
 // would be a call on Platform's address, not on the base's.
 std::string DirectoryPath(Platform& os, uint32_t (DirectoriesTopic::*call)(std::span<char>)) {
-  AnsiBuffer buffer(kDirectoryBuffer);
+  AnsiBuffer buffer(os, kDirectoryBuffer);
   DirectoriesTopic& directories = os;
   const uint32_t length = (directories.*call)(buffer.Span());
   return buffer.TextOfLength(os, length);
@@ -73,7 +73,7 @@ const NamedCollector Get_SpecialFolder{"Get_SpecialFolder", CollectSpecialFolder
 std::string Get_SpecialFolderPath(Collector& c, int32_t csidl) {
   ItemIdList list;  // released when it goes out of scope
   if (c.os.SHGetSpecialFolderLocation(csidl, list) != 0) return {};
-  AnsiBuffer buffer(kFolderPathBuffer);
+  AnsiBuffer buffer(c.os, kFolderPathBuffer);
   c.os.SHGetPathFromIDListA(list, buffer.Span());
   std::optional<std::string> path = buffer.TextBeforeNul(c.os);
   if (!path) throw RuntimeError("The shell left no NUL in the folder path");

@@ -83,7 +83,7 @@ const NamedCollector Get_Environment{"Get_Environment", CollectEnvironment};
 const NamedCollector Get_RegionLocale{"Get_RegionLocale", CollectRegionLocale};
 
 std::string Get_LocaleItem(Collector& c, int32_t lctype) {
-  AnsiBuffer buffer(kLocaleBuffer, '\0');
+  AnsiBuffer buffer(c.os, kLocaleBuffer, '\0');
   const int32_t count = c.os.GetLocaleInfoA(kLocaleUserDefault, lctype, buffer.Span());
   return buffer.TextOfCountWithNul(c.os, count);
 }

@@ -13,12 +13,12 @@ constexpr std::size_t kNameBuffer = 255;
 
 // Date and time come back with their NUL counted, like locale items.
 std::string DateText(Platform& os) {
-  AnsiBuffer buffer(256, '\0');
+  AnsiBuffer buffer(os, 256, '\0');
   return buffer.TextOfCountWithNul(os, os.GetDateFormatA(buffer.Span()));
 }
 
 std::string TimeText(Platform& os) {
-  AnsiBuffer buffer(256, '\0');
+  AnsiBuffer buffer(os, 256, '\0');
   return buffer.TextOfCountWithNul(os, os.GetTimeFormatA(buffer.Span()));
 }
 
@@ -28,7 +28,7 @@ void CollectDateTime(Collector& c) {
 }
 
 void CollectComputerName(Collector& c) {
-  AnsiBuffer buffer(kNameBuffer);
+  AnsiBuffer buffer(c.os, kNameBuffer);
   uint32_t size = buffer.Size();
   c.os.GetComputerNameA(buffer.Span(), size);  // a failed call leaves the blanks
   const std::string name = buffer.TrimNullText(c.os);
@@ -37,7 +37,7 @@ void CollectComputerName(Collector& c) {
 }
 
 void CollectUserName(Collector& c) {
-  AnsiBuffer buffer(kNameBuffer);
+  AnsiBuffer buffer(c.os, kNameBuffer);
   uint32_t size = buffer.Size();
   c.os.GetUserNameA(buffer.Span(), size);
   c.Append(Line(labels::Assigned(labels::kUserName), buffer.TrimNullText(c.os)));

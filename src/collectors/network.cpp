@@ -15,8 +15,8 @@ namespace {
 
 constexpr uint16_t kWinsock11 = 0x101;
 constexpr int32_t kSocketError = -1;
-constexpr std::size_t kHostNameLength = 256;  // and one more byte for its NUL
-constexpr uint32_t kNetUserLength = 255;      // and one more byte for its NUL
+constexpr std::size_t kHostNameLength = 256;  // and one more for its NUL
+constexpr uint32_t kNetUserLength = 255;      // and one more for its NUL
 
 // Starts Windows Sockets, runs body on the local host name (nothing when
 // gethostname fails) and cleans up on every path, but only after a start
@@ -27,8 +27,8 @@ std::string WithHostName(Platform& os, Body body) {
   const bool started = os.WSAStartup(kWinsock11, data) == 0;
   return ThenRelease(
       [&]() -> std::string {
-        AnsiBuffer name(kHostNameLength + 1, '\0');
-        if (os.gethostname(name.Span().first(kHostNameLength)) == kSocketError) return {};
+        AnsiBuffer name(os, kHostNameLength + 1, '\0');
+        if (os.gethostname(name.First(kHostNameLength)) == kSocketError) return {};
         return body(name);
       },
       [&] {
@@ -70,9 +70,9 @@ void CollectIPAddress(Collector& c) {
 }
 
 void CollectNetUserName(Collector& c) {
-  AnsiBuffer buffer(kNetUserLength + 1);
+  AnsiBuffer buffer(c.os, kNetUserLength + 1);
   buffer.Span().back() = '\0';
-  uint32_t length = kNetUserLength;
+  uint32_t length = buffer.SizeOf(kNetUserLength);
   c.os.WNetGetUserA(nullptr, buffer.Span(), length);  // its result is not looked at
   c.Append(Line(labels::Assigned(labels::kNetUserName), buffer.TrimNullText(c.os)));
 }

@@ -10,11 +10,59 @@ namespace veyrant {
 
 namespace {
 
-constexpr uint32_t kOsVersionInfoSize = 148;  // sizeof(OSVERSIONINFOA)
+constexpr uint32_t kOsVersionInfoSize = 148;    // sizeof(OSVERSIONINFOA)
+constexpr uint32_t kOsVersionInfoExSize = 156;  // sizeof(OSVERSIONINFOEXA)
 constexpr int32_t kFirstWindows11Build = 22000;
+
+// The servers of Windows 10's kernel, by the build each began with.
+struct ServerBuild {
+  int32_t build;
+  const char* name;
+};
+constexpr ServerBuild kServerBuilds[] = {{26100, "Microsoft Windows Server 2025 "},
+                                         {20348, "Microsoft Windows Server 2022 "},
+                                         {17763, "Microsoft Windows Server 2019 "},
+                                         {0, "Microsoft Windows Server 2016 "}};
+
+bool IsServer(const OsVersionInfo& v) {
+  return v.wProductType != 0 && v.wProductType != kVerNtWorkstation;
+}
+
+// 5.2: the 64-bit XP and the servers of 2003, which share a kernel; the
+// metric tells 2003 R2 apart.
+std::string Version52Name(Collector& c, const OsVersionInfo& v) {
+  if (v.wProductType == kVerNtWorkstation) return "Microsoft Windows XP Professional x64 Edition ";
+  if (!IsServer(v)) return "Unknown Microsoft Windows NT 5 system ";
+  return c.os.GetSystemMetrics(kSmServerR2) != 0 ? "Microsoft Windows Server 2003 R2 "
+                                                 : "Microsoft Windows Server 2003 ";
+}
+
+// The servers that share a client's version numbers.
+std::string ServerName(const OsVersionInfo& v) {
+  if (v.dwMajorVersion == 6) {
+    switch (v.dwMinorVersion) {
+      case 0:
+        return "Microsoft Windows Server 2008 ";
+      case 1:
+        return "Microsoft Windows Server 2008 R2 ";
+      case 2:
+        return "Microsoft Windows Server 2012 ";
+      case 3:
+        return "Microsoft Windows Server 2012 R2 ";
+      default:
+        break;
+    }
+  }
+  if (v.dwMajorVersion == 10 && v.dwMinorVersion == 0) {
+    for (const ServerBuild& server : kServerBuilds)
+      if (v.dwBuildNumber >= server.build) return server.name;
+  }
+  return "Unknown Microsoft Windows system";
+}
 
 // Versions after XP, which the version table alone would call "unknown".
 std::string LaterWindowsName(const OsVersionInfo& v) {
+  if (IsServer(v)) return ServerName(v);
   if (v.dwMajorVersion == 6) {
     switch (v.dwMinorVersion) {
       case 0:
@@ -36,7 +84,7 @@ std::string LaterWindowsName(const OsVersionInfo& v) {
   return "Unknown Microsoft Windows system";
 }
 
-std::string VersionName(const OsVersionInfo& v) {
+std::string VersionName(Collector& c, const OsVersionInfo& v) {
   // Another system's version numbers mean nothing in the Windows table.
   if (v.dwPlatformId == kPlatformNotWindows) return v.systemName;
   const int32_t minor = v.dwMinorVersion;
@@ -63,6 +111,8 @@ std::string VersionName(const OsVersionInfo& v) {
           return "Microsoft Windows 2000 ";
         case 1:
           return "Microsoft Windows XP (Whistler) ";
+        case 2:
+          return Version52Name(c, v);
         default:
           return "Unknown Microsoft Windows NT 5 system ";
       }
@@ -90,14 +140,22 @@ std::string TwoDigits(int64_t value) {
 
 void CollectOperatingSystem(Collector& c) {
   c.Append("Operating System = ");
+  // The longer record tells servers from clients; Windows before NT 4 SP6
+  // refuses it and gets the short one.
   OsVersionInfo info;
-  info.dwOSVersionInfoSize = kOsVersionInfoSize;
+  info.dwOSVersionInfoSize = kOsVersionInfoExSize;
+  int32_t ok = c.os.GetVersionExA(info);
+  if (ok == 0) {
+    info = OsVersionInfo{};
+    info.dwOSVersionInfoSize = kOsVersionInfoSize;
+    ok = c.os.GetVersionExA(info);
+  }
   std::string text;
-  if (c.os.GetVersionExA(info) == 0) {
+  if (ok == 0) {
     text = Line("Unable to get version information. GetVersionEx returned ", "0");
   } else {
     const std::string servicePack = AnsiBuffer(info.szCSDVersion).TrimNullText(c.os);
-    text = Line(VersionName(info) + " ", servicePack);
+    text = Line(VersionName(c, info) + " ", servicePack);
     // Another system's numbers as it writes them: a kernel 7.3.0 is no 7.03.0.
     const std::string minor = info.dwPlatformId == kPlatformNotWindows
                                   ? PlainDecimal(info.dwMinorVersion)

@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "rules/labels.h"
+#include "rules/secrets.h"
 
 namespace veyrant {
 
@@ -66,6 +67,14 @@ std::size_t SchemeLength(std::string_view text, std::size_t at) {
   return text.substr(end).starts_with("://") ? end - at : 0;
 }
 
+// A part of a line's data that no value replaces: it stands as it is, or
+// for the placeholder given.
+struct Span {
+  std::size_t at = 0;
+  std::size_t length = 0;
+  const std::string* placeholder = nullptr;
+};
+
 // All values in one trie of their lower-case letters, so the text is read
 // once whatever the number of values. At each place the longest value that
 // stands there as a whole token wins (a value over a Keep text of the same
@@ -88,11 +97,24 @@ public:
     }
   }
 
-  void Apply(std::string_view text, std::string& out) const {
+  // Replaces the values in text, but not inside the spans, which stand for
+  // themselves or for their placeholder; they are in order and apart.
+  void Apply(std::string_view text, std::string& out, const std::vector<Span>& spans = {}) const {
+    std::size_t next = 0;  // the first span not yet reached
     for (std::size_t at = 0; at < text.size();) {
+      if (next < spans.size() && spans[next].at == at) {
+        const Span& span = spans[next++];
+        out.append(span.placeholder != nullptr ? std::string_view(*span.placeholder)
+                                               : text.substr(at, span.length));
+        at += span.length;
+        continue;
+      }
+      // No value reaches into a span.
+      const std::size_t limit = next < spans.size() ? spans[next].at : text.size();
       const bool canStart = at == 0 || !IsAlnum(text[at - 1]) || !IsAlnum(text[at]);
       // A URI's scheme names software ("lpd://"), whatever a printer is called.
-      if (const std::size_t scheme = SchemeLength(text, at); canStart && scheme > 0) {
+      if (const std::size_t scheme = SchemeLength(text, at);
+          canStart && scheme > 0 && at + scheme <= limit) {
         out.append(text.substr(at, scheme));
         at += scheme;
         continue;
@@ -100,7 +122,7 @@ public:
       std::size_t length = 0;
       const Redaction* found = nullptr;
       uint32_t node = 0;
-      for (std::size_t k = at; canStart && k < text.size(); ++k) {
+      for (std::size_t k = at; canStart && k < limit; ++k) {
         const auto edge = edges_.find(Key(node, Lower(text[k])));
         if (edge == edges_.end()) break;
         node = edge->second;
@@ -122,6 +144,13 @@ public:
       }
       at += length;
     }
+  }
+
+  // Whether Apply would change the text.
+  bool Changes(std::string_view text) const {
+    std::string out;
+    Apply(text, out);
+    return out != text;
   }
 
 private:
@@ -324,6 +353,26 @@ std::string_view MediaVolumeName(std::string_view mountPoint) {
   return {};
 }
 
+// Whether a UUID (8-4-4-4-12 hex digits) starts at text[at].
+bool UuidAt(std::string_view text, std::size_t at) {
+  constexpr std::string_view kShape = "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx";
+  if (text.size() - at < kShape.size()) return false;
+  for (std::size_t i = 0; i < kShape.size(); ++i)
+    if (kShape[i] == '-' ? text[at + i] != '-' : !IsHexDigit(text[at + i])) return false;
+  return at + kShape.size() == text.size() || !IsAlnum(text[at + kShape.size()]);
+}
+
+// Every UUID that names a folder in a path, or stands inside one's name
+// (\\?\Volume{...}): a volume's, whatever folder it is mounted on.
+void AddPathUuids(ValueList& values, std::string_view text) {
+  constexpr std::size_t kUuidLength = 36;
+  for (std::size_t at = 1; at < text.size(); ++at) {
+    const char before = text[at - 1];
+    if ((before == '/' || before == '\\' || before == '{') && UuidAt(text, at))
+      values.Add("volume", text.substr(at, kUuidLength), true);
+  }
+}
+
 // The host of a device URI (ipp://host:631/..., lpd://host/queue), without
 // user and port; empty when it has none or it is an address.
 std::string_view UriHost(std::string_view uri) {
@@ -462,6 +511,7 @@ void AddVolumesAndPrinterHosts(ValueList& values, const ReportDocument& document
       // as well as its serial does.
       const std::string_view name = MediaVolumeName(line.Data());
       if (LooksLikeVolumeId(name)) values.Add("volume", name, true);
+      AddPathUuids(values, line.Data());
     } else if (line.section == labels::kPorts && line.kind == LineKind::Bare) {
       const std::string_view port = line.Body().substr(0, line.Body().find('\t'));
       values.Add("printer-host", UriHost(port), true);
@@ -475,10 +525,482 @@ void AddIdentifyingValues(ValueList& values, const ReportDocument& document) {
   AddEnvironmentNames(values, document);
   AddQueuesAndSerials(values, document);
   AddVolumesAndPrinterHosts(values, document);
-  for (const ReportLine& line : document.lines) AddAddresses(values, line.Data());
+  for (const ReportLine& line : document.lines) {
+    AddAddresses(values, line.Data());
+    AddPathUuids(values, line.Data());
+  }
   for (const ReportLine& line : document.lines)
     if (DescribesSoftware(line)) values.Keep(line.Data());
 }
+
+// ---- the report's own words ----
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
+}
+
+// "15 890 Mb", " 467 924 Mb".
+bool IsAmount(std::string_view value) {
+  constexpr std::string_view kUnit = " Mb";
+  if (!value.ends_with(kUnit)) return false;
+  value.remove_suffix(kUnit.size());
+  if (value.starts_with('-')) value.remove_prefix(1);
+  return std::any_of(value.begin(), value.end(), IsDigit) &&
+         std::all_of(value.begin(), value.end(), [](char c) { return IsDigit(c) || c == ' '; });
+}
+
+// "1920x1080", "52:14:07", "80%": numbers between the program's marks.
+bool IsNumbers(std::string_view value, char mark, int marks) {
+  int seen = 0;
+  for (std::size_t at = 0; at <= value.size(); ++seen) {
+    const std::size_t end = std::min(value.find(mark, at), value.size());
+    if (!AllDigits(value.substr(at, end - at))) return false;
+    at = end + 1;
+  }
+  return seen == marks + 1;
+}
+
+// A value line whose whole value the program writes: a fixed text, or
+// numbers in its own layout.
+bool IsProgramValue(const ReportLine& line) {
+  const std::string_view section = line.section;
+  const std::string_view label = line.label;
+  const std::string_view value = line.Value();
+  const auto oneOf = [&](std::initializer_list<std::string_view> texts) {
+    return std::find(texts.begin(), texts.end(), value) != texts.end();
+  };
+  if (section == labels::kSystem && label == "Last boot state")
+    return oneOf({"Started in normal mode", "Started in safe mode",
+                  "Started in safe mode with network", "Started in unknown operating mode"});
+  if (section == labels::kSystem && label == labels::kTimeSinceReboot)
+    return IsNumbers(value, ':', 2);
+  if (section == "Memory" ||
+      (section == labels::kDrives && (label.ends_with(" Space") || label.starts_with("HDD "))))
+    return IsAmount(value);
+  if (section == "Resources")
+    return value.ends_with('%') && AllDigits(value.substr(0, value.size() - 1));
+  if (section == labels::kScreen && label == "Resolution") return IsNumbers(value, 'x', 1);
+  if (section == labels::kScreen && label == "Bits per pixel") return AllDigits(value);
+  if ((section == "Sound" && label.starts_with("Sound ")) ||
+      (section == labels::kNetwork && label == "Network present"))
+    return oneOf({"Yes", "No"});
+  return false;
+}
+
+// "(Write Type)", "(Write Type)(Read Type)".
+bool IsPortType(std::string_view text) {
+  constexpr std::string_view kTypes[] = {"(Write Type)", "(Read Type)", "(Redirected Type)",
+                                         "(Net Attached Type)", "(Unknown Type)"};
+  if (text.empty()) return false;
+  while (!text.empty()) {
+    const auto type = std::find_if(std::begin(kTypes), std::end(kTypes),
+                                   [&](std::string_view t) { return text.starts_with(t); });
+    if (type == std::end(kTypes)) return false;
+    text.remove_prefix(type->size());
+  }
+  return true;
+}
+
+// The parts of a line's data the program wrote: a value of its own, a
+// port's type text and the descriptions it gives ports itself, and the
+// mark of a hidden secret.
+std::vector<Span> ProgramSpans(const ReportLine& line) {
+  const std::string_view data = line.Data();
+  if (line.kind == LineKind::Value && IsProgramValue(line)) return {{0, data.size()}};
+  if (line.kind == LineKind::Bare &&
+      ((line.section == labels::kDrives && line.indented && data == "Drive is not ready") ||
+       (line.section == labels::kPrinters && data == "Printer is not found")))
+    return {{0, data.size()}};
+  std::vector<Span> spans;
+  if (line.kind == LineKind::Bare && line.section == labels::kPorts) {
+    const std::size_t first = data.find('\t');
+    const std::size_t last = data.rfind('\t');
+    if (first != data.npos && last > first) {
+      if (IsPortType(data.substr(last + 1))) spans.push_back({last + 1, data.size() - last - 1});
+      const std::string_view description = data.substr(first + 1, last - first - 1);
+      for (const std::string_view own :
+           {"Serial Port", "Parallel Port", "USB Printer Port", "CUPS queues", "CUPS queue"}) {
+        if (description == own || (own.starts_with("CUPS") && description.starts_with(own) &&
+                                   description.substr(own.size()).starts_with(' '))) {
+          spans.push_back({first + 1, own.size()});
+          break;
+        }
+      }
+    }
+  }
+  for (std::size_t at = data.find(kHidden); at != data.npos; at = data.find(kHidden, at + 1))
+    spans.push_back({at, kHidden.size()});
+  return spans;
+}
+
+// ---- where the report and the system put their own words ----
+
+constexpr std::string_view kPathEnds = ";,\"|<>:";
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// One folder of a path in the text: "C:" or the empty root first, then the
+// names between the separators.
+struct Folder {
+  std::size_t at = 0;
+  std::size_t length = 0;
+  std::size_t End() const { return at + length; }
+};
+
+// The folders of the path that starts at text[at], or none: a path starts
+// with a separator, or a drive's letter, colon and separator, where no word
+// goes on before it ("TCP/IP" is none). A POSIX path ends at a blank or a
+// list's separator, a Windows one (with a backslash or a drive) takes
+// blanks ("Program Files") and ends at a list's separator.
+std::vector<Folder> PathAt(std::string_view text, std::size_t at) {
+  if (at > 0) {
+    const char before = text[at - 1];
+    if (IsAlnum(before) || IsSeparator(before) || before == '.' || before == '_' || before == '-' ||
+        before == '~')
+      return {};
+  }
+  const bool drive = at + 2 < text.size() && IsLetter(text[at]) && text[at + 1] == ':' &&
+                     IsSeparator(text[at + 2]);
+  if (!drive && !IsSeparator(text[at])) return {};
+  const bool windows = drive || text[at] == '\\';
+  std::size_t end = at + (drive ? 2 : 0);
+  while (end < text.size()) {
+    const char c = text[end];
+    if (static_cast<unsigned char>(c) < 0x20 || kPathEnds.find(c) != kPathEnds.npos) break;
+    if (!windows && (c == ' ' || c == '\'' || c == '=' || c == '(' || c == ')' || c == '[' ||
+                     c == ']' || c == '{' || c == '}'))
+      break;
+    ++end;
+  }
+  std::vector<Folder> folders{{at, drive ? 2u : 0u}};
+  for (std::size_t p = folders.front().End(); p < end;) {
+    const std::size_t start = p + 1;  // past the separator
+    p = start;
+    while (p < end && !IsSeparator(text[p])) ++p;
+    folders.push_back({start, p - start});
+  }
+  return folders;
+}
+
+// The folders of a whole path, as texts; empty when the text is no path.
+std::vector<std::string_view> FoldersOf(std::string_view path) {
+  std::vector<std::string_view> names;
+  const std::vector<Folder> folders = PathAt(path, 0);
+  if (folders.empty() || folders.back().End() != path.size()) return names;
+  for (const Folder& f : folders) names.push_back(path.substr(f.at, f.length));
+  return names;
+}
+
+// How a folder's name is looked up: in any letter case; the root is one
+// key, whatever the drive.
+std::string FolderKey(std::string_view name, bool root) {
+  return root ? std::string() : LowerCase(name);
+}
+
+// The keys one name answers to: itself, and the 8.3 forms Windows gives it
+// (C:\DOCUME~1 is C:\Documents and Settings).
+std::vector<std::string> FolderKeys(std::string_view name, bool root) {
+  std::vector<std::string> keys{FolderKey(name, root)};
+  if (!root)
+    for (const std::string& shortName : ShortNames(name)) keys.push_back(LowerCase(shortName));
+  return keys;
+}
+
+// Folders known to be the system's, each with every folder above it.
+class FolderTree {
+public:
+  // Paths from the root ("/usr/bin", "C:\Windows") or below a home
+  // (".config", "AppData\Roaming").
+  void Add(std::string_view path) {
+    std::vector<std::string_view> names = FoldersOf(path);
+    if (names.empty()) {
+      for (std::size_t at = 0; at <= path.size();) {  // a relative path
+        const std::size_t end = std::min(path.find_first_of("/\\", at), path.size());
+        names.push_back(path.substr(at, end - at));
+        at = end + 1;
+      }
+      Add(names, false);
+    } else {
+      Add(names, true);
+    }
+  }
+
+  void Add(const std::vector<std::string_view>& names, bool fromRoot) {
+    uint32_t node = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const bool root = fromRoot && i == 0;
+      if (names[i].empty() && !root) return;
+      const auto found = edges_.find({node, FolderKey(names[i], root)});
+      if (found != edges_.end()) {
+        node = found->second;
+        continue;
+      }
+      const uint32_t child = nodes_++;
+      for (std::string& key : FolderKeys(names[i], root)) edges_.try_emplace({node, key}, child);
+      node = child;
+    }
+  }
+
+  // How many of the folders, from folders[from] on, are known in a row.
+  std::size_t Known(std::string_view text, const std::vector<Folder>& folders, std::size_t from,
+                    bool fromRoot) const {
+    uint32_t node = 0;
+    std::size_t n = 0;
+    for (std::size_t i = from; i < folders.size(); ++i, ++n) {
+      const Folder& f = folders[i];
+      const auto edge =
+          edges_.find({node, FolderKey(text.substr(f.at, f.length), fromRoot && i == 0)});
+      if (edge == edges_.end()) break;
+      node = edge->second;
+    }
+    return n;
+  }
+
+private:
+  uint32_t nodes_ = 1;
+  std::map<std::pair<uint32_t, std::string>, uint32_t> edges_;
+};
+
+// Folders of every POSIX system and of Windows, which hold no one's name
+// whatever a machine or its user is called.
+constexpr std::string_view kSystemFolders[] = {"/bin",
+                                               "/boot",
+                                               "/dev",
+                                               "/etc",
+                                               "/home",
+                                               "/lib",
+                                               "/lib32",
+                                               "/lib64",
+                                               "/media",
+                                               "/mnt",
+                                               "/opt",
+                                               "/proc",
+                                               "/root",
+                                               "/run/media",
+                                               "/run/user",
+                                               "/sbin",
+                                               "/snap/bin",
+                                               "/srv",
+                                               "/sys",
+                                               "/tmp",
+                                               "/usr/bin",
+                                               "/usr/games",
+                                               "/usr/include",
+                                               "/usr/lib",
+                                               "/usr/libexec",
+                                               "/usr/local/bin",
+                                               "/usr/local/games",
+                                               "/usr/local/include",
+                                               "/usr/local/lib",
+                                               "/usr/local/sbin",
+                                               "/usr/local/share/fonts",
+                                               "/usr/sbin",
+                                               "/usr/share/fonts",
+                                               "/usr/src",
+                                               "/var/cache",
+                                               "/var/lib",
+                                               "/var/log",
+                                               "/var/mail",
+                                               "/var/spool/mail",
+                                               "/var/tmp",
+                                               "C:\\Documents and Settings\\All Users",
+                                               "C:\\Documents and Settings\\Default User",
+                                               "C:\\Program Files (x86)\\Common Files",
+                                               "C:\\Program Files\\Common Files",
+                                               "C:\\ProgramData",
+                                               "C:\\Users\\All Users",
+                                               "C:\\Users\\Default",
+                                               "C:\\Users\\Public",
+                                               "C:\\Windows\\Fonts",
+                                               "C:\\Windows\\System32",
+                                               "C:\\Windows\\SysWOW64",
+                                               "C:\\Windows\\Temp"};
+constexpr std::string_view kHomeFolders[] = {
+    ".cache",
+    ".config/autostart",
+    ".config/menus",
+    ".local/bin",
+    ".local/lib",
+    ".local/share/applications",
+    ".local/share/fonts",
+    ".local/state",
+    "AppData\\Local\\Temp",
+    "AppData\\LocalLow",
+    "AppData\\Roaming\\Microsoft\\Windows\\Recent",
+    "AppData\\Roaming\\Microsoft\\Windows\\SendTo",
+    "AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup",
+    "AppData\\Roaming\\Microsoft\\Windows\\Templates",
+    "Application Data",
+    "Desktop",
+    "Documents",
+    "Favorites",
+    "Local Settings\\Application Data",
+    "Local Settings\\Temp",
+    "My Documents",
+    "Recent",
+    "SendTo",
+    "Start Menu\\Programs\\Startup",
+    "Temp",
+    "Templates"};
+constexpr std::string_view kTreeFolders[] = {"bin",     "include", "lib",  "lib64",
+                                             "libexec", "sbin",    "share"};
+
+// A home folder: the folders above it, and its last one, which is named
+// after its user.
+struct Home {
+  std::vector<std::vector<std::string>> keys;  // of each folder, from the root
+  const std::string* placeholder = nullptr;    // of the user's name
+};
+
+// Where the report's own words and the system's folders stand in a line,
+// and where a home folder names its user.
+class OwnWords {
+public:
+  OwnWords(const std::vector<const ReportDocument*>& documents,
+           const std::vector<Redaction>& redactions, const Replacer& replacer)
+      : replacer_(replacer) {
+    for (const std::string_view path : kSystemFolders) system_.Add(path);
+    for (const std::string_view path : kHomeFolders) homeFolders_.Add(path);
+    for (const ReportDocument* document : documents) AddHomes(*document, redactions);
+    for (const ReportDocument* document : documents) AddFolders(*document);
+  }
+
+  // The spans of the line's data that no value replaces, in order.
+  std::vector<Span> SpansOf(const ReportLine& line) const {
+    std::vector<Span> spans = ProgramSpans(line);
+    const std::string_view data = line.Data();
+    for (std::size_t at = 0; at < data.size();) {
+      const std::vector<Folder> folders = PathAt(data, at);
+      if (folders.empty()) {
+        ++at;
+        continue;
+      }
+      AddPathSpans(data, folders, spans);
+      at = std::max(at + 1, folders.back().End());
+    }
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.at < b.at; });
+    std::vector<Span> apart;
+    for (const Span& span : spans)
+      if (apart.empty() || span.at >= apart.back().at + apart.back().length) apart.push_back(span);
+    return apart;
+  }
+
+private:
+  // The home folders the report names: the profile, HOME and USERPROFILE,
+  // when the value list hides their last folder.
+  void AddHomes(const ReportDocument& document, const std::vector<Redaction>& redactions) {
+    std::vector<std::string_view> paths;
+    for (const ReportLine& line : document.lines) {
+      if (line.kind == LineKind::Value && line.section == labels::kDirectories &&
+          line.label == labels::kUserProfileDirectory)
+        paths.push_back(line.Value());
+      if (line.kind == LineKind::Bare && line.section == labels::kEnvironment) {
+        const std::string_view name = line.Body().substr(0, line.Body().find('='));
+        if (SameLetters(name, "HOME") || SameLetters(name, "USERPROFILE"))
+          paths.push_back(line.Data());
+      }
+    }
+    for (std::string_view path : paths) {
+      while (path.size() > 1 && IsSeparator(path.back())) path.remove_suffix(1);
+      std::vector<std::string_view> names = FoldersOf(path);
+      if (names.size() < 2 || names.back().empty()) continue;
+      const auto value =
+          std::find_if(redactions.begin(), redactions.end(), [&](const Redaction& r) {
+            return r.rule != MatchRule::Keep && SameLetters(r.value, names.back());
+          });
+      if (value == redactions.end()) continue;  // a name every machine has
+      Home home{{}, &value->placeholder};
+      for (std::size_t i = 0; i < names.size(); ++i)
+        home.keys.push_back(FolderKeys(names[i], i == 0));
+      homes_.push_back(std::move(home));
+      // The folders above a home are the system's, up to one that holds a name.
+      names.pop_back();
+      AddClean(names, system_, true);
+    }
+  }
+
+  // The report's folders, above and below the homes: up to the first
+  // folder that holds a name, and the software's whole.
+  void AddFolders(const ReportDocument& document) {
+    for (const ReportLine& line : document.lines) {
+      if (line.kind != LineKind::Value || line.section != labels::kDirectories) continue;
+      const std::string_view path = line.Value();
+      const std::vector<std::string_view> names = FoldersOf(path);
+      if (names.empty()) continue;
+      if (DescribesSoftware(line)) {
+        system_.Add(names, true);
+        continue;
+      }
+      if (const Home* home = HomeOf(path, PathAt(path, 0)); home != nullptr) {
+        AddClean({names.begin() + static_cast<std::ptrdiff_t>(home->keys.size()), names.end()},
+                 homeFolders_, false);
+      } else {
+        AddClean(names, system_, true);
+      }
+    }
+  }
+
+  void AddClean(std::vector<std::string_view> names, FolderTree& tree, bool fromRoot) {
+    const auto named = std::find_if(names.begin() + (fromRoot ? 1 : 0), names.end(),
+                                    [&](std::string_view n) { return replacer_.Changes(n); });
+    names.erase(named, names.end());
+    if (!names.empty()) tree.Add(names, fromRoot);
+  }
+
+  // The home a path starts with, if any.
+  const Home* HomeOf(std::string_view text, const std::vector<Folder>& folders) const {
+    for (const Home& home : homes_) {
+      if (folders.size() < home.keys.size()) continue;
+      bool same = true;
+      for (std::size_t i = 0; same && i < home.keys.size(); ++i) {
+        const std::string key = FolderKey(text.substr(folders[i].at, folders[i].length), i == 0);
+        same = std::find(home.keys[i].begin(), home.keys[i].end(), key) != home.keys[i].end();
+      }
+      if (same) return &home;
+    }
+    return nullptr;
+  }
+
+  // A path's system folders stand as they are; in a home, its user's name
+  // is the user's placeholder, and the home's own folders after it stand.
+  void AddPathSpans(std::string_view text, const std::vector<Folder>& folders,
+                    std::vector<Span>& spans) const {
+    const auto verbatim = [&](std::size_t first, std::size_t count) {
+      if (count == 0) return;
+      const std::size_t at = folders[first].at;
+      spans.push_back({at, folders[first + count - 1].End() - at});
+    };
+    std::size_t known = system_.Known(text, folders, 0, true);
+    const Home* home = HomeOf(text, folders);
+    const std::size_t user = home == nullptr ? folders.size() : home->keys.size() - 1;
+    known = std::min(known, user);
+    if (known > 1) verbatim(0, known);  // more than the root or drive
+    std::size_t homeEnd = user;         // past the user's name and the home's own folders
+    if (home != nullptr) {
+      const Folder& name = folders[user];
+      spans.push_back({name.at, name.length, home->placeholder});
+      const std::size_t own = homeFolders_.Known(text, folders, user + 1, false);
+      verbatim(user + 1, own);
+      homeEnd = user + 1 + own;
+    }
+    // Elsewhere, the names every tree of software uses (/opt/x/bin); not a
+    // host's (//share/x, \\bin\x).
+    const bool host = folders.size() > 2 && folders[1].length == 0;
+    for (std::size_t i = std::max<std::size_t>(known, 1); i < folders.size(); ++i) {
+      if ((i >= user && i < homeEnd) || (host && i <= 2)) continue;
+      const std::string_view name = text.substr(folders[i].at, folders[i].length);
+      if (std::any_of(std::begin(kTreeFolders), std::end(kTreeFolders),
+                      [&](std::string_view n) { return SameLetters(name, n); }))
+        verbatim(i, 1);
+    }
+  }
+
+  const Replacer& replacer_;
+  FolderTree system_;
+  FolderTree homeFolders_;
+  std::vector<Home> homes_;
+};
 
 }  // namespace
 
@@ -506,9 +1028,9 @@ bool DescribesSoftware(const ReportLine& line) {
   };
   if (line.section == labels::kRegionLocale || line.section == labels::kCpu) return true;
   if (line.section == labels::kEnvironment) {
-    // Locale names.
+    // Locale names, and the system's own (OS=Windows_NT).
     const std::string_view name = line.Body().substr(0, line.Body().find('='));
-    return name == "LANG" || name == "LANGUAGE" || name.starts_with("LC_");
+    return name == "LANG" || name == "LANGUAGE" || name.starts_with("LC_") || name == "OS";
   }
   if (line.kind != LineKind::Value) return false;
   return std::any_of(std::begin(kLabels), std::end(kLabels), [&](const Label& l) {
@@ -518,11 +1040,18 @@ bool DescribesSoftware(const ReportLine& line) {
 
 std::string RedactReport(std::string_view reportText, std::string_view namesFrom) {
   const ReportDocument document = ParseReport(std::string(reportText));
+  std::vector<const ReportDocument*> documents;
+  ReportDocument from;
+  if (!namesFrom.empty()) {
+    from = ParseReport(std::string(namesFrom));
+    documents.push_back(&from);
+  }
+  documents.push_back(&document);
   ValueList values;
-  if (!namesFrom.empty()) AddIdentifyingValues(values, ParseReport(std::string(namesFrom)));
-  AddIdentifyingValues(values, document);
+  for (const ReportDocument* d : documents) AddIdentifyingValues(values, *d);
   const std::vector<Redaction> redactions = values.Take();
   const Replacer replacer(redactions);
+  const OwnWords ownWords(documents, redactions, replacer);
   std::string out;
   out.reserve(reportText.size());
   for (const ReportLine& line : document.lines) {
@@ -530,7 +1059,7 @@ std::string RedactReport(std::string_view reportText, std::string_view namesFrom
       out.append(line.text);
     } else {
       out.append(line.text.substr(0, std::min(line.dataAt, line.text.size())));
-      replacer.Apply(line.Data(), out);
+      replacer.Apply(line.Data(), out, ownWords.SpansOf(line));
     }
     out.append(line.lineEnd);
   }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "collectors/collectors.h"
 #include "fake_platform.h"
@@ -38,7 +39,7 @@ TEST(GetOperatingSystem, NameFromTheVersionTableAndTheVersionLine) {
       {5, 1, 2600, 2, "Service Pack 2",
        "Microsoft Windows XP (Whistler)  Service Pack 2\r\nVersion = 5.01.2600\r\n", "XP"},
       {5, 2, 3790, 2, "", "Unknown Microsoft Windows NT 5 system  \r\nVersion = 5.02.3790\r\n",
-       "5.2"},
+       "5.2 without a product type"},
       {6, 0, 6002, 2, "Service Pack 2",
        "Microsoft Windows Vista  Service Pack 2\r\nVersion = 6.00.6002\r\n", "Vista"},
       {6, 1, 7601, 2, "", "Microsoft Windows 7  \r\nVersion = 6.01.7601\r\n", "7"},
@@ -71,8 +72,82 @@ TEST(GetOperatingSystem, NameFromTheVersionTableAndTheVersionLine) {
     EXPECT_EQ(testing::RunCollector(os, state, Get_OperatingSystem),
               "Operating System = " + test.expected)
         << test.why;
-    EXPECT_EQ(sizeSeen, 148u);
+    EXPECT_EQ(sizeSeen, 156u) << "the record that tells the product type";
   }
+}
+
+// 5.2 is the 64-bit XP and the 2003 servers; every later server shares its
+// version numbers with a client. The product type tells them apart, the
+// build the servers of Windows 10's kernel, SM_SERVERR2 the 2003 R2.
+TEST(GetOperatingSystem, ServersAndTheSixtyFourBitXpByProductTypeAndBuild) {
+  constexpr uint8_t kWorkstation = 1;
+  constexpr uint8_t kDomainController = 2;
+  constexpr uint8_t kServer = 3;
+  struct Case {
+    int32_t major, minor, build;
+    uint8_t productType;
+    int32_t serverR2;
+    std::string expected;  // the name, before the service pack's blank
+  };
+  const Case cases[] = {
+      {5, 2, 3790, kWorkstation, 0, "Microsoft Windows XP Professional x64 Edition "},
+      {5, 2, 3790, kServer, 0, "Microsoft Windows Server 2003 "},
+      {5, 2, 3790, kDomainController, 0, "Microsoft Windows Server 2003 "},
+      {5, 2, 3790, kServer, 1, "Microsoft Windows Server 2003 R2 "},
+      {6, 0, 6002, kServer, 0, "Microsoft Windows Server 2008 "},
+      {6, 1, 7601, kDomainController, 0, "Microsoft Windows Server 2008 R2 "},
+      {6, 2, 9200, kServer, 0, "Microsoft Windows Server 2012 "},
+      {6, 3, 9600, kServer, 0, "Microsoft Windows Server 2012 R2 "},
+      {10, 0, 14393, kServer, 0, "Microsoft Windows Server 2016 "},
+      {10, 0, 17763, kServer, 0, "Microsoft Windows Server 2019 "},
+      {10, 0, 20348, kServer, 0, "Microsoft Windows Server 2022 "},
+      {10, 0, 26100, kServer, 0, "Microsoft Windows Server 2025 "},
+      {6, 4, 1, kServer, 0, "Unknown Microsoft Windows system"},
+      // The clients keep their names.
+      {5, 1, 2600, kWorkstation, 0, "Microsoft Windows XP (Whistler) "},
+      {6, 0, 6002, kWorkstation, 0, "Microsoft Windows Vista "},
+      {6, 1, 7601, kWorkstation, 0, "Microsoft Windows 7 "},
+      {10, 0, 19045, kWorkstation, 0, "Microsoft Windows 10 "},
+      {10, 0, 26100, kWorkstation, 0, "Microsoft Windows 11 "},
+  };
+  for (const Case& test : cases) {
+    FakePlatform os;
+    os.systemMetrics[89] = test.serverR2;  // SM_SERVERR2
+    os.answer.GetVersionExA = [&](OsVersionInfo& v) {
+      v.dwMajorVersion = test.major;
+      v.dwMinorVersion = test.minor;
+      v.dwBuildNumber = test.build;
+      v.dwPlatformId = 2;
+      std::strcpy(v.szCSDVersion.data(), "SP");
+      v.wProductType = test.productType;
+      return 1;
+    };
+    ReportState state;
+    const std::string report = testing::RunCollector(os, state, Get_OperatingSystem);
+    EXPECT_EQ(report.substr(0, report.find("\r\n")), "Operating System = " + test.expected + " SP")
+        << test.major << "." << test.minor << "." << test.build << " type "
+        << int{test.productType};
+  }
+}
+
+// Windows before NT 4 SP6 refuses the longer record: the short one then.
+TEST(GetOperatingSystem, TheShortRecordWhereTheLongerIsRefused) {
+  FakePlatform os;
+  std::vector<uint32_t> sizes;
+  os.answer.GetVersionExA = [&](OsVersionInfo& v) {
+    sizes.push_back(v.dwOSVersionInfoSize);
+    if (v.dwOSVersionInfoSize != 148) return 0;
+    v.dwMajorVersion = 4;
+    v.dwMinorVersion = 0;
+    v.dwBuildNumber = 1381;
+    v.dwPlatformId = 2;
+    std::strcpy(v.szCSDVersion.data(), "Service Pack 5");
+    return 1;
+  };
+  ReportState state;
+  EXPECT_EQ(testing::RunCollector(os, state, Get_OperatingSystem),
+            "Operating System = Microsoft Windows NT 4  Service Pack 5\r\nVersion = 4.00.1381\r\n");
+  EXPECT_EQ(sizes, (std::vector<uint32_t>{156, 148}));
 }
 
 TEST(GetOperatingSystem, AnotherSystemNamesItselfWithItsOwnNumbers) {

@@ -27,6 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A caller's buffer of n characters, as the backend sizes one.
+std::vector<char> Room(Platform& os, std::size_t characters, char fill = ' ') {
+  return std::vector<char>(characters * os.BufferBytesPerCharacter(), fill);
+}
+
 // The text at the start of a buffer, when a NUL ends it inside.
 std::optional<std::string> Terminated(std::span<const char> buffer) {
   const auto nul = std::find(buffer.begin(), buffer.end(), '\0');
@@ -94,6 +99,7 @@ TEST(Seam, WithoutABackendEveryCallRaisesNamingItAndConventionsGiveTheirDefaults
   EXPECT_EQ(none.FromBufferText("a\xC3\x84"), "a\xC3\x84");
   EXPECT_EQ(none.ToBufferText("a\xC3\x84"), "a\xC3\x84");
   EXPECT_FALSE(none.SavesUnicodeBeyondTheCodePage());
+  EXPECT_EQ(none.BufferBytesPerCharacter(), 1u) << "a character a byte, as in the code page";
   EXPECT_EQ(none.PathSeparator(), '\\');
   EXPECT_FALSE(none.WindowsFileNames()) << "names are their bytes";
 }
@@ -114,15 +120,15 @@ TYPED_TEST(SeamContract, IsTheHostPlatform) {
 
 TYPED_TEST(SeamContract, NamesAreTerminatedAndSizedAsWindowsSizesThem) {
   Platform& os = this->backend;
-  std::vector<char> computer(255, ' ');
-  uint32_t size = 255;
+  std::vector<char> computer = Room(os, 255);
+  auto size = static_cast<uint32_t>(computer.size());
   ASSERT_NE(os.GetComputerNameA(computer, size), 0);
   const auto name = Terminated(computer);
   ASSERT_TRUE(name && !name->empty());
   EXPECT_EQ(size, name->size()) << "the computer's name is counted without its NUL";
 
-  std::vector<char> user(255, ' ');
-  size = 255;
+  std::vector<char> user = Room(os, 255);
+  size = static_cast<uint32_t>(user.size());
   ASSERT_NE(os.GetUserNameA(user, size), 0);
   const auto login = Terminated(user);
   ASSERT_TRUE(login && !login->empty());
@@ -137,7 +143,7 @@ TYPED_TEST(SeamContract, NamesAreTerminatedAndSizedAsWindowsSizesThem) {
 TYPED_TEST(SeamContract, DateAndTimeCountTheirNul) {
   Platform& os = this->backend;
   for (const bool date : {true, false}) {
-    std::vector<char> buffer(64, ' ');
+    std::vector<char> buffer = Room(os, 64);
     const int32_t n = date ? os.GetDateFormatA(buffer) : os.GetTimeFormatA(buffer);
     const auto text = Terminated(buffer);
     ASSERT_TRUE(text && !text->empty()) << date;
@@ -154,17 +160,19 @@ TYPED_TEST(SeamContract, DirectoriesGiveTheirLengthOrTheSizeTheyNeed) {
   for (const Call call :
        {&DirectoriesTopic::GetWindowsDirectoryA, &DirectoriesTopic::GetSystemDirectoryA,
         &DirectoriesTopic::GetTempPathA}) {
-    std::vector<char> buffer(255, ' ');
+    std::vector<char> buffer = Room(os, 255);
     const uint32_t n = (directories.*call)(buffer);
     const auto path = Terminated(buffer);
     ASSERT_TRUE(path && !path->empty());
     EXPECT_EQ(n, path->size()) << *path << ": the length without its NUL";
     std::vector<char> tiny(3, ' ');
-    EXPECT_EQ((directories.*call)(tiny), path->size() + 1)
-        << *path << ": the size it needs, with its NUL";
+    const uint32_t needed = (directories.*call)(tiny);
+    EXPECT_GE(needed, path->size() + 1) << *path << ": the size it needs, with its NUL";
     EXPECT_EQ(std::string(tiny.begin(), tiny.end()), "   ") << *path << ": left as it was";
+    std::vector<char> exact(needed, ' ');
+    EXPECT_EQ((directories.*call)(exact), path->size()) << *path << ": a buffer of that size takes it";
   }
-  std::vector<char> temp(255, ' ');
+  std::vector<char> temp = Room(os, 255);
   os.GetTempPathA(temp);
   EXPECT_TRUE(Terminated(temp)->ends_with(os.PathSeparator())) << "as GetTempPathA ends";
 }
@@ -174,7 +182,7 @@ TYPED_TEST(SeamContract, ShellFoldersComeAsItemListsAndTheirPaths) {
   ItemIdList list;
   ASSERT_EQ(os.SHGetSpecialFolderLocation(kCsidlProfile, list), 0);
   ASSERT_NE(list, nullptr);
-  std::vector<char> buffer(260, ' ');
+  std::vector<char> buffer = Room(os, 260);
   EXPECT_NE(os.SHGetPathFromIDListA(list, buffer), 0);
   const auto path = Terminated(buffer);
   EXPECT_TRUE(path && !path->empty());
@@ -222,7 +230,7 @@ TYPED_TEST(SeamContract, TheRunTakesTheEnvironmentOnceWhenItStarts) {
 
 TYPED_TEST(SeamContract, LocaleItemsCountTheirNul) {
   Platform& os = this->backend;
-  std::vector<char> buffer(256, '\0');
+  std::vector<char> buffer = Room(os, 256, '\0');
   const int32_t n = os.GetLocaleInfoA(kLocaleUserDefault, kLocaleSDecimal, buffer);
   const auto decimal = Terminated(buffer);
   ASSERT_TRUE(decimal && !decimal->empty());
@@ -325,8 +333,8 @@ TYPED_TEST(SeamContract, NetworkIdentity) {
   Platform& os = this->backend;
   WsaData data;
   ASSERT_EQ(os.WSAStartup(0x101, data), 0);
-  std::vector<char> name(257, ' ');
-  ASSERT_EQ(os.gethostname(std::span<char>(name).first(256)), 0);
+  std::vector<char> name = Room(os, 257);
+  ASSERT_EQ(os.gethostname(std::span<char>(name).first(256 * os.BufferBytesPerCharacter())), 0);
   const auto host = Terminated(name);
   ASSERT_TRUE(host && !host->empty());
   if (const HostEnt* entry = os.gethostbyname(host->c_str())) {
@@ -336,16 +344,19 @@ TYPED_TEST(SeamContract, NetworkIdentity) {
   EXPECT_EQ(os.gethostbyname("no-such-host.invalid"), nullptr) << "no name server is asked";
   EXPECT_EQ(os.WSACleanup(), 0);
 
-  std::vector<char> user(256, ' ');
-  uint32_t length = 255;
-  ASSERT_EQ(os.WNetGetUserA(nullptr, std::span<char>(user).first(255), length), kNoError);
+  std::vector<char> user = Room(os, 256);
+  auto length = static_cast<uint32_t>(255 * os.BufferBytesPerCharacter());
+  ASSERT_EQ(os.WNetGetUserA(nullptr, std::span<char>(user).first(length), length), kNoError);
   const auto login = Terminated(user);
   ASSERT_TRUE(login && !login->empty());
   std::vector<char> tiny(1, ' ');
   length = 1;
   EXPECT_EQ(os.WNetGetUserA(nullptr, tiny, length), kErrorMoreData);
-  EXPECT_EQ(length, login->size() + 1) << "the size it needs, with its NUL";
+  EXPECT_GE(length, login->size() + 1) << "the size it needs, with its NUL";
   EXPECT_EQ(tiny[0], ' ');
+  std::vector<char> exact(length, ' ');
+  EXPECT_EQ(os.WNetGetUserA(nullptr, exact, length), kNoError) << "a buffer of that size takes it";
+  EXPECT_EQ(Terminated(exact), login);
 }
 
 TYPED_TEST(SeamContract, TextConvertsBothWays) {

@@ -160,6 +160,138 @@ TEST(Redact, NothingIdentifyingSurvivesWhereverItHides) {
   }
 }
 
+// Every occurrence of each name replaced, so a fixture's machine or user
+// takes another name everywhere it stands.
+std::string Renamed(std::string text,
+                    const std::vector<std::pair<std::string, std::string>>& names) {
+  for (const auto& [from, to] : names) {
+    if (text.find(from) == std::string::npos)
+      throw std::runtime_error("not in the report: " + from);
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
+      text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// Names chosen as a hostile user would: like the report's own words, its
+// units and type texts, or the system's folders. Those stay where the
+// report and the system put them, and the names are still hidden where
+// they stand as names.
+TEST(Redact, NamesLikeTheReportsOwnWordsAndTheSystemsFolders) {
+  struct Case {
+    const char* why;
+    const char* fixture;
+    std::vector<std::pair<std::string, std::string>> renames, edits;
+    std::vector<std::string> expected;  // lines of the redacted report
+  };
+  const std::string sessionManager =
+      std::string("SESSION_MANAGER=local/<computer>:@/tmp/.ICE-unix/1432,") +
+      "unix/<computer>:/tmp/.ICE-unix/1432";
+  const std::pair<std::string, std::string> serialPort = {
+      "cups-pdf:/", "/dev/ttyS0\tSerial Port\t(Write Type)\r\ncups-pdf:/"};
+  const Case cases[] = {
+      {"a computer named like the unit",
+       testing::kLinuxReport,
+       {{"kestrel", "Mb"}},
+       {},
+       {"Computer Name = <computer>", "IP Host Name = <computer>",
+        "Physical Memory Total = 15 890 Mb", "\tTotal Space =  467 924 Mb",
+        "HDD Free Space =  267 311 Mb"}},
+      {"a computer named like an answer",
+       testing::kLinuxReport,
+       {{"kestrel", "Yes"}},
+       {},
+       {"Computer Name = <computer>", "Network present = Yes", "Sound Out Device = Yes"}},
+      {"a computer named like the other answer",
+       testing::kWindowsReport,
+       {{"WS-COMPTA07", "No"}, {"ws-compta07", "no"}},
+       {},
+       {"COMPUTERNAME=<computer>", "Sound In Device = No"}},
+      {"names like the words of a port line",
+       testing::kLinuxReport,
+       {{"kestrel", "Serial"}, {"dana", "Port"}},
+       {serialPort},
+       {"/dev/ttyS0\tSerial Port\t(Write Type)", "User Name = <user>",
+        "Computer Name = <computer>"}},
+      {"names like a port's type text",
+       testing::kLinuxReport,
+       {{"kestrel", "Type"}, {"dana", "Write"}},
+       {serialPort},
+       {"/dev/ttyS0\tSerial Port\t(Write Type)",
+        "cups-pdf:/\tGeneric CUPS-PDF Printer\t(Write Type)",
+        "ipp://<ip-3>/ipp/print\tBrother HL-L2350DW series\t(Net Attached Type)"}},
+      {"names like the system's folders",
+       testing::kLinuxReport,
+       {{"kestrel", "tmp"}, {"dana", "bin"}},
+       {{"OLDPWD=", "P=smb://tmp/bin:\\\\bin\\share\r\nOLDPWD="}},
+       {"TEMP Directory = /tmp", "SYSTEM Directory = /usr/bin", "SHELL=/bin/bash",
+        "PATH=/home/<user>/.local/bin:/usr/local/bin:/usr/bin:/bin",
+        "User PROFILE Directory = /home/<user>", "Computer Name = <computer>", sessionManager,
+        "P=smb://<computer>/bin:\\\\<user>\\share"}},
+      {"a user named like a folder of the system and of the home",
+       testing::kLinuxReport,
+       {{"dana", "local"}},
+       {{"FONTS Folder = /usr/share/fonts", "FONTS Folder = /usr/local/share/fonts"}},
+       {"FONTS Folder = /usr/local/share/fonts",
+        "User START MENU Directory = /home/<user>/.local/share/applications",
+        "PATH=/home/<user>/.local/bin:/usr/local/bin:/usr/bin:/bin", "HOME=/home/<user>",
+        "USER=<user>"}},
+      {"a user named like a folder in the home",
+       testing::kLinuxReport,
+       {{"dana", "config"}},
+       {},
+       {"User APPLICATION DATA Directory = /home/<user>/.config",
+        "User STARTUP Directory = /home/<user>/.config/autostart", "MAIL=/var/mail/<user>"}},
+      {"a user named like the software folder is hidden in the home",
+       testing::kLinuxReport,
+       {{"dana", "opt"}},
+       {{"PROGRAM FILES Directory = /usr", "PROGRAM FILES Directory = /opt"},
+        {"PATH=", "PATH=/opt/bin:"}},
+       {"PROGRAM FILES Directory = /opt", "User PROFILE Directory = /home/<user>",
+        "HOME=/home/<user>", "OLDPWD=/home/<user>",
+        "PATH=/opt/bin:/home/<user>/.local/bin:/usr/local/bin:/usr/bin:/bin"}},
+      {"a user named like the secrets' mark",
+       testing::kLinuxReport,
+       {{"dana", "hidden"}},
+       {},
+       {"GITHUB_TOKEN=<hidden>", "USER=<user>"}},
+      {"a Windows user named like the program folder",
+       testing::kWindowsReport,
+       {{"Helene.Marchal", "Program"}, {"HELENE~1.MAR", "PROGRAM"}},
+       {},
+       {"ProgramFiles=C:\\Program Files", "CommonProgramFiles=C:\\Program Files\\Fichiers communs",
+        "User PROFILE Directory = C:\\Documents and Settings\\<user>", "USERNAME=<user>",
+        "HOMEPATH=\\Documents and Settings\\<user>", "TEMP=C:\\DOCUME~1\\<user>\\LOCALS~1\\Temp"}},
+      {"a Windows user named like the system",
+       testing::kWindowsReport,
+       {{"Helene.Marchal", "windows"}, {"HELENE~1.MAR", "WINDOWS"}},
+       {},
+       {"OS=Windows_NT", "windir=C:\\WINDOWS",
+        "Path=C:\\WINDOWS\\system32;C:\\WINDOWS;C:\\WINDOWS\\System32\\Wbem;H:\\Outils",
+        "APPDATA=C:\\Documents and Settings\\<user>\\Application Data", "USERNAME=<user>"}},
+      {"a Windows user named like the profiles' folder",
+       testing::kWindowsReport,
+       {{"Helene.Marchal", "Documents"}, {"HELENE~1.MAR", "DOCUME~2"}},
+       {},
+       {"User PROFILE Directory = C:\\Documents and Settings\\<user>",
+        "TEMP=C:\\DOCUME~1\\<user>\\LOCALS~1\\Temp",
+        "ALLUSERSPROFILE=C:\\Documents and Settings\\All Users"}},
+      {"a Windows computer named like the unit",
+       testing::kWindowsReport,
+       {{"WS-COMPTA07", "Mb"}, {"ws-compta07", "mb"}},
+       {},
+       {"Physical Memory Total = 511 Mb", "COMPUTERNAME=<computer>"}},
+  };
+  for (const Case& c : cases) {
+    std::string report = Renamed(Fixture(c.fixture), c.renames);
+    for (const auto& [from, to] : c.edits) report = Edited(report, from, to);
+    const std::string redacted = RedactReport(report);
+    for (const std::string& line : c.expected)
+      EXPECT_NE(redacted.find("\r\n" + line + "\r\n"), std::string::npos) << c.why << ": " << line;
+  }
+}
+
 // A small report around the names of one case.
 struct Machine {
   std::string computer = "kestrel", user = "dana", printer = "Buero";
@@ -262,6 +394,18 @@ TEST(Redact, WholeTokensOnlyAndNeverInSoftwareLines) {
        {"Drive /media/<user>/<volume-1>:", "\tFile Serial Number = <serial-1>",
         "Drive /run/media/<user>/<volume-2>:", "Drive /media/<user>/KINGSTON:",
         "OLD=/media/<user>/<volume-1>/x"}},
+      {"a volume's UUID in any folder of a path",
+       with([](Machine& m) {
+         m.drives = {"Drive /srv/0f3c1a2b-4d5e-4f60-8a9b-0c1d2e3f4a5b:",
+                     "Drive /mnt/backup/7E3C1A2B-4D5E-4F60-8A9B-0C1D2E3F4A5C:"};
+         m.environment = {"OLD=/srv/0f3c1a2b-4d5e-4f60-8a9b-0c1d2e3f4a5b/x",
+                          "DISK=/dev/disk/by-uuid/11111111-2222-3333-4444-555555555555",
+                          "VOL=\\\\?\\Volume{66666666-7777-8888-9999-aaaaaaaaaaaa}\\",
+                          "NOT=/srv/0f3c1a2b-4d5e:0f3c1a2b-4d5e-4f60-8a9b-0c1d2e3f4a5bc"};
+       }),
+       {"Drive /srv/<volume-1>:", "Drive /mnt/backup/<volume-2>:", "OLD=/srv/<volume-1>/x",
+        "DISK=/dev/disk/by-uuid/<volume-3>", "VOL=\\\\?\\Volume{<volume-4>}\\",
+        "NOT=/srv/0f3c1a2b-4d5e:0f3c1a2b-4d5e-4f60-8a9b-0c1d2e3f4a5bc"}},
       {"a FAT volume's name is its serial",
        with([](Machine& m) {
          m.drives = {"Drive /media/dana/1234-ABCD:", "\tFile Serial Number = 305441741"};

@@ -147,6 +147,24 @@ TEST(AnsiBuffer, CutsByByteCountBeforeConverting) {
   EXPECT_EQ(buffer.TextOfCountWithNul(os, -1), "");
 }
 
+// A platform that gives a character four bytes (UTF-8) sizes a buffer of N
+// characters so; the one whose buffer text is the code page's, N bytes.
+TEST(AnsiBuffer, CharactersOfTheRoomThePlatformGivesThem) {
+  testing::FakePlatform codePage;
+  EXPECT_EQ(AnsiBuffer(codePage, 5).Size(), 5u);
+  testing::FakePlatform utf8;
+  utf8.answer.BufferBytesPerCharacter = [] { return std::size_t{4}; };
+  AnsiBuffer buffer(utf8, 5);
+  EXPECT_EQ(buffer.Size(), 20u);
+  EXPECT_EQ(buffer.SizeOf(2), 8u);
+  EXPECT_EQ(buffer.First(2).size(), 8u);
+  EXPECT_EQ(buffer.TextOfLength(utf8, 21), std::string(5, ' '))
+      << "a call that did not fit leaves five characters of fill, as five bytes did";
+  testing::Writes("\xD0\x96\xD0\xB6")(buffer.Span());  // two characters, four bytes
+  EXPECT_EQ(buffer.TextOfLength(utf8, 4), "\xD0\x96\xD0\xB6");
+  EXPECT_EQ(buffer.TrimNullText(utf8), "\xD0\x96\xD0\xB6");
+}
+
 TEST(AnsiBuffer, TextBeforeNulIsNothingWithoutNul) {
   testing::FakePlatform os;
   AnsiBuffer blanks(4);

@@ -12,6 +12,8 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cwchar>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,47 @@ TEST(EdgeReport, EveryTextIsWhole) {
   EXPECT_NE(FolderPath(CSIDL_PROFILE).find(kIvan), std::wstring::npos);
   EXPECT_FALSE(FitsCodePage(text));
   EXPECT_TRUE(bytes.starts_with(kMark)) << "UTF-8 behind its byte order mark";
+}
+
+// Temporary folders of 240 to 254 characters, most of them Cyrillic (twice
+// the bytes in UTF-8): GetTempPath gives them with a closing backslash, and
+// up to 254 characters and the NUL fit the 255 characters of the
+// directory's buffer, as their bytes in either code page fitted the "A"
+// call's 255. So no user has a shorter limit, nor a longer one: a path that
+// does not fit shows the buffer as the call left it, 255 blanks.
+TEST(EdgeReport, LongFoldersFitAsManyCharactersAsTheCodePageHadBytes) {
+  wine::ScratchFolder folder;
+  for (const std::size_t length : {240u, 253u, 254u}) {
+    std::wstring temp = folder.Path();
+    std::vector<std::wstring> made;
+    while (temp.size() < length) {
+      // At most 100 characters a folder: 200 bytes in the host's UTF-8.
+      const std::size_t room = std::min<std::size_t>(100, length - temp.size() - 1);
+      temp += L"\\" + std::wstring(std::max<std::size_t>(room, 1), L'\u0416');
+      ASSERT_NE(CreateDirectoryW((L"\\\\?\\" + temp).c_str(), nullptr), 0) << temp.size();
+      made.push_back(temp);
+    }
+    wchar_t oldTemp[MAX_PATH] = {};
+    wchar_t oldTmp[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"TEMP", oldTemp, MAX_PATH);
+    GetEnvironmentVariableW(L"TMP", oldTmp, MAX_PATH);
+    SetEnvironmentVariableW(L"TEMP", temp.c_str());
+    SetEnvironmentVariableW(L"TMP", temp.c_str());
+    const wine::Run run = Veyrant(L"--report");
+    SetEnvironmentVariableW(L"TEMP", oldTemp);
+    SetEnvironmentVariableW(L"TMP", oldTmp);
+    for (auto at = made.rbegin(); at != made.rend(); ++at)
+      RemoveDirectoryW((L"\\\\?\\" + *at).c_str());
+    ASSERT_EQ(run.exitCode, 0u) << run.err;
+    const std::vector<std::wstring> lines = Lines(TextOfFile(run.out));
+    const std::wstring expected =
+        L"TEMP Directory = " + (length < 254 ? temp : std::wstring(255, L' '));
+    const auto shown = std::find_if(lines.begin(), lines.end(), [](const std::wstring& line) {
+      return line.starts_with(L"TEMP Directory = ");
+    });
+    ASSERT_NE(shown, lines.end());
+    EXPECT_EQ(*shown, expected) << length;
+  }
 }
 
 // Folders past MAX_PATH take the report like any other, and give it back to
@@ -255,9 +298,6 @@ TEST(EdgeReport, OutputThatTakesNothingFailsWithAMessage) {
   }
 }
 
-// Y: is a folder on the file system of C: and Z:, X: a letter whose folder
-// is gone: every drive is listed, X: is not ready, the one file system is
-// counted once.
 void WriteBytes(const std::wstring& path, const std::string& bytes) {
   HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   DWORD written = 0;
@@ -337,6 +377,17 @@ TEST(EdgeCli, AReportInTheCodePageOfItsLanguage) {
       << run.out;
 }
 
+// The megabytes of a size line ("\tTotal Space =  258 020 Mb").
+double MegabytesOf(const std::wstring& line) {
+  std::wstring digits;
+  std::copy_if(line.begin(), line.end(), std::back_inserter(digits),
+               [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+  return digits.empty() ? -1 : std::wcstod(digits.c_str(), nullptr);
+}
+
+// Y: is a folder on the file system of C: and Z:, T:, U: and V: one folder
+// of another, X: a letter whose folder is gone: every drive is listed, X:
+// is not ready, each file system is counted once.
 TEST(EdgeReport, DrivesOnOneVolumeCountOnceAndALostFolderIsNotReady) {
   const wine::Run run = Veyrant(L"--report");
   ASSERT_EQ(run.exitCode, 0u) << run.err;
@@ -352,18 +403,27 @@ TEST(EdgeReport, DrivesOnOneVolumeCountOnceAndALostFolderIsNotReady) {
   EXPECT_EQ(std::find(drives.begin(), drives.end(), L"\tDrive is not ready") - drives.begin(),
             std::find(drives.begin(), drives.end(), L"Drive X:") - drives.begin() + 2)
       << "X: is not ready, the section goes on";
-  for (const wchar_t* letter : {L"Drive C:", L"Drive Y:", L"Drive Z:"})
-    EXPECT_EQ(after(letter), L"\tDrive Type = Hard Disk") << Narrow(letter);
-  auto value = [&](const std::vector<std::wstring>& in, const std::wstring& label) {
-    for (const auto& line : in)
-      if (line.starts_with(label)) return line.substr(label.size());
-    return std::wstring(L"(none)");
+  // The lines of a drive's block that start with label.
+  auto value = [&](const std::wstring& drive, const std::wstring& label) {
+    auto at = std::find(drives.begin(), drives.end(), drive);
+    for (++at; at < drives.end() && at->starts_with(L"\t"); ++at)
+      if (at->starts_with(label)) return *at;
+    return std::wstring();
   };
-  const auto z = std::find(drives.begin(), drives.end(), L"Drive Z:");
-  const std::vector<std::wstring> zBlock(z, drives.end());
-  const std::vector<std::wstring> hardDisk(section, lines.end());
-  EXPECT_EQ(value(hardDisk, L"HDD Total Size = "), value(zBlock, L"\tTotal Space = "))
-      << "C:, Y: and Z: are one file system of the host";
+  const bool shared = std::find(drives.begin(), drives.end(), L"Drive T:") != drives.end();
+  std::vector<const wchar_t*> hardDisks = {L"Drive C:", L"Drive Y:", L"Drive Z:"};
+  if (shared) hardDisks.insert(hardDisks.end(), {L"Drive T:", L"Drive U:", L"Drive V:"});
+  for (const wchar_t* letter : hardDisks)
+    EXPECT_EQ(after(letter), L"\tDrive Type = Hard Disk") << Narrow(letter);
+  const double z = MegabytesOf(value(L"Drive Z:", L"\tTotal Space = "));
+  const double t = shared ? MegabytesOf(value(L"Drive T:", L"\tTotal Space = ")) : 0;
+  const auto total = std::find_if(section, lines.end(), [](const std::wstring& line) {
+    return line.starts_with(L"HDD Total Size = ");
+  });
+  ASSERT_NE(total, lines.end());
+  // Where /dev/shm is no file system of its own, T: is a folder of Z: too.
+  EXPECT_NEAR(MegabytesOf(*total), z + (t != z ? t : 0), 1.0)
+      << "C:, Y: and Z: are one file system of the host, T:, U: and V: one folder of another";
 }
 
 // The window's file dialogs in their wide form: a name is the name chosen.

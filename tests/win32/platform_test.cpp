@@ -78,16 +78,16 @@ TEST_F(Win32PlatformTest, TextPassesThroughTheAnsiCodePage) {
 }
 
 TEST_F(Win32PlatformTest, ComputerAndUserNamesAreWines) {
-  AnsiBuffer computer(255);
-  uint32_t size = 255;
+  AnsiBuffer computer(os, 255);
+  uint32_t size = computer.Size();
   EXPECT_NE(os.GetComputerNameA(computer.Span(), size), 0);
   const std::string name = computer.TrimNullText(os);
   EXPECT_EQ(name, wine::Environment(L"COMPUTERNAME"));
   const std::string host = FirstLine(wine::FileBytes(wine::HostPath("/proc/sys/kernel/hostname")));
   EXPECT_TRUE(Upper(host).starts_with(name)) << "Wine's name is the host's, upper case: " << host;
 
-  AnsiBuffer user(255);
-  size = 255;
+  AnsiBuffer user(os, 255);
+  size = user.Size();
   EXPECT_NE(os.GetUserNameA(user.Span(), size), 0);
   EXPECT_EQ(user.TrimNullText(os), wine::Environment(L"USERNAME"));
 }
@@ -95,14 +95,14 @@ TEST_F(Win32PlatformTest, ComputerAndUserNamesAreWines) {
 TEST_F(Win32PlatformTest, DateAndTimeInTheUsersFormats) {
   // cmd's DATE /T and TIME /T print the same short formats.
   const std::string before = wine::RunProgram(L"cmd /c date /t").out;
-  AnsiBuffer date(64);
+  AnsiBuffer date(os, 64);
   const int32_t n = os.GetDateFormatA(date.Span());
   const std::string after = wine::RunProgram(L"cmd /c date /t").out;
   const std::string text = date.TextOfCountWithNul(os, n);
   EXPECT_TRUE(before.find(text) != std::string::npos || after.find(text) != std::string::npos)
       << text << " vs " << before;
 
-  AnsiBuffer time(64);
+  AnsiBuffer time(os, 64);
   const std::string timeText = time.TextOfCountWithNul(os, os.GetTimeFormatA(time.Span()));
   const std::wstring format =
       wine::RegistryText(HKEY_CURRENT_USER, kInternational, L"sTimeFormat").value_or(L"");
@@ -139,6 +139,13 @@ TEST_F(Win32PlatformTest, VersionIsThePrefixsWindows) {
 
   OsVersionInfo unsized;  // dwOSVersionInfoSize 0
   EXPECT_EQ(os.GetVersionExA(unsized), 0) << "a record without its size is refused";
+
+  EXPECT_EQ(info.wProductType, 0) << "the short record tells no product type";
+  OsVersionInfo extended;
+  extended.dwOSVersionInfoSize = 156;  // OSVERSIONINFOEXA
+  ASSERT_NE(os.GetVersionExA(extended), 0);
+  EXPECT_EQ(extended.dwBuildNumber, info.dwBuildNumber);
+  EXPECT_EQ(extended.wProductType, VER_NT_WORKSTATION) << "the prefix is a workstation";
 }
 
 TEST_F(Win32PlatformTest, MetricsAndUptime) {
@@ -157,13 +164,13 @@ TEST_F(Win32PlatformTest, MetricsAndUptime) {
 }
 
 TEST_F(Win32PlatformTest, DirectoriesAsWineLaysThemOut) {
-  AnsiBuffer windows(255);
+  AnsiBuffer windows(os, 255);
   const uint32_t n = os.GetWindowsDirectoryA(windows.Span());
   EXPECT_EQ(windows.TextOfLength(os, n), wine::Environment(L"windir"));
-  AnsiBuffer system(255);
+  AnsiBuffer system(os, 255);
   EXPECT_EQ(system.TextOfLength(os, os.GetSystemDirectoryA(system.Span())),
             wine::Environment(L"windir") + "\\system32");
-  AnsiBuffer temp(255);
+  AnsiBuffer temp(os, 255);
   EXPECT_EQ(temp.TextOfLength(os, os.GetTempPathA(temp.Span())), wine::Environment(L"TEMP") + "\\");
 }
 
@@ -185,7 +192,7 @@ TEST_F(Win32PlatformTest, SpecialFoldersThroughTheShell) {
     ItemIdList list;
     ASSERT_EQ(os.SHGetSpecialFolderLocation(c.csidl, list), 0) << c.csidl;
     ASSERT_NE(list, nullptr);
-    AnsiBuffer path(260);
+    AnsiBuffer path(os, 260);
     os.SHGetPathFromIDListA(list, path.Span());
     EXPECT_EQ(path.TextBeforeNul(os), c.path) << c.csidl;
   }
@@ -254,7 +261,7 @@ TEST_F(Win32PlatformTest, LocaleItemsMatchThePrefixsRegistry) {
       {20, L"sCurrency"},  {81, L"sNegativeSign"}, {6, L"sCountry"},
   };
   for (const auto& c : cases) {
-    AnsiBuffer buffer(256, '\0');
+    AnsiBuffer buffer(os, 256, '\0');
     const int32_t count = os.GetLocaleInfoA(LOCALE_USER_DEFAULT, c.lctype, buffer.Span());
     EXPECT_EQ(buffer.TextOfCountWithNul(os, count),
               Narrow(wine::RegistryText(HKEY_CURRENT_USER, kInternational, c.value).value_or(L"?")))
@@ -385,8 +392,8 @@ TEST_F(Win32PlatformTest, PortsAreTheSpoolersInAHeapBuffer) {
 }
 
 TEST_F(Win32PlatformTest, NetworkIdentity) {
-  AnsiBuffer user(256);
-  uint32_t length = 255;
+  AnsiBuffer user(os, 256);
+  uint32_t length = user.SizeOf(255);
   EXPECT_EQ(os.WNetGetUserA(nullptr, user.Span(), length), 0);
   EXPECT_EQ(user.TrimNullText(os), wine::Environment(L"USERNAME"));
 
@@ -395,8 +402,8 @@ TEST_F(Win32PlatformTest, NetworkIdentity) {
   WSADATA record;
   std::memcpy(&record, data.bytes.data(), sizeof record);
   EXPECT_EQ(record.wVersion, 0x101);
-  AnsiBuffer name(257, '\0');
-  ASSERT_NE(os.gethostname(name.Span().first(256)), SOCKET_ERROR);
+  AnsiBuffer name(os, 257, '\0');
+  ASSERT_NE(os.gethostname(name.First(256)), SOCKET_ERROR);
   const std::string host = *name.TextBeforeNul(os);
   EXPECT_EQ(host, FirstLine(wine::FileBytes(wine::HostPath("/proc/sys/kernel/hostname"))));
   const HostEnt* entry = os.gethostbyname(host.c_str());

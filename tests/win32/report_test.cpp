@@ -208,6 +208,55 @@ TEST(VeyrantExe, ReportIsTrueForWhatWinePresents) {
   EXPECT_TRUE(LocalAddresses().contains(address) || address == "127.0.0.1") << address;
 }
 
+// A copy of veyrant.exe for which Wine emulates another Windows (its
+// AppDefaults), so the prefix and the other tests keep theirs.
+class WindowsVersionCopy {
+public:
+  WindowsVersionCopy(const wine::ScratchFolder& folder, const std::wstring& version)
+      : path_(folder / (L"veyrant-" + version + L".exe")),
+        key_(L"Software\\Wine\\AppDefaults\\veyrant-" + version + L".exe") {
+    CopyFileW(wine::VeyrantExe().c_str(), path_.c_str(), FALSE);
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, key_.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        &key, nullptr) == ERROR_SUCCESS) {
+      RegSetValueExW(key, L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version.c_str()),
+                     static_cast<DWORD>((version.size() + 1) * sizeof(wchar_t)));
+      RegCloseKey(key);
+    }
+  }
+  WindowsVersionCopy(const WindowsVersionCopy&) = delete;
+  WindowsVersionCopy& operator=(const WindowsVersionCopy&) = delete;
+  ~WindowsVersionCopy() {
+    RegDeleteKeyW(HKEY_CURRENT_USER, key_.c_str());
+    DeleteFileW(path_.c_str());
+  }
+  const std::wstring& Path() const { return path_; }
+
+private:
+  std::wstring path_;
+  std::wstring key_;
+};
+
+// The 64-bit XP and the servers, which share their version numbers with
+// another Windows, as Wine emulates them; Vista keeps its name. (Wine 8
+// has the product types of its win7 and win2008r2 the wrong way round.)
+TEST(VeyrantExe, NamesTheSixtyFourBitXpAndTheServers) {
+  const std::pair<std::wstring, std::string> cases[] = {
+      {L"winxp64", "Microsoft Windows XP Professional x64 Edition  Service Pack 2"},
+      {L"win2003", "Microsoft Windows Server 2003  Service Pack 2"},
+      {L"win2008", "Microsoft Windows Server 2008  Service Pack 2"},
+      {L"vista", "Microsoft Windows Vista  Service Pack 2"},
+  };
+  wine::ScratchFolder folder;
+  for (const auto& [version, name] : cases) {
+    const WindowsVersionCopy copy(folder, version);
+    const wine::Run run = wine::RunProgram(Quoted(copy.Path()) + L" --report");
+    ASSERT_EQ(run.exitCode, 0u) << Narrow(version) << ": " << run.err;
+    EXPECT_EQ(LineStartingWith(run.out, "Operating System = "), "Operating System = " + name)
+        << Narrow(version);
+  }
+}
+
 // The environment's secrets under Windows names, in every form the report
 // takes: Windows reads the same rules.
 TEST(VeyrantExe, SecretsStayHiddenInEveryForm) {

@@ -3,7 +3,8 @@
 # tests of what users outside plain English meet: its user is named in
 # Cyrillic ($USER), the locales the tests pick with LC_ALL are compiled into
 # $LOCPATH, Y: is a folder of the host (a second letter on the file system
-# of C: and Z:) and X: a letter whose folder is gone. It runs through
+# of C: and Z:), X: a letter whose folder is gone, and T:, U: and V: are
+# one folder of another file system (the host's /dev/shm). It runs through
 # wine_run.sh, on the screen of wine_prefix.sh's fixture; its own server
 # runs from start to stop.
 set -eu
@@ -14,6 +15,7 @@ esac
 stop() {
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
+  if [ -f "$WINEPREFIX/shared-folder" ]; then rm -rf "$(cat "$WINEPREFIX/shared-folder")"; fi
   rm -rf "$WINEPREFIX"
 }
 case "${1:-}" in
@@ -40,6 +42,11 @@ case "${1:-}" in
     mkdir -p "$WINEPREFIX/host-folder"
     ln -s "$WINEPREFIX/host-folder" "$WINEPREFIX/dosdevices/y:"
     ln -s "$WINEPREFIX/vanished-folder" "$WINEPREFIX/dosdevices/x:"
+    # Three letters, one volume: Wine gives each a volume of its own.
+    if shared=$(mktemp -d /dev/shm/veyrant-edges.XXXXXX 2>/dev/null); then
+      echo "$shared" >"$WINEPREFIX/shared-folder"
+      for letter in t u v; do ln -s "$shared" "$WINEPREFIX/dosdevices/$letter:"; done
+    fi
     # The server reads the letters when it starts; its first program starts
     # Wine's services, which must not hold CTest's pipes either.
     wineserver -k

@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fixed_buffer.h"
 #include "win32/win32_internal.h"
 #include "win32/win32_platform.h"
 
@@ -40,7 +39,7 @@ ItemIdList MachineFolderItems(int32_t csidl) {
 uint32_t DirectoryAnswer(std::span<char> buffer, const std::vector<wchar_t>& wide, UINT n) {
   if (n == 0 || n >= wide.size()) return 0;
   const std::string path = win32::Utf8Of(wide.data(), n);
-  if (!CopyToBuffer(path, buffer)) return static_cast<uint32_t>(path.size() + 1);
+  if (!win32::PutText(buffer, path)) return win32::BytesFor(path);
   return static_cast<uint32_t>(path.size());
 }
 
@@ -98,7 +97,7 @@ int32_t Win32Directories::SHGetPathFromIDListA(const ItemIdList& list, std::span
   // path and its NUL when they fit in it, else stays as it was.
   std::array<wchar_t, MAX_PATH> path{};
   const BOOL ok = ::SHGetPathFromIDListW(static_cast<LPCITEMIDLIST>(list.get()), path.data());
-  if (ok != 0) CopyToBuffer(win32::Utf8Of(path.data()), buffer);
+  if (ok != 0) win32::PutText(buffer, win32::Utf8Of(path.data()));
   return ok;
 }
 

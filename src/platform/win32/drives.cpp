@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "platform/win32_values.h"
@@ -142,6 +143,35 @@ std::optional<std::wstring> EnclosingWineDrive(const std::wstring& root) {
   return outer;
 }
 
+// A folder as a handle on it tells it apart: its volume's serial and its
+// file index. Under Wine that serial is the first letter's on the same host
+// folder, whichever letter the handle was opened through.
+using FolderId = std::tuple<DWORD, DWORD, DWORD>;
+
+std::optional<FolderId> FolderIdOf(const std::wstring& root) {
+  HANDLE folder =
+      CreateFileW(root.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const BOOL ok = GetFileInformationByHandle(folder, &info);
+  CloseHandle(folder);
+  if (ok == 0) return std::nullopt;
+  return FolderId{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+// Under Wine, which makes each letter a volume of its own: the first letter
+// on the same host folder as this one. Off Wine the letter itself (a cloned
+// disk shares its volume serial with the original).
+std::wstring FirstLetterOfItsFolder(const std::wstring& root) {
+  if (!UnixNameOf(root)) return root;
+  const auto own = FolderIdOf(root);
+  if (!own) return root;
+  for (const std::wstring& other : DriveRoots())
+    if (FolderIdOf(other) == own) return other;
+  return root;
+}
+
 class Win32Drive : public Drive {
 public:
   explicit Win32Drive(std::wstring root) : root_(std::move(root)) {}
@@ -199,8 +229,9 @@ public:
   std::string VolumeIdentity() override {
     NoDrivePrompt quiet;
     if (const auto folder = SubstitutedFolder(root_)) return win32::Narrow(VolumeOfPath(*folder));
-    if (const auto outer = EnclosingWineDrive(root_)) return win32::Narrow(VolumeOfPath(*outer));
-    return win32::Narrow(VolumeOfPath(root_));
+    const std::wstring root = FirstLetterOfItsFolder(root_);
+    if (const auto outer = EnclosingWineDrive(root)) return win32::Narrow(VolumeOfPath(*outer));
+    return win32::Narrow(VolumeOfPath(root));
   }
 
 private:

@@ -6,7 +6,6 @@
 #include <cwchar>
 #include <vector>
 
-#include "platform/fixed_buffer.h"
 #include "win32/win32_internal.h"
 #include "win32/win32_platform.h"
 #include "win32/win32_text.h"
@@ -86,7 +85,7 @@ int32_t Win32Environment::GetLocaleInfoA(uint32_t locale, int32_t lctype, std::s
                                  static_cast<int>(item.size()));
   if (n <= 0) return 0;
   const std::string text = win32::Utf8Of(item.data());
-  if (!CopyToBuffer(text, buffer)) {
+  if (!win32::PutText(buffer, text)) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/fixed_buffer.h"
 #include "win32/win32_internal.h"
 #include "win32/win32_platform.h"
 
@@ -19,8 +18,8 @@ namespace {
 // the name does not fit, with ERROR_BUFFER_OVERFLOW.
 int32_t NameAnswer(std::span<char> buffer, uint32_t& size, const std::string& name, bool withNul) {
   const std::size_t room = std::min<std::size_t>(size, buffer.size());
-  if (!CopyToBuffer(name, buffer.first(room))) {
-    size = static_cast<uint32_t>(name.size() + 1);
+  if (!win32::PutText(buffer.first(room), name)) {
+    size = win32::BytesFor(name);
     SetLastError(ERROR_BUFFER_OVERFLOW);
     return 0;
   }
@@ -33,7 +32,7 @@ int32_t NameAnswer(std::span<char> buffer, uint32_t& size, const std::string& na
 int32_t FormatAnswer(std::span<char> buffer, const wchar_t* wide, int written) {
   if (written <= 0) return 0;
   const std::string text = win32::Utf8Of(wide);
-  if (!CopyToBuffer(text, buffer)) {
+  if (!win32::PutText(buffer, text)) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }

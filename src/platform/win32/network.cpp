@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/fixed_buffer.h"
 #include "win32/win32_internal.h"
 #include "win32/win32_platform.h"
 #include "win32/win32_text.h"
@@ -58,8 +57,8 @@ int32_t Win32Network::WNetGetUserA(const char* name, std::span<char> buffer, uin
   if (result != NO_ERROR) return win32::Signed(result);
   const std::string text = win32::Utf8Of(user.data());
   const std::size_t room = std::min<std::size_t>(length, buffer.size());
-  if (!CopyToBuffer(text, buffer.first(room))) {
-    length = static_cast<uint32_t>(text.size() + 1);
+  if (!win32::PutText(buffer.first(room), text)) {
+    length = win32::BytesFor(text);
     return ERROR_MORE_DATA;
   }
   length = static_cast<uint32_t>(text.size() + 1);
@@ -74,12 +73,13 @@ int32_t Win32Network::WSAStartup(uint16_t version, WsaData& data) {
   return result;
 }
 
-// Windows Sockets 1.1 names the host in the code page only; the buffer
-// gets it as UTF-8 like every other text.
+// Windows Sockets 1.1 names the host in the code page only, in as many
+// bytes as the buffer has characters; the buffer gets it as UTF-8 like
+// every other text.
 int32_t Win32Network::gethostname(std::span<char> buffer) {
-  std::vector<char> name(buffer.size() + 1, '\0');
+  std::vector<char> name(buffer.size() / win32::kBytesPerCharacter + 1, '\0');
   if (::gethostname(name.data(), win32::IntSize(name)) != 0) return -1;
-  if (!CopyToBuffer(win32::AnsiToUtf8(name.data()), buffer)) {
+  if (!win32::PutText(buffer, win32::AnsiToUtf8(name.data()))) {
     WSASetLastError(WSAEFAULT);
     return -1;
   }

@@ -29,22 +29,23 @@ std::unique_ptr<SystemTopic> win32::MakeSystem(Win32Platform& /*os*/) {
 int32_t Win32System::GetVersionExA(OsVersionInfo& info) {
   static_assert(sizeof(OSVERSIONINFOA) == 148);
   static_assert(sizeof(info.szCSDVersion) == sizeof(OSVERSIONINFOA{}.szCSDVersion));
-  OSVERSIONINFOW record{};
+  OSVERSIONINFOEXW record{};
   // The size the caller set, for the "A" record; a wrong one fails as it
-  // would on Windows.
-  if (info.dwOSVersionInfoSize != sizeof(OSVERSIONINFOA) &&
-      info.dwOSVersionInfoSize != sizeof(OSVERSIONINFOEXA)) {
+  // would on Windows. The longer record's also tells the product type.
+  const bool extended = info.dwOSVersionInfoSize == sizeof(OSVERSIONINFOEXA);
+  if (info.dwOSVersionInfoSize != sizeof(OSVERSIONINFOA) && !extended) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }
-  record.dwOSVersionInfoSize = sizeof record;
-  const BOOL ok = ::GetVersionExW(&record);
+  record.dwOSVersionInfoSize = extended ? sizeof(OSVERSIONINFOEXW) : sizeof(OSVERSIONINFOW);
+  const BOOL ok = ::GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&record));
   if (ok == 0) return 0;
   info.dwMajorVersion = win32::Signed(record.dwMajorVersion);
   info.dwMinorVersion = win32::Signed(record.dwMinorVersion);
   info.dwBuildNumber = win32::Signed(record.dwBuildNumber);
   info.dwPlatformId = win32::Signed(record.dwPlatformId);
   CopyToField(win32::Utf8Of(record.szCSDVersion), info.szCSDVersion);
+  if (extended) info.wProductType = record.wProductType;
   return ok;
 }
 

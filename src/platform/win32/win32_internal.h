@@ -32,6 +32,16 @@ inline int IntSize(std::span<char> buffer) {
 // Windows' unsigned fields, read as the signed 32-bit numbers the seam holds.
 inline int32_t Signed(DWORD value) { return static_cast<int32_t>(value); }
 
+// The calls' buffers hold UTF-8 and count characters, as the wide calls do:
+// a caller's buffer of N characters has kBytesPerCharacter bytes for each
+// (Platform::BufferBytesPerCharacter), the most a character takes.
+inline constexpr std::size_t kBytesPerCharacter = 4;
+// The text and its NUL at the start of such a buffer when they fit in its
+// characters (true); nothing is written when they do not.
+bool PutText(std::span<char> buffer, std::string_view utf8);
+// The bytes such a buffer needs to take the text and its NUL.
+uint32_t BytesFor(std::string_view utf8);
+
 // A wide answer of n characters (or up to its NUL when n is npos) as UTF-8.
 std::string Utf8Of(const wchar_t* wide, std::size_t n = std::wstring_view::npos);
 

@@ -8,7 +8,9 @@
 // bytes of the backend's buffer text: FromBufferText turns it into the
 // program's text. A backend whose system speaks its code page leaves that in
 // them; the Win32 backend asks the wide calls and writes UTF-8, so no
-// character is bent to "?".
+// character is bent to "?", and gives each character of a buffer the room of
+// the longest UTF-8 one (BufferBytesPerCharacter), so a buffer takes as
+// many characters as the code page's bytes did.
 //
 // The Win32 numbers that cross it are in platform/win32_values.h.
 #pragma once
@@ -41,9 +43,10 @@ public:
 
 // ---- records (only the fields the program reads or sets) ----
 
-// The fields of the OSVERSIONINFOA record that GetVersionExA fills. A backend that is not
-// Windows sets dwPlatformId to kPlatformNotWindows and names itself in
-// systemName.
+// The fields of the OSVERSIONINFOA record that GetVersionExA fills, and the
+// product type of OSVERSIONINFOEXA when dwOSVersionInfoSize is that longer
+// record's. A backend that is not Windows sets dwPlatformId to
+// kPlatformNotWindows and names itself in systemName.
 inline constexpr int32_t kPlatformNotWindows = 0x7E57;
 
 struct OsVersionInfo {
@@ -53,7 +56,8 @@ struct OsVersionInfo {
   int32_t dwBuildNumber = 0;
   int32_t dwPlatformId = 0;
   std::array<char, 128> szCSDVersion{};
-  std::string systemName;  // converted text; only with kPlatformNotWindows
+  uint8_t wProductType = 0;  // 0: not told
+  std::string systemName;    // converted text; only with kPlatformNotWindows
 };
 
 struct SystemInfo {

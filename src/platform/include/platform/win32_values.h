@@ -10,9 +10,13 @@ namespace veyrant {
 // GetSystemMetrics
 inline constexpr int32_t kSmNetwork = 63;
 inline constexpr int32_t kSmCleanBoot = 67;
+inline constexpr int32_t kSmServerR2 = 89;
 
 // OSVERSIONINFOA.dwPlatformId
 inline constexpr int32_t kVerPlatformWin32Windows = 1;
+
+// OSVERSIONINFOEXA.wProductType; any other type is a server's.
+inline constexpr uint8_t kVerNtWorkstation = 1;
 
 // SYSTEM_INFO.dwProcessorType
 inline constexpr int32_t kProcessorIntel386 = 386;
