@@ -170,7 +170,8 @@ TYPED_TEST(SeamContract, DirectoriesGiveTheirLengthOrTheSizeTheyNeed) {
     EXPECT_GE(needed, path->size() + 1) << *path << ": the size it needs, with its NUL";
     EXPECT_EQ(std::string(tiny.begin(), tiny.end()), "   ") << *path << ": left as it was";
     std::vector<char> exact(needed, ' ');
-    EXPECT_EQ((directories.*call)(exact), path->size()) << *path << ": a buffer of that size takes it";
+    EXPECT_EQ((directories.*call)(exact), path->size())
+        << *path << ": a buffer of that size takes it";
   }
   std::vector<char> temp = Room(os, 255);
   os.GetTempPathA(temp);
