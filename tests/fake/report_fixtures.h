@@ -33,4 +33,12 @@ inline std::string Edited(std::string text, std::string_view from, std::string_v
   return text.replace(at, from.size(), to);
 }
 
+// The Linux fixture as machine `name`, with one more edit where one is given.
+inline std::string Machine(const std::string& name, const std::string& from = "",
+                           const std::string& to = "") {
+  std::string text =
+      Edited(Fixture(kLinuxReport), "Computer Name = kestrel", "Computer Name = " + name);
+  return from.empty() ? text : Edited(text, from, to);
+}
+
 }  // namespace veyrant::testing

@@ -11,13 +11,7 @@ namespace {
 
 using testing::Edited;
 using testing::Fixture;
-
-std::string Machine(const std::string& name, const std::string& from = "",
-                    const std::string& to = "") {
-  std::string text =
-      Edited(Fixture(testing::kLinuxReport), "Computer Name = kestrel", "Computer Name = " + name);
-  return from.empty() ? text : Edited(text, from, to);
-}
+using testing::Machine;
 
 std::string Page(const std::vector<std::string>& reports) {
   SummaryBuilder builder(true);

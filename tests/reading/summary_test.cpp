@@ -15,14 +15,7 @@ namespace {
 
 using testing::Edited;
 using testing::Fixture;
-
-// The Linux fixture as machine `name`.
-std::string Machine(const std::string& name, const std::string& from = "",
-                    const std::string& to = "") {
-  std::string text =
-      Edited(Fixture(testing::kLinuxReport), "Computer Name = kestrel", "Computer Name = " + name);
-  return from.empty() ? text : Edited(text, from, to);
-}
+using testing::Machine;
 
 // Each differing line as "key: value xcount [machines] | ...".
 std::vector<std::string> Lines(const std::vector<std::string>& texts, bool all = false) {
