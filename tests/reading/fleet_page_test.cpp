@@ -10,7 +10,6 @@ namespace veyrant {
 namespace {
 
 using testing::Edited;
-using testing::Fixture;
 using testing::Machine;
 
 std::string Page(const std::vector<std::string>& reports) {
