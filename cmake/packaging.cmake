@@ -20,6 +20,7 @@ file(MAKE_DIRECTORY ${packaging_out})
 # Its list of the sections comes from the section table, its synopsis and
 # options from the option table, at build time.
 set(REPORT_SECTIONS "@REPORT_SECTIONS@")
+set(REPORT_DETAIL_SECTIONS "@REPORT_DETAIL_SECTIONS@")
 set(OPTION_SYNOPSIS "@OPTION_SYNOPSIS@")
 set(OPTIONS "@OPTIONS@")
 configure_file(${PROJECT_SOURCE_DIR}/docs/veyrant.1.in ${packaging_out}/veyrant.1.in @ONLY)

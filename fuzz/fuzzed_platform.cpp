@@ -286,7 +286,90 @@ FuzzedPlatform::FuzzedPlatform(FuzzedDataProvider& in)
     return printers;
   };
 
+  AnswerDetails();
   CheckEveryCallAnswered();
+}
+
+template <typename T>
+std::optional<T> FuzzedPlatform::Maybe() {
+  if (!in_.ConsumeBool()) return std::nullopt;
+  if constexpr (std::is_same_v<T, double>) {
+    return AnyDouble();
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return in_.ConsumeBool();
+  } else {
+    return in_.ConsumeIntegral<T>();
+  }
+}
+
+template <typename Enum>
+Enum FuzzedPlatform::AnyOf() {
+  return static_cast<Enum>(in_.ConsumeIntegralInRange<int>(0, 5));
+}
+
+void FuzzedPlatform::AnswerDetails() {
+  answer.ReadProcessor = [this] {
+    MaybeRaise();
+    ProcessorFacts facts{.model = Text(), .vendor = Text()};
+    facts.packages = Maybe<uint32_t>();
+    facts.cores = Maybe<uint32_t>();
+    facts.logicalProcessors = Maybe<uint32_t>();
+    facts.baseMegahertz = Maybe<uint32_t>();
+    facts.maximumMegahertz = Maybe<uint32_t>();
+    facts.caches.resize(in_.ConsumeIntegralInRange<std::size_t>(0, 6));
+    for (CacheFacts& cache : facts.caches) {
+      cache.level = in_.ConsumeIntegral<uint32_t>();
+      cache.kind = static_cast<CacheFacts::Kind>(in_.ConsumeIntegralInRange<int>(0, 2));
+      cache.bytes = in_.ConsumeIntegral<uint64_t>();
+      cache.instances = in_.ConsumeIntegral<uint32_t>();
+    }
+    facts.virtualization = Text();
+    return facts;
+  };
+  answer.ReadGraphics = [this] {
+    MaybeRaise();
+    GraphicsFacts facts;
+    facts.adapters.resize(ListLength() % 8);
+    for (GraphicsAdapterFacts& a : facts.adapters)
+      a = {Text(), Text(), Text(), Text(), Maybe<uint64_t>()};
+    facts.outputs.resize(ListLength() % 8);
+    for (DisplayOutputFacts& o : facts.outputs)
+      o = {Text(), in_.ConsumeIntegral<uint32_t>(), in_.ConsumeIntegral<uint32_t>(),
+           Maybe<double>(), Maybe<uint32_t>()};
+    facts.displayServer = Text();
+    return facts;
+  };
+  answer.ReadDisks = [this] {
+    MaybeRaise();
+    std::vector<DiskFacts> disks(ListLength() % 16);
+    for (DiskFacts& d : disks) d = {Text(), Text(), Maybe<uint64_t>(), AnyOf<DiskFacts::Kind>(), Text()};
+    return disks;
+  };
+  answer.ReadPower = [this] {
+    MaybeRaise();
+    PowerFacts facts;
+    facts.batteries.resize(ListLength() % 4);
+    for (BatteryFacts& b : facts.batteries)
+      b = {Text(), Maybe<uint32_t>(), AnyOf<BatteryFacts::State>(), Maybe<uint64_t>(),
+           Maybe<uint64_t>(), in_.ConsumeBool()};
+    facts.adapterOnline = Maybe<bool>();
+    return facts;
+  };
+  answer.ReadMachine = [this] {
+    MaybeRaise();
+    MachineFacts facts;
+    for (std::string* field :
+         {&facts.maker, &facts.product, &facts.serialNumber, &facts.uuid, &facts.assetTag,
+          &facts.firmwareVendor, &facts.firmwareVersion, &facts.firmwareDate, &facts.bootMode,
+          &facts.chassis, &facts.virtualMachine, &facts.container, &facts.wineVersion})
+      *field = Text();
+    facts.secureBoot = Maybe<bool>();
+    return facts;
+  };
+  answer.ReadSession = [this] {
+    MaybeRaise();
+    return SessionFacts{Text(), Text(), Text(), Text(), Text()};
+  };
 }
 
 FuzzedPlatform::~FuzzedPlatform() {

@@ -60,6 +60,12 @@ private:
   // Every call answers by its types where it can (ByTypes), then the calls
   // below answer on their own; the run stops at a call left unanswered.
   void AnswerByTypes();
+  // The details' records, field by field from the input.
+  void AnswerDetails();
+  template <typename T>
+  std::optional<T> Maybe();
+  template <typename Enum>
+  Enum AnyOf();
   void CheckEveryCallAnswered() const;
   // An answer from the types of a call alone; none for a call whose result
   // or parameters are of other types. It takes each parameter in turn, then

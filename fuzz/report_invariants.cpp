@@ -18,6 +18,7 @@ struct Section {
   std::vector<std::string> innerHeaders;
   bool blankLineBefore = true;
   std::vector<std::string> leadingLines;  // the run's own, right after the header
+  bool details = false;
 };
 
 const std::vector<Section>& Sections() {
@@ -32,6 +33,7 @@ const std::vector<Section>& Sections() {
       for (std::string_view inner : row.innerHeaders)
         section.innerHeaders.push_back(labels::Header(inner));
       section.blankLineBefore = row.blankLineBefore;
+      section.details = row.details;
       if (row.leadingLines != nullptr) {
         const std::string leading = row.leadingLines();
         for (std::size_t start = 0, end; (end = leading.find("\r\n", start)) != leading.npos;
@@ -84,7 +86,7 @@ std::string CheckErrorLines(const std::vector<std::string_view>& lines, std::siz
 
 }  // namespace
 
-std::string CheckReport(std::string_view text) {
+std::string CheckReport(std::string_view text, bool details) {
   if (!text.ends_with("\r\n")) return "the text does not end in CR LF";
   std::vector<std::string_view> lines;
   for (std::size_t start = 0; start < text.size();) {
@@ -100,7 +102,9 @@ std::string CheckReport(std::string_view text) {
   if (!lines.back().empty() || lines[lines.size() - 2].empty())
     return "the text does not end with exactly one empty line";
 
-  const auto& sections = Sections();
+  std::vector<Section> sections;
+  for (const Section& section : Sections())
+    if (details || !section.details) sections.push_back(section);
   constexpr std::size_t kNone = std::string_view::npos;
   std::vector<std::size_t> at(sections.size(), kNone);
   for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -12,7 +12,7 @@ namespace veyrant::fuzzing {
 // Locale]"; the text ends with one empty line; an error line only as the
 // line of a collector of its own section, alone or directly after a label,
 // in the order the collectors run, the last collector's as the section's
-// last line.
-std::string CheckReport(std::string_view text);
+// last line. The details' sections are there when `details` says so.
+std::string CheckReport(std::string_view text, bool details);
 
 }  // namespace veyrant::fuzzing

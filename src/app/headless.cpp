@@ -98,10 +98,21 @@ private:
   std::string errors_;
 };
 
-// Whether a section is one --section chose, [General] always.
-bool Chosen(const CommandLine& command, std::string_view section) {
-  return command.sections.empty() || section == labels::kGeneral ||
-         std::ranges::find(command.sections, section) != command.sections.end();
+bool Named(const CommandLine& command, std::string_view section) {
+  return std::ranges::find(command.sections, section) != command.sections.end();
+}
+
+// Whether the run writes a section: the plain report's, the details' with
+// --details, and any that --section names.
+bool Written(const CommandLine& command, const Section& section) {
+  return InPlainReport(section) || command.details || Named(command, section.name);
+}
+
+// Whether a section is one --section chose, [General] always; without
+// --section, every section written.
+bool Chosen(const CommandLine& command, const Section& section) {
+  if (command.sections.empty()) return Written(command, section);
+  return section.name == labels::kGeneral || Named(command, section.name);
 }
 
 // The sections of a chosen report, as its JSON names them.
@@ -120,12 +131,14 @@ int RunReport(Run& run) {
   std::string text;
   if (command.redact && !command.sections.empty()) {
     // The names to hide come from every section, chosen or not.
-    text = RedactReport(BuildReport(os, state));
-    text = SelectSections(ParseReport(std::move(text)), [&](std::string_view section) {
-             return Chosen(command, section);
+    text = RedactReport(
+        BuildReport(os, state, [&](const Section& section) { return Written(command, section); }));
+    text = SelectSections(ParseReport(std::move(text)), [&](std::string_view name) {
+             const Section* section = FindSection(name);
+             return section != nullptr && Chosen(command, *section);
            }).Text();
   } else {
-    BuildReport(os, state, [&](const Section& section) { return Chosen(command, section.name); });
+    BuildReport(os, state, [&](const Section& section) { return Chosen(command, section); });
     text = std::move(state.ReportText);  // a big environment makes it megabytes
     if (command.redact) text = RedactReport(text);
   }
@@ -179,7 +192,7 @@ std::optional<SavedReport> ReadReport(Run& run, const std::string& path, std::st
     if (report->codePage != 0) decoded.push_back({path, report->codePage, report->languageId});
     if (!run.command().sections.empty())
       report->document = SelectSections(report->document, [&](std::string_view section) {
-        return Chosen(run.command(), section);
+        return section == labels::kGeneral || Named(run.command(), section);
       });
     return report;
   } catch (const RuntimeError& e) {

@@ -79,6 +79,11 @@ std::optional<std::string> TakeRedact(CommandLine& command, std::string_view /*v
   return std::nullopt;
 }
 
+std::optional<std::string> TakeDetails(CommandLine& command, std::string_view /*value*/) {
+  command.details = true;
+  return std::nullopt;
+}
+
 std::optional<std::string> TakeAll(CommandLine& command, std::string_view /*value*/) {
   command.compareAll = true;
   return std::nullopt;
@@ -219,6 +224,15 @@ const std::vector<OptionRow>& CommandLineOptions() {
        .manual = "With *--report*: replace every identifying value (computer, host and user "
                  "names, domain, logon server, IP addresses, volume serial numbers, printer queue "
                  "names) wherever it occurs by a placeholder such as <computer>."},
+      {.name = "--details",
+       .goesWith = {Mode::Window, Mode::Report},
+       .take = TakeDetails,
+       .help = "also the details: processor, graphics, disks, battery, machine and session",
+       .manual =
+           "Add the details' sections (see REPORT SECTIONS) after [Printers]: with *--report* in "
+           "the text and the JSON; alone it starts the window with File > Details checked. "
+           "Without it the report is the fourteen sections alone. A detail the system does not "
+           "tell is left out, and a source that cannot be read gives its section's error line."},
       {.name = "--all",
        .goesWith = {Mode::Compare, Mode::Summary, Mode::History},
        .take = TakeAll,
@@ -282,7 +296,8 @@ std::string ModeList(const std::vector<Mode>& modes, std::string_view last) {
   std::string list;
   for (std::size_t i = 0; i < modes.size(); ++i) {
     if (i > 0) list += i + 1 == modes.size() ? last : ", ";
-    list += ModeRow(modes[i]).name;
+    const std::string_view name = ModeRow(modes[i]).name;
+    list += name.empty() ? "the window" : name;
   }
   return list;
 }

@@ -6,6 +6,7 @@
 #include "rules/application.h"
 #include "rules/encoding.h"
 #include "rules/labels.h"
+#include "rules/quantities.h"
 #include "rules/text_rules.h"
 #include "run/sections.h"
 
@@ -251,6 +252,17 @@ void AppendTyped(JsonObject& entry, const ReportLine& line, const Pictures& pict
       break;
     case ValueKind::Duration:
       integer("seconds", Seconds(value));
+      break;
+    case ValueKind::Size:
+      if (const auto bytes = SizeBytes(value); bytes && *bytes <= INT64_MAX)
+        integer("bytes", static_cast<int64_t>(*bytes));
+      break;
+    case ValueKind::Quantity:
+      if (const auto quantity = ParseQuantity(value)) {
+        // The number as the report writes it, so no digit changes on the way.
+        entry.Literal("number", std::string_view(value).substr(0, value.find(' ')));
+        entry.Field("unit", quantity->unit);
+      }
       break;
     case ValueKind::Text:
       break;

@@ -519,9 +519,32 @@ void AddVolumesAndPrinterHosts(ValueList& values, const ReportDocument& document
   }
 }
 
+// The details' hardware identities: the disks' and the machine's serial
+// numbers, the machine's UUID and its asset tag.
+void AddHardwareIdentities(ValueList& values, const ReportDocument& document) {
+  struct Identity {
+    std::string_view section;
+    std::string_view label;
+    std::string_view kind;
+  };
+  constexpr Identity kIdentities[] = {
+      {labels::kDisks, labels::kSerial, "disk-serial"},
+      {labels::kMachine, labels::kSerialNumber, "machine-serial"},
+      {labels::kMachine, labels::kUuid, "machine-uuid"},
+      {labels::kMachine, labels::kAssetTag, "asset-tag"},
+  };
+  for (const ReportLine& line : document.lines) {
+    if (line.kind != LineKind::Value) continue;
+    for (const Identity& identity : kIdentities)
+      if (line.section == identity.section && line.label == identity.label)
+        values.Add(identity.kind, line.Value(), identity.kind == "disk-serial");
+  }
+}
+
 // Every identifying value of one report, and its software texts, into values.
 void AddIdentifyingValues(ValueList& values, const ReportDocument& document) {
   AddMachineNames(values, document);
+  AddHardwareIdentities(values, document);
   AddEnvironmentNames(values, document);
   AddQueuesAndSerials(values, document);
   AddVolumesAndPrinterHosts(values, document);

@@ -30,6 +30,23 @@ bool IsHeader(std::string_view text) {
          text.find('=') == std::string_view::npos;
 }
 
+// The words that open an item's block in the section of that exact name.
+const std::vector<std::string_view>* BlockWordsOf(std::string_view section) {
+  for (const Section& row : ReportSections())
+    if (row.name == section) return row.blockWords.empty() ? nullptr : &row.blockWords;
+  return nullptr;
+}
+
+// The word of a line that opens an item's block ("Drive" of "Drive C:").
+std::string_view BlockWord(const std::vector<std::string_view>* words, std::string_view line) {
+  if (words == nullptr) return {};
+  for (const std::string_view word : *words)
+    if (line.size() >= word.size() + 2 && line.starts_with(word) && line[word.size()] == ' ' &&
+        line.ends_with(':'))
+      return word;
+  return {};
+}
+
 std::string_view Inside(std::string_view header) { return header.substr(1, header.size() - 2); }
 
 // What Classify decides about one line.
@@ -42,7 +59,7 @@ struct Shape {
 
 // A line that is neither blank nor a header, in its section and group.
 Shape Classify(std::string_view text, bool indented, std::string_view section,
-               std::string_view group) {
+               std::string_view group, const std::vector<std::string_view>* blockWords) {
   const std::size_t bodyAt = indented ? 1 : 0;
   const std::string_view body = text.substr(bodyAt);
   Shape shape;
@@ -52,11 +69,13 @@ Shape Classify(std::string_view text, bool indented, std::string_view section,
     shape.errorAt = bodyAt;
     return shape;
   }
-  if (section == labels::kDrives && !indented && body.starts_with("Drive ") &&
-      body.ends_with(":")) {
-    shape.kind = LineKind::Block;
-    shape.dataAt = bodyAt + 6;
-    return shape;
+  if (!indented) {
+    const std::string_view word = BlockWord(blockWords, body);
+    if (!word.empty()) {
+      shape.kind = LineKind::Block;
+      shape.dataAt = bodyAt + word.size() + 1;
+      return shape;
+    }
   }
   // Sections and groups whose lines have no label, whatever they hold.
   if (section == labels::kEnvironment || section == labels::kPorts || group == labels::kMonths ||
@@ -86,6 +105,10 @@ Shape Classify(std::string_view text, bool indented, std::string_view section,
 }
 
 }  // namespace
+
+bool OpensBlock(std::string_view section, std::string_view line) {
+  return !BlockWord(BlockWordsOf(section), line).empty();
+}
 
 // Fills a document's records while it reads the text once.
 class ReportBuilder {
@@ -150,15 +173,16 @@ private:
       } else {
         r.kind = LineKind::Section;
         section_ = index;
+        blockWords_ = BlockWordsOf(Inside(text));
         subHeader_ = ReportLines::kNone;
       }
     } else {
-      // Only drive blocks indent their lines; elsewhere a leading TAB is data
-      // (a port without a name, a month without its short name).
-      r.indented = text.front() == '\t' && section == labels::kDrives;
+      // Only items' blocks indent their lines; elsewhere a leading TAB is
+      // data (a port without a name, a month without its short name).
+      r.indented = text.front() == '\t' && blockWords_ != nullptr;
       if (!r.indented) block_ = ReportLines::kNone;
       r.group = r.indented && block_ != ReportLines::kNone ? block_ : subHeader_;
-      const Shape shape = Classify(text, r.indented, section, GroupName(r.group));
+      const Shape shape = Classify(text, r.indented, section, GroupName(r.group), blockWords_);
       r.kind = shape.kind;
       r.labelLength = static_cast<uint32_t>(shape.labelLength);
       r.dataAt = static_cast<uint32_t>(shape.dataAt);
@@ -183,6 +207,7 @@ private:
   uint32_t section_ = ReportLines::kNone;
   uint32_t subHeader_ = ReportLines::kNone;
   uint32_t block_ = ReportLines::kNone;
+  const std::vector<std::string_view>* blockWords_ = nullptr;
 };
 
 ReportLine ReportLines::operator[](std::size_t i) const {

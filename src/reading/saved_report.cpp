@@ -97,10 +97,8 @@ private:
     } else if (e.label && e.value) {
       text = (inBlock ? "\t" : "") + *e.label + " = " + *e.value;
     } else if (e.line) {
-      // A line shaped like a drive's that is none stood indented.
-      const bool driveShaped =
-          section_ == labels::kDrives && e.line->starts_with("Drive ") && e.line->ends_with(':');
-      text = (inBlock || driveShaped ? "\t" : "") + *e.line;
+      // A line shaped like an item's that is none stood indented.
+      text = (inBlock || OpensBlock(section_, *e.line) ? "\t" : "") + *e.line;
     } else {
       return false;
     }

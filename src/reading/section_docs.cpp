@@ -47,11 +47,30 @@ std::string RoffText(std::string_view text) {
 std::string SchemaItems() {
   std::string out;
   for (const Section& section : ReportSections()) {
+    if (!InPlainReport(section)) continue;
     if (!out.empty()) out += ",\n";
     out += R"(        {"$ref": "#/$defs/section", "properties": {"name": {"const": ")" +
            JsonText(section.name) + "\"}}}";
   }
   return out;
+}
+
+// "\"Processor\", \"Graphics\"": the names of the details' sections.
+std::string DetailNames() {
+  std::string out;
+  for (const Section& section : ReportSections()) {
+    if (InPlainReport(section)) continue;
+    if (!out.empty()) out += ", ";
+    out += "\"" + JsonText(section.name) + "\"";
+  }
+  return out;
+}
+
+std::size_t SectionCount(bool details) {
+  std::size_t count = 0;
+  for (const Section& section : ReportSections())
+    if (details || InPlainReport(section)) ++count;
+  return count;
 }
 
 std::string InnerHeaders() {
@@ -65,10 +84,12 @@ std::string InnerHeaders() {
   return out;
 }
 
-// "[Drives] (with [Hard Disk])", "[Region Locale] (with [Months] and [Days])".
-std::string ManualSections() {
+// "[Drives] (with [Hard Disk])", "[Region Locale] (with [Months] and [Days])":
+// the plain report's sections, or the details'.
+std::string ManualSections(bool details) {
   std::string out;
   for (const Section& section : ReportSections()) {
+    if (InPlainReport(section) == details) continue;
     if (!out.empty()) out += ", ";
     out += RoffText(veyrant::labels::Header(section.name));
     const auto& inner = section.innerHeaders;
@@ -98,9 +119,12 @@ int main(int argc, char** argv) {
   std::string text = read.str();
   const std::pair<std::string_view, std::string> fields[] = {
       {"@REPORT_SECTION_ITEMS@", SchemaItems()},
-      {"@REPORT_SECTION_COUNT@", std::to_string(ReportSections().size())},
+      {"@REPORT_SECTION_COUNT@", std::to_string(SectionCount(false))},
+      {"@REPORT_ALL_SECTION_COUNT@", std::to_string(SectionCount(true))},
+      {"@REPORT_DETAIL_NAMES@", DetailNames()},
       {"@REPORT_INNER_HEADERS@", InnerHeaders()},
-      {"@REPORT_SECTIONS@", ManualSections()},
+      {"@REPORT_SECTIONS@", ManualSections(false)},
+      {"@REPORT_DETAIL_SECTIONS@", ManualSections(true)},
   };
   bool replaced = false;
   for (const auto& [field, value] : fields) {

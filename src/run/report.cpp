@@ -24,7 +24,7 @@ private:
 }  // namespace
 
 const std::string& BuildReport(Platform& os, ReportState& state) {
-  return BuildReport(os, state, [](const Section&) { return true; });
+  return BuildReport(os, state, InPlainReport);
 }
 
 const std::string& BuildReport(Platform& os, ReportState& state,

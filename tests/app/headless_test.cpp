@@ -123,12 +123,15 @@ TEST(CommandLine, UsageErrors) {
       {{"--report=x"}, "unexpected value: \"--report=x\""},
       {{"--report", "--section", "cpu,bogus"},
        "unknown section: \"bogus\" (General, System, Directories, Environment, Region Locale, "
-       "Resources, CPU, Memory, Drives, Screen, Sound, Ports, Network, Printers)"},
+       "Resources, CPU, Memory, Drives, Screen, Sound, Ports, Network, Printers, Processor, "
+       "Graphics, Disks, Battery, Machine, Session)"},
       {{"--report", "--section", "cpu,"},
        "unknown section: \"\" (General, System, Directories, "
        "Environment, Region Locale, Resources, CPU, Memory, "
-       "Drives, Screen, Sound, Ports, Network, Printers)"},
+       "Drives, Screen, Sound, Ports, Network, Printers, Processor, "
+       "Graphics, Disks, Battery, Machine, Session)"},
       {{"--section", "cpu"}, "--section goes with --report, --compare, --summary or --history"},
+      {{"--compare", "a", "b", "--details"}, "--details goes with the window or --report"},
       {{"--report", "a", "\x1B]0;x\x07"}, "unexpected argument: \"\\x1B]0;x\\x07\""},
   };
   for (const Case& c : cases) {
@@ -221,7 +224,7 @@ TEST(Headless, JsonAndRedactedReports) {
   os.answer.GetUserNameA = testing::Writes("Helene");
   std::ostringstream out, err;
   ASSERT_EQ(RunHeadless(ParseCommandLine({"--report", "--format", "json"}), os, out, err), kExitOk);
-  EXPECT_TRUE(out.str().starts_with("{\n  \"schemaVersion\": 2,")) << out.str();
+  EXPECT_TRUE(out.str().starts_with("{\n  \"schemaVersion\": 3,")) << out.str();
   EXPECT_NE(
       out.str().find("{\"line\": \"NAME=\xC3\x84\", \"name\": \"NAME\", \"value\": \"\xC3\x84\"}"),
       std::string::npos)
@@ -434,7 +437,7 @@ TEST(Headless, WindowsStreams) {
   EXPECT_EQ(json.str().find('\r'), std::string::npos);
   std::ostringstream help;
   RunHeadless(ParseCommandLine({"--help"}), os, Streams{help, none, false, false, true});
-  EXPECT_TRUE(help.str().starts_with("Usage: veyrant [FILE]\r\n")) << help.str();
+  EXPECT_TRUE(help.str().starts_with("Usage: veyrant [FILE] [--details]\r\n")) << help.str();
   EXPECT_EQ(help.str().find('\n'), help.str().find("\r\n") + 1) << "every line in CR LF";
 }
 

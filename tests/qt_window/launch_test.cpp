@@ -224,7 +224,8 @@ TEST(Launch, TheWindowShowsTheWholeReport) {
   const std::string& display = x.Display();
   const auto expected = Sections(Veyrant("DISPLAY=" + display, "--report").out);
   for (const veyrant::Section& section : veyrant::ReportSections())
-    ASSERT_NE(std::find(expected.begin(), expected.end(), "[" + std::string(section.name) + "]"),
+    if (veyrant::InPlainReport(section))
+      ASSERT_NE(std::find(expected.begin(), expected.end(), "[" + std::string(section.name) + "]"),
               expected.end());
   struct Case {
     bool refuseForks;

@@ -107,7 +107,7 @@ TEST(Json, DocumentFrame) {
                  true);
   EXPECT_EQ(json,
             "{\n"
-            "  \"schemaVersion\": 2,\n"
+            "  \"schemaVersion\": 3,\n"
             "  \"application\": {\"name\": \"Veyrant\", \"version\": \"" +
                 VersionNumber() +
                 "\"},\n"

@@ -349,7 +349,7 @@ TEST(VeyrantExe, HelpVersionAndCompareEndTheirLinesInCrLf) {
   };
   const Case cases[] = {
       {L"--version", 0, "Veyrant " + VersionNumber() + "\r\n"},
-      {L"--help", 0, "Usage: veyrant [FILE]\r\n       veyrant --report [FILE]"},
+      {L"--help", 0, "Usage: veyrant [FILE] [--details]\r\n       veyrant --report [FILE]"},
       {L"--compare " + Quoted(folder / L"a.txt") + L" " + Quoted(folder / L"b.txt"), 1,
        "[General] User Name: dana -> kim\r\n"},
   };

@@ -86,7 +86,8 @@ TEST(NoNetwork, ReportCompletesWithEveryHeader) {
     EXPECT_EQ(r.status, 0) << test.why << ": " << r.err;
     const std::string lines = "\r\n" + r.out;
     for (const Section& section : ReportSections())
-      EXPECT_NE(lines.find("\r\n" + labels::Header(section.name) + "\r\n"), std::string::npos)
+      if (InPlainReport(section))
+        EXPECT_NE(lines.find("\r\n" + labels::Header(section.name) + "\r\n"), std::string::npos)
           << section.name << ": " << test.why;
   }
   std::filesystem::remove_all(dir);

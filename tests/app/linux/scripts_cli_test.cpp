@@ -104,9 +104,16 @@ TEST(ReportSchema, ListsTheSectionTablesNamesInOrder) {
     names.push_back(schema.substr(at, schema.find('"', at) - at));
   }
   std::vector<std::string> table;
-  for (const veyrant::Section& section : veyrant::ReportSections())
-    table.emplace_back(section.name);
+  std::string details;
+  for (const veyrant::Section& section : veyrant::ReportSections()) {
+    if (veyrant::InPlainReport(section))
+      table.emplace_back(section.name);
+    else
+      details += (details.empty() ? "\"" : ", \"") + std::string(section.name) + "\"";
+  }
   EXPECT_EQ(names, table);
+  // The details may follow them, by name.
+  EXPECT_NE(schema.find("\"enum\": [" + details + "]"), std::string::npos) << details;
 }
 
 TEST_F(ScriptsCli, RedactedReportHidesThisMachinesNames) {

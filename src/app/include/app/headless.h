@@ -39,6 +39,7 @@ struct CommandLine {
   std::string reportFile;  // empty: standard output
   std::string openFile;    // veyrant FILE: the window with FILE in it
   bool redact = false;
+  bool details = false;    // --details: the report with the details' sections
   std::string compareOld;  // "-": standard input
   std::string compareNew;
   bool compareAll = false;  // --all, of --compare and --summary

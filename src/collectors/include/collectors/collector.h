@@ -38,6 +38,12 @@ struct Collector {
   void Append(std::string_view text) { state.ReportText.append(text); }
   // Line(label, value) appended where it goes, for the long lists.
   void AppendLine(std::string_view label, std::string_view value);
+  // The details' lines: "Label = value", TAB-indented inside an item's block,
+  // and none at all for a value the system does not tell (empty).
+  void AppendFact(std::string_view label, std::string_view value);
+  void AppendItemFact(std::string_view label, std::string_view value);
+  // An item's block opens with "Word name:", as "Drive C:" does.
+  void AppendItem(std::string_view word, std::string_view name);
   // Runs a collector behind the error trap, under its name: the run does so
   // for every collector of a section, and a collector for those it runs
   // inside its own lines ([Network]).

@@ -65,6 +65,15 @@ std::string Get_HostName(Collector& c);
 // [Printers]
 extern const NamedCollector Get_Printers;
 
+// The details: [Processor], [Graphics], [Disks], [Battery], [Machine],
+// [Session].
+extern const NamedCollector Get_Processor;
+extern const NamedCollector Get_Graphics;
+extern const NamedCollector Get_Disks;
+extern const NamedCollector Get_Battery;
+extern const NamedCollector Get_Machine;
+extern const NamedCollector Get_Session;
+
 // Runs body, then release, also when body raises: what a call took is given
 // back on every path. An error of release itself still reaches the trap.
 template <typename Body, typename Release>

@@ -28,6 +28,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/details.h"
+
 namespace veyrant {
 
 // The one run-time error of the program, raised by a call that fails. The
@@ -188,6 +190,12 @@ class Platform : public GeneralTopic,
                  public PortsTopic,
                  public NetworkTopic,
                  public PrintersTopic,
+                 public ProcessorTopic,
+                 public GraphicsTopic,
+                 public DisksTopic,
+                 public BatteryTopic,
+                 public MachineTopic,
+                 public SessionTopic,
                  public FilesTopic,
                  public TextTopic {
 public:

@@ -12,8 +12,9 @@
 namespace veyrant {
 
 // 2: typed fields beside the display text, environment names and values,
-// the chosen sections.
-inline constexpr int kReportSchemaVersion = 2;
+// the chosen sections. 3: the details' sections, sizes in bytes and
+// quantities with their unit.
+inline constexpr int kReportSchemaVersion = 3;
 
 // UTF-8, two-space indented, one entry a line, ending in LF. `chosen` names
 // the sections --section asked for; empty: the whole report.

@@ -121,6 +121,10 @@ struct ReportDocument {
 // name. Texts of 4 GiB or more are refused with std::length_error.
 ReportDocument ParseReport(std::string text);
 
+// Whether an unindented line opens an item's block in that section ("Drive
+// C:" in [Drives]).
+bool OpensBlock(std::string_view section, std::string_view line);
+
 // Whether the document is a report at all: a "[General]" header with an
 // "Application" line in its section.
 bool IsReport(const ReportDocument& document);

@@ -24,6 +24,20 @@ inline constexpr std::string_view kSystem = "System";
 inline constexpr std::string_view kRegionLocale = "Region Locale";
 inline constexpr std::string_view kCpu = "CPU";
 inline constexpr std::string_view kScreen = "Screen";
+// The details, after [Printers] when asked for.
+inline constexpr std::string_view kProcessor = "Processor";
+inline constexpr std::string_view kGraphics = "Graphics";
+inline constexpr std::string_view kDisks = "Disks";
+inline constexpr std::string_view kBattery = "Battery";
+inline constexpr std::string_view kMachine = "Machine";
+inline constexpr std::string_view kSession = "Session";
+// The words that open an item's block in a section ("Drive C:", "Disk
+// /dev/sda:"): the item's name follows, and its lines are indented.
+inline constexpr std::string_view kDriveBlock = "Drive";
+inline constexpr std::string_view kAdapterBlock = "Adapter";
+inline constexpr std::string_view kOutputBlock = "Output";
+inline constexpr std::string_view kDiskBlock = "Disk";
+inline constexpr std::string_view kBatteryBlock = "Battery";
 
 // Labels of value lines.
 inline constexpr std::string_view kDate = "Date";
@@ -51,6 +65,59 @@ inline constexpr std::string_view kDevice = "Device";
 inline constexpr std::string_view kLanguageId = "Language ID";
 inline constexpr std::string_view kDateFormat = "Date Format";
 inline constexpr std::string_view kTimeFormat = "Time Format";
+// The details' labels. Their identities, which redaction hides, are Serial,
+// Serial Number, UUID and Asset Tag.
+// [Processor]
+inline constexpr std::string_view kModel = "Model";
+inline constexpr std::string_view kVendor = "Vendor";
+inline constexpr std::string_view kPackages = "Packages";
+inline constexpr std::string_view kCores = "Cores";
+inline constexpr std::string_view kLogicalProcessors = "Logical Processors";
+inline constexpr std::string_view kBaseClock = "Base Clock";
+inline constexpr std::string_view kMaximumClock = "Maximum Clock";
+inline constexpr std::string_view kVirtualization = "Virtualization";
+// A cache's label is "L", its level, its kind and this: "L1 Data Cache".
+inline constexpr std::string_view kCacheSuffix = " Cache";
+// [Graphics]: an adapter's Vendor and Model, and these.
+inline constexpr std::string_view kDriver = "Driver";
+inline constexpr std::string_view kVideoMemory = "Video Memory";
+inline constexpr std::string_view kResolution = "Resolution";
+inline constexpr std::string_view kRefreshRate = "Refresh Rate";
+inline constexpr std::string_view kScale = "Scale";
+inline constexpr std::string_view kDisplayServer = "Display Server";
+// [Disks]: a disk's Model, and these.
+inline constexpr std::string_view kSize = "Size";
+inline constexpr std::string_view kKind = "Kind";
+inline constexpr std::string_view kSerial = "Serial";
+// [Battery]
+inline constexpr std::string_view kCharge = "Charge";
+inline constexpr std::string_view kState = "State";
+inline constexpr std::string_view kFullCapacity = "Full Capacity";
+inline constexpr std::string_view kDesignCapacity = "Design Capacity";
+inline constexpr std::string_view kHealth = "Health";
+inline constexpr std::string_view kPowerAdapter = "Power Adapter";
+inline constexpr std::string_view kNoBattery = "No battery";
+// [Machine]
+inline constexpr std::string_view kMaker = "Maker";
+inline constexpr std::string_view kProduct = "Product";
+inline constexpr std::string_view kSerialNumber = "Serial Number";
+inline constexpr std::string_view kUuid = "UUID";
+inline constexpr std::string_view kAssetTag = "Asset Tag";
+inline constexpr std::string_view kFirmwareVendor = "Firmware Vendor";
+inline constexpr std::string_view kFirmwareVersion = "Firmware Version";
+inline constexpr std::string_view kFirmwareDate = "Firmware Date";
+inline constexpr std::string_view kBootMode = "Boot Mode";
+inline constexpr std::string_view kSecureBoot = "Secure Boot";
+inline constexpr std::string_view kChassis = "Chassis";
+inline constexpr std::string_view kVirtualMachine = "Virtual Machine";
+inline constexpr std::string_view kContainer = "Container";
+inline constexpr std::string_view kWine = "Wine";
+// [Session]
+inline constexpr std::string_view kDesktop = "Desktop";
+inline constexpr std::string_view kWindowManager = "Window Manager";
+inline constexpr std::string_view kSessionType = "Session Type";
+inline constexpr std::string_view kEdition = "Edition";
+inline constexpr std::string_view kShell = "Shell";
 // A printer's label is this, its number and ")".
 inline constexpr std::string_view kPrinterPrefix = "Printer(";
 

@@ -25,6 +25,8 @@ enum class ValueKind : uint8_t {
   Date,       // in the Date Format of [Region Locale]
   Time,       // in its Time Format
   Duration,   // "52:14:07", hours past 24 too
+  Size,       // "32 KiB", "465.8 GiB (500107862016 bytes)": in bytes in the JSON
+  Quantity,   // "2596 MHz", "59.94 Hz": a number and its unit
 };
 
 struct TypedLabel {
@@ -46,8 +48,14 @@ struct Section {
   // lines, each behind its own trap: their error lines come before the
   // caller's last lines.
   std::vector<NamedCollector> nested{};
+  // Written only when the details are asked for (--details, the window's
+  // Details), after the fourteen sections a plain report has.
+  bool details = false;
   // Headers a collector writes inside the section.
   std::vector<std::string_view> innerHeaders{};
+  // The words that open an item's block ("Drive C:"); the block's lines are
+  // indented by a TAB.
+  std::vector<std::string_view> blockWords{};
   // The labels of its lines whose values change by themselves (the clock,
   // free and used amounts; in [Environment], the variables' names):
   // --compare and --summary leave them out unless --all is given.
@@ -57,6 +65,10 @@ struct Section {
 };
 
 const std::vector<Section>& ReportSections();
+
+// Whether a section is in the report of a run that did not ask for the
+// details.
+inline bool InPlainReport(const Section& section) { return !section.details; }
 
 // Whether "[name]" is a header inside a section rather than one of its own.
 bool IsInnerHeader(std::string_view name);

@@ -1,0 +1,13 @@
+// [Processor]: the processor's model, cores, clocks and caches.
+#include "platform/platform.h"
+// After platform.h: <windows.h> turns several names into macros.
+#include <windows.h>
+
+#include "win32/win32_platform.h"
+
+namespace veyrant {
+
+// Not offered yet: the section shows its error line.
+std::unique_ptr<ProcessorTopic> win32::MakeProcessor(Win32Platform& /*os*/) { return nullptr; }
+
+}  // namespace veyrant
