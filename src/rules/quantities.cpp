@@ -65,10 +65,9 @@ std::optional<uint64_t> SizeBytes(std::string_view text) {
   if (!count) return std::nullopt;
   uint64_t scale = 1;
   for (const std::string_view name : kUnits) {
-    if (name == unit) {
-      if (*count > UINT64_MAX / scale) return std::nullopt;
+    // Each size has one text: "2048 bytes" is none, "2 KiB" is.
+    if (name == unit && *count <= UINT64_MAX / scale && SizeText(*count * scale) == text)
       return *count * scale;
-    }
     scale <<= 10;
   }
   return std::nullopt;

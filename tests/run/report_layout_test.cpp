@@ -25,6 +25,9 @@ constexpr std::string_view kHeaders[] = {
     "[General]", "[System]",    "[Directories]", "[Environment]", "[Region Locale]", "[Months]",
     "[Days]",    "[Resources]", "[CPU]",         "[Memory]",      "[Drives]",        "[Hard Disk]",
     "[Screen]",  "[Sound]",     "[Ports]",       "[Network]",     "[Printers]"};
+// The details', after them when asked for.
+constexpr std::string_view kDetailHeaders[] = {"[Processor]", "[Graphics]", "[Disks]",
+                                               "[Battery]",   "[Machine]",  "[Session]"};
 
 bool IsHeaderLine(const std::string& line) {
   return line.size() > 2 && line.front() == '[' && line.back() == ']';
@@ -43,6 +46,7 @@ TEST(ReportLayout, EveryHeaderOnceInOrderWithOneEmptyLineBetweenSections) {
   struct Case {
     std::function<void(FakePlatform&)> machine;
     std::string why;
+    bool details = false;
   };
   const Case cases[] = {
       {[](FakePlatform&) {}, "a healthy machine"},
@@ -52,12 +56,30 @@ TEST(ReportLayout, EveryHeaderOnceInOrderWithOneEmptyLineBetweenSections) {
          os.printers = {{"HP\rLaserJet", "drv\n"}};
        },
        "texts with line breaks neither split nor forge a line"},
+      {[](FakePlatform&) {}, "with the details, none of them offered", true},
+      {[](FakePlatform& os) {
+         os.answer.ReadDisks = [] {
+           DiskFacts disk;
+           disk.device = "/dev/sda\r\n\r\n[Session]";
+           disk.model = "M\nodel";
+           disk.serial = "\r";
+           return std::vector<DiskFacts>{disk};
+         };
+         os.answer.ReadSession = [] {
+           SessionFacts session;
+           session.desktop = "GNOME\r\n[Machine]";
+           return session;
+         };
+       },
+       "with the details, whose texts forge no line either",
+       true},
   };
   for (const auto& test : cases) {
     FakePlatform os;
     test.machine(os);
     ReportState state;
-    const std::string text = BuildReport(os, state);
+    const std::string text =
+        BuildReport(os, state, [&](const Section& s) { return test.details || InPlainReport(s); });
     const auto lines = Lines(text);
     ASSERT_GE(lines.size(), 2u) << test.why;
     EXPECT_EQ(lines[0], "[General]");
@@ -72,8 +94,9 @@ TEST(ReportLayout, EveryHeaderOnceInOrderWithOneEmptyLineBetweenSections) {
         EXPECT_EQ(lines[i - 1], "") << lines[i] << " follows an empty line: " << test.why;
       }
     }
-    EXPECT_EQ(headers, std::vector<std::string_view>(std::begin(kHeaders), std::end(kHeaders)))
-        << "every header once, in order, and no other: " << test.why;
+    std::vector<std::string_view> expected(std::begin(kHeaders), std::end(kHeaders));
+    if (test.details) expected.insert(expected.end(), std::begin(kDetailHeaders), std::end(kDetailHeaders));
+    EXPECT_EQ(headers, expected) << "every header once, in order, and no other: " << test.why;
 
     // The text ends with one empty line after the last section's lines.
     EXPECT_EQ(lines.back(), "");
