@@ -30,12 +30,6 @@ std::string CacheLabel(const CacheFacts& cache) {
   return label + std::string(labels::kCacheSuffix);
 }
 
-std::string CacheText(const CacheFacts& cache) {
-  std::string text = SizeText(cache.bytes);
-  if (cache.instances > 1) text += ", " + PlainDecimal(cache.instances) + " instances";
-  return text;
-}
-
 void CollectProcessor(Collector& c) {
   using namespace labels;
   const ProcessorFacts facts = c.os.ReadProcessor();
@@ -47,7 +41,7 @@ void CollectProcessor(Collector& c) {
   c.AppendFact(kBaseClock, Clock(facts.baseMegahertz));
   c.AppendFact(kMaximumClock, Clock(facts.maximumMegahertz));
   for (const CacheFacts& cache : facts.caches)
-    if (cache.bytes != 0) c.AppendFact(CacheLabel(cache), CacheText(cache));
+    if (cache.bytes != 0) c.AppendFact(CacheLabel(cache), CacheText(cache.bytes, cache.instances));
   c.AppendFact(kVirtualization, facts.virtualization);
 }
 

@@ -257,6 +257,12 @@ void AppendTyped(JsonObject& entry, const ReportLine& line, const Pictures& pict
       if (const auto bytes = SizeBytes(value); bytes && *bytes <= INT64_MAX)
         integer("bytes", static_cast<int64_t>(*bytes));
       break;
+    case ValueKind::Cache:
+      if (const auto cache = ParseCacheText(value); cache && cache->bytes <= INT64_MAX) {
+        integer("bytes", static_cast<int64_t>(cache->bytes));
+        integer("instances", cache->instances);
+      }
+      break;
     case ValueKind::Quantity:
       if (const auto quantity = ParseQuantity(value)) {
         // The number as the report writes it, so no digit changes on the way.

@@ -73,6 +73,26 @@ std::optional<uint64_t> SizeBytes(std::string_view text) {
   return std::nullopt;
 }
 
+constexpr std::string_view kInstances = " instances";
+
+std::string CacheText(uint64_t bytes, uint32_t instances) {
+  std::string text = SizeText(bytes);
+  if (instances > 1) text += ", " + Decimal(instances) + std::string(kInstances);
+  return text;
+}
+
+std::optional<CacheSize> ParseCacheText(std::string_view text) {
+  const std::size_t comma = text.find(", ");
+  const auto bytes = SizeBytes(text.substr(0, comma));
+  if (!bytes) return std::nullopt;
+  if (comma == text.npos) return CacheSize{*bytes, 1};
+  std::string_view count = text.substr(comma + 2);
+  if (!count.ends_with(kInstances)) return std::nullopt;
+  const auto instances = WholeNumber(count.substr(0, count.size() - kInstances.size()));
+  if (!instances || *instances < 2 || *instances > UINT32_MAX) return std::nullopt;
+  return CacheSize{*bytes, static_cast<uint32_t>(*instances)};
+}
+
 std::string QuantityText(double value, std::string_view unit) {
   const double hundredths = std::round(value * 100.0);
   const auto whole = static_cast<uint64_t>(hundredths / 100.0);

@@ -25,6 +25,13 @@ inline std::string Fixture(const std::string& name) {
   return bytes.str();
 }
 
+// A laptop's details' sections (two disks, a battery, UEFI), as
+// --details writes them after a report.
+inline constexpr const char* kLaptopDetails = "linux_laptop_details.txt";
+inline std::string WithDetails(const std::string& report) {
+  return report + Fixture(kLaptopDetails);
+}
+
 // The text with the first `from` replaced; throws when there is none, so
 // an edit never silently misses.
 inline std::string Edited(std::string text, std::string_view from, std::string_view to) {

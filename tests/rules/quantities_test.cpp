@@ -40,6 +40,20 @@ TEST(Quantities, OnlyTheirOwnFormsAreRead) {
     EXPECT_FALSE(ParseQuantity(text)) << text;
 }
 
+TEST(Quantities, CachesWithTheirInstances) {
+  EXPECT_EQ(CacheText(32768, 8), "32 KiB, 8 instances");
+  EXPECT_EQ(CacheText(16 << 20, 1), "16 MiB");
+  EXPECT_EQ(CacheText(1310720, 0), "1.2 MiB (1310720 bytes)");
+  const auto read = ParseCacheText("1.2 MiB (1310720 bytes), 4 instances");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->bytes, 1310720u);
+  EXPECT_EQ(read->instances, 4u);
+  EXPECT_EQ(ParseCacheText("16 MiB")->instances, 1u);
+  for (const char* text : {"32 KiB, 1 instances", "32 KiB, instances", "32 KiB,8 instances",
+                           "32 KiB, 8 cores", "33 KB, 8 instances"})
+    EXPECT_FALSE(ParseCacheText(text)) << text;
+}
+
 TEST(Quantities, MeasuresWithUpToTwoDecimals) {
   EXPECT_EQ(QuantityText(2596, "MHz"), "2596 MHz");
   EXPECT_EQ(QuantityText(59.94, "Hz"), "59.94 Hz");

@@ -52,17 +52,23 @@ TEST_F(ScriptsCli, JsonReportsMatchTheSchema) {
   const std::string probe = "\"$(printf 'caf\\351\\001')\"";
   ASSERT_EQ(Run("--report '" + Path("machine.json") + "' --format json", probe).status, 0);
   ASSERT_EQ(Run("--report --format json --redact > '" + Path("redacted.json") + "'").status, 0);
+  ASSERT_EQ(Run("--report --details --format json > '" + Path("details.json") + "'").status, 0);
   for (const char* name : {veyrant::testing::kWindowsReport, veyrant::testing::kLinuxReport})
     Write(std::string(name) + ".saved.json",
           veyrant::ReportJson(veyrant::ParseReport(veyrant::testing::Fixture(name)), false));
+  // A laptop's details, which this machine cannot show.
+  Write("details.saved.json", veyrant::ReportJson(veyrant::ParseReport(veyrant::testing::WithDetails(
+                                                      veyrant::testing::Fixture(
+                                                          veyrant::testing::kLinuxReport))),
+                                                  false));
   const std::string validate = "/usr/bin/python3 '" VEYRANT_VALIDATOR "' ";
   Result check = Shell(validate + "'" VEYRANT_SCHEMA "' " + Path("machine.json") + " " +
-                       Path("redacted.json") + " 2>&1");
+                       Path("redacted.json") + " " + Path("details.json") + " 2>&1");
   EXPECT_EQ(check.status, 0) << check.out;
-  EXPECT_EQ(check.out, "valid: 2 files\n");
+  EXPECT_EQ(check.out, "valid: 3 files\n");
   check = Shell(validate + "--saved '" VEYRANT_SCHEMA "' " + Path("*.saved.json") + " 2>&1");
   EXPECT_EQ(check.status, 0) << check.out;
-  EXPECT_EQ(check.out, "valid: 2 files\n");
+  EXPECT_EQ(check.out, "valid: 3 files\n");
 
   const std::string json = ReadFile(Path("machine.json"));
   EXPECT_NE(json.find("{\"line\": \"VEYRANT_PROBE=caf\xEF\xBF\xBD\\u0001\", \"name\": "

@@ -16,6 +16,15 @@ std::string SizeText(uint64_t bytes);
 // The bytes of a SizeText; nothing for any other text.
 std::optional<uint64_t> SizeBytes(std::string_view text);
 
+// A cache: the size of one instance, and how many there are when more than
+// one: "32 KiB, 8 instances".
+std::string CacheText(uint64_t bytes, uint32_t instances);
+struct CacheSize {
+  uint64_t bytes = 0;
+  uint32_t instances = 1;
+};
+std::optional<CacheSize> ParseCacheText(std::string_view text);
+
 // A measure and its unit: "2596 MHz", "59.94 Hz", "45200 mWh". Up to two
 // decimals, none for a whole number.
 std::string QuantityText(double value, std::string_view unit);

@@ -27,6 +27,7 @@ enum class ValueKind : uint8_t {
   Duration,   // "52:14:07", hours past 24 too
   Size,       // "32 KiB", "465.8 GiB (500107862016 bytes)": in bytes in the JSON
   Quantity,   // "2596 MHz", "59.94 Hz": a number and its unit
+  Cache,      // "32 KiB, 8 instances": one instance's bytes, and their count
 };
 
 struct TypedLabel {
