@@ -10,7 +10,9 @@
 #include <unordered_set>
 
 #include "rules/labels.h"
+#include "rules/quantities.h"
 #include "rules/secrets.h"
+#include "run/sections.h"
 
 namespace veyrant {
 
@@ -585,6 +587,42 @@ bool IsNumbers(std::string_view value, char mark, int marks) {
 
 // A value line whose whole value the program writes: a fixed text, or
 // numbers in its own layout.
+// The details' values that Veyrant writes itself: their sizes, measures and
+// shares, and the words of their fixed choices.
+bool IsDetailsProgramValue(std::string_view section, std::string_view label,
+                           std::string_view value) {
+  using namespace labels;
+  const Section* row = FindSection(section);
+  if (row == nullptr || !row->details) return false;
+  switch (KindOfValue(section, label)) {
+    case ValueKind::Size:
+      return SizeBytes(value).has_value();
+    case ValueKind::Cache:
+      return ParseCacheText(value).has_value();
+    case ValueKind::Quantity:
+      return ParseQuantity(value).has_value();
+    case ValueKind::Percent:
+      return value.ends_with('%') && AllDigits(value.substr(0, value.size() - 1));
+    case ValueKind::Number:
+      return AllDigits(value);
+    case ValueKind::YesNo:
+      return value == "Yes" || value == "No";
+    default:
+      break;
+  }
+  struct Choice {
+    std::string_view section, label;
+  };
+  static constexpr Choice kChoices[] = {
+      {kProcessor, kVirtualization}, {kGraphics, kDisplayServer}, {kGraphics, kResolution},
+      {kDisks, kKind},               {kBattery, kState},          {kBattery, kPowerAdapter},
+      {kMachine, kBootMode},         {kMachine, kVirtualMachine}, {kMachine, kContainer},
+      {kMachine, kWine},             {kSession, kSessionType}};
+  return std::any_of(std::begin(kChoices), std::end(kChoices), [&](const Choice& c) {
+    return section == c.section && label == c.label;
+  });
+}
+
 bool IsProgramValue(const ReportLine& line) {
   const std::string_view section = line.section;
   const std::string_view label = line.label;
@@ -607,7 +645,7 @@ bool IsProgramValue(const ReportLine& line) {
   if ((section == "Sound" && label.starts_with("Sound ")) ||
       (section == labels::kNetwork && label == "Network present"))
     return oneOf({"Yes", "No"});
-  return false;
+  return IsDetailsProgramValue(section, label, value);
 }
 
 // "(Write Type)", "(Write Type)(Read Type)".
@@ -1048,6 +1086,23 @@ bool DescribesSoftware(const ReportLine& line) {
       {labels::kDrives, labels::kDriveType},
       {labels::kDrives, labels::kFileSystemType},
       {labels::kScreen, labels::kDevice},
+      // The details' names of hardware and software, which name no one.
+      {labels::kProcessor, labels::kModel},
+      {labels::kProcessor, labels::kVendor},
+      {labels::kGraphics, labels::kVendor},
+      {labels::kGraphics, labels::kModel},
+      {labels::kGraphics, labels::kDriver},
+      {labels::kDisks, labels::kModel},
+      {labels::kMachine, labels::kMaker},
+      {labels::kMachine, labels::kProduct},
+      {labels::kMachine, labels::kFirmwareVendor},
+      {labels::kMachine, labels::kFirmwareVersion},
+      {labels::kMachine, labels::kFirmwareDate},
+      {labels::kMachine, labels::kChassis},
+      {labels::kSession, labels::kDesktop},
+      {labels::kSession, labels::kWindowManager},
+      {labels::kSession, labels::kEdition},
+      {labels::kSession, labels::kShell},
   };
   if (line.section == labels::kRegionLocale || line.section == labels::kCpu) return true;
   if (line.section == labels::kEnvironment) {

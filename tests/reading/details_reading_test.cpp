@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "reading/compare.h"
 #include "reading/json.h"
@@ -88,6 +89,29 @@ TEST(DetailsReading, RedactionHidesTheHardwareIdentitiesWherevereTheyStand) {
         "OEM_SERIAL=<machine-serial>\r\n", "\tSerial = <disk-serial-1>\r\n",
         "\tSerial = <disk-serial-2>\r\n", "Maker = LENOVO\r\n", "\tKind = NVMe\r\n"})
     EXPECT_NE(redacted.find(line), std::string::npos) << line;
+}
+
+// Names that are also the details' own words leave those words alone.
+TEST(DetailsReading, RedactionKeepsTheDetailsOwnWordsWhateverTheMachineIsCalled) {
+  struct Case {
+    const char* computer;
+    std::vector<const char*> kept;
+  };
+  const Case cases[] = {
+      {"None", {"Virtual Machine = None\r\n", "Container = None\r\n"}},
+      {"USB", {"\tKind = USB\r\n"}},
+      {"GiB", {"\tSize = 476.9 GiB (512110190592 bytes)\r\n"}},
+      {"MHz", {"Base Clock = 2100 MHz\r\n"}},
+      {"Intel", {"\tVendor = Intel Corporation\r\n", "Model = 12th Gen Intel(R) Core(TM) i7-1260P"}},
+      {"Discharging", {"\tState = Discharging\r\n"}},
+      {"UEFI", {"Boot Mode = UEFI\r\n"}},
+  };
+  for (const Case& c : cases) {
+    const std::string redacted = RedactReport(
+        Edited(Detailed(), "Computer Name = kestrel", std::string("Computer Name = ") + c.computer));
+    EXPECT_NE(redacted.find("Computer Name = <computer>"), std::string::npos) << c.computer;
+    for (const char* line : c.kept) EXPECT_NE(redacted.find(line), std::string::npos) << c.computer << ": " << line;
+  }
 }
 
 }  // namespace
