@@ -223,7 +223,9 @@ const std::vector<OptionRow>& CommandLineOptions() {
        .help = "names, addresses and serials become placeholders",
        .manual = "With *--report*: replace every identifying value (computer, host and user "
                  "names, domain, logon server, IP addresses, volume serial numbers, printer queue "
-                 "names) wherever it occurs by a placeholder such as <computer>."},
+                 "names, and with *--details* the disks' and the machine's serial numbers, its "
+                 "UUID and its asset tag) wherever it occurs by a placeholder such as "
+                 "<computer>."},
       {.name = "--details",
        .goesWith = {Mode::Window, Mode::Report},
        .take = TakeDetails,
