@@ -251,8 +251,9 @@ const std::vector<OptionRow>& CommandLineOptions() {
        .manual =
            "With *--report*, *--compare* and *--summary*: only the sections named, in report "
            "order and always after [General], which makes a report of the rest: each _NAME_ a "
-           "header without its brackets, in any letter case (*--section cpu,memory*). Given "
-           "again, it adds its names. An unknown name is a usage error that lists them all."},
+           "header without its brackets, in any letter case (*--section cpu,memory*); a section "
+           "of the details is written when named, without *--details*. Given again, it adds its "
+           "names. An unknown name is a usage error that lists them all."},
       {.name = "--help",
        .shortName = "-h",
        .mode = Mode::Help,
