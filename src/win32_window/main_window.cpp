@@ -83,9 +83,9 @@ HMENU MakeMenuBar(const WindowShell& shell) {
         std::string text = MenuText(item.caption, item.accessKey);
         if (const std::string keys = ShortcutText(item.shortcut); !keys.empty())
           text += "\t" + keys;
-        const UINT checked = item.checkable && shell.Checked(item.command) ? MF_CHECKED : 0;
-        AppendMenuW(popup, MF_STRING | checked, static_cast<UINT_PTR>(CommandId(item.command)),
-                    Widen(text).c_str());
+        const auto checked = item.checkable && shell.Checked(item.command) ? MF_CHECKED : 0;
+        AppendMenuW(popup, static_cast<UINT>(MF_STRING | checked),
+                    static_cast<UINT_PTR>(CommandId(item.command)), Widen(text).c_str());
       }
     }
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup),
@@ -326,7 +326,7 @@ public:
 
   void SetChecked(Command command, bool checked) override {
     CheckMenuItem(GetMenu(window_), static_cast<UINT>(CommandId(command)),
-                  MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+                  static_cast<UINT>(MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED)));
   }
 
   // No question asked; WM_DESTROY ends the message loop.
