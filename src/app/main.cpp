@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     if (!veyrant::DisplayNamed())
       return ReportInstead("no display (DISPLAY and WAYLAND_DISPLAY are unset)");
     // Built while the toolkit starts; forked now, while there is one thread.
-    // The sections File > Details starts with.
+    // With --details it has them, as File > Details starts checked.
     veyrant::AdvanceReport advance([details = command.details] {
       veyrant::ReportState state;
       veyrant::BuildReport(*veyrant::MakeHostPlatform(), state, [&](const veyrant::Section& s) {
