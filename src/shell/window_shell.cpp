@@ -143,9 +143,7 @@ bool TextBoxBends(std::string_view text) {
 WindowShell::WindowShell(Platform& os, UiHost& host, bool details)
     : os_(os), host_(host), details_(details) {}
 
-bool WindowShell::Checked(Command command) const {
-  return command == Command::Details && details_;
-}
+bool WindowShell::Checked(Command command) const { return command == Command::Details && details_; }
 
 std::string LoadingCaption(int percent) {
   return std::string(kLoadingCaption) + " " + std::to_string(percent) + "%";
@@ -249,8 +247,8 @@ void WindowShell::BuildReport() {
   report_ = true;
   asOpened_.reset();
   host_.SetText({});
-  veyrant::BuildReport(os_, state_,
-                       [this](const Section& section) { return details_ || InPlainReport(section); });
+  veyrant::BuildReport(
+      os_, state_, [this](const Section& section) { return details_ || InPlainReport(section); });
   host_.SetText(state_.ReportText);
   SetEdited(false);
 }

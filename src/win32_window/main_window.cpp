@@ -52,9 +52,12 @@ constexpr struct {
   Command command;
   int id;
 } kCommandIds[] = {
-    {Command::Report, VEYRANT_IDM_REPORT}, {Command::Details, VEYRANT_IDM_DETAILS},
-    {Command::Open, VEYRANT_IDM_OPEN},     {Command::Save, VEYRANT_IDM_SAVE},
-    {Command::SaveShared, VEYRANT_IDM_SAVE_SHARED}, {Command::Exit, VEYRANT_IDM_EXIT},
+    {Command::Report, VEYRANT_IDM_REPORT},
+    {Command::Details, VEYRANT_IDM_DETAILS},
+    {Command::Open, VEYRANT_IDM_OPEN},
+    {Command::Save, VEYRANT_IDM_SAVE},
+    {Command::SaveShared, VEYRANT_IDM_SAVE_SHARED},
+    {Command::Exit, VEYRANT_IDM_EXIT},
     {Command::About, VEYRANT_IDM_ABOUT},
 };
 

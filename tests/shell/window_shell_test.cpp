@@ -811,10 +811,9 @@ TEST(Menus, CaptionsInOrder) {
     captions.emplace_back(menu.caption);
     for (const auto& item : menu.items) captions.push_back("  " + std::string(item.caption));
   }
-  EXPECT_EQ(captions,
-            (std::vector<std::string>{"File", "  Veyrant", "  Details", "  ", "  Open...",
-                                      "  Save...", "  Save for Sharing...", "  ", "  Exit", "Help",
-                                      "  About"}));
+  EXPECT_EQ(captions, (std::vector<std::string>{"File", "  Veyrant", "  Details", "  ", "  Open...",
+                                                "  Save...", "  Save for Sharing...", "  ",
+                                                "  Exit", "Help", "  About"}));
 }
 
 TEST(Menus, ShortcutsAreTheUsualOnesAndNeverTheTextBoxs) {
@@ -843,7 +842,9 @@ TEST(Menus, OneAccessKeyPerMenuAndItemMarkedForTheToolkits) {
             "&File &Veyrant &Details &Open... &Save... Save for S&haring... E&xit &Help &About ");
   EXPECT_EQ(MenuText("Exit", 0), "Exit") << "no key, no mark";
   // Alt+F, then a letter: one item for each, in any letter case.
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
   std::set<char> bar;
   for (const auto& menu : MainMenus()) {
     EXPECT_TRUE(bar.insert(lower(menu.accessKey)).second) << menu.name;

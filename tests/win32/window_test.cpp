@@ -508,9 +508,8 @@ TEST_F(MainWindowTest, TheUsualKeysReachTheirCommands) {
 // sections, or none of them; false for a mix.
 bool HasDetails(const std::wstring& report, bool all) {
   for (const Section& section : ReportSections())
-    if (!InPlainReport(section) &&
-        (report.find(L"\r\n[" + win32::Widen(section.name) + L"]\r\n") != std::wstring::npos) !=
-            all)
+    if (!InPlainReport(section) && (report.find(L"\r\n[" + win32::Widen(section.name) + L"]\r\n") !=
+                                    std::wstring::npos) != all)
       return false;
   return true;
 }
@@ -879,8 +878,8 @@ TEST(Win32Window, ADroppedFileOpensAfterTheEditQuestion) {
 }
 
 DWORD WINAPI RunDetailedWindowHere(void* os) {
-  return static_cast<DWORD>(win32ui::RunMainWindow(
-      GetModuleHandleW(nullptr), *static_cast<Platform*>(os), SW_SHOW, {}, true));
+  return static_cast<DWORD>(win32ui::RunMainWindow(GetModuleHandleW(nullptr),
+                                                   *static_cast<Platform*>(os), SW_SHOW, {}, true));
 }
 
 bool DetailsChecked(HWND window) {
