@@ -10,6 +10,7 @@
 #include "app/headless.h"
 #include "platform/platform.h"
 #include "run/report.h"
+#include "run/sections.h"
 #include "window_launch.h"
 
 namespace {
@@ -38,14 +39,17 @@ int main(int argc, char** argv) {
     if (!veyrant::DisplayNamed())
       return ReportInstead("no display (DISPLAY and WAYLAND_DISPLAY are unset)");
     // Built while the toolkit starts; forked now, while there is one thread.
-    veyrant::AdvanceReport advance([] {
+    // With --details it has them, as File > Details starts checked.
+    veyrant::AdvanceReport advance([details = command.details] {
       veyrant::ReportState state;
-      veyrant::BuildReport(*veyrant::MakeHostPlatform(), state);
+      veyrant::BuildReport(*veyrant::MakeHostPlatform(), state, [&](const veyrant::Section& s) {
+        return details || veyrant::InPlainReport(s);
+      });
       return state;
     });
     std::string error;
-    if (const auto code =
-            veyrant::RunWindowModule(argc, argv, NoDisplay, &advance, command.openFile, error))
+    if (const auto code = veyrant::RunWindowModule(argc, argv, NoDisplay, &advance,
+                                                   command.openFile, command.details, error))
       return *code;
     return ReportInstead("cannot load the window: " + error);
   }

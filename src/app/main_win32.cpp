@@ -130,7 +130,8 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPSTR /*lpC
   const veyrant::CommandLine command = veyrant::ParseCommandLine(Arguments());
   auto os = veyrant::MakeHostPlatform();
   if (command.mode == veyrant::CommandLine::Mode::Window)
-    return veyrant::win32ui::RunMainWindow(hInstance, *os, nShowCmd, command.openFile);
+    return veyrant::win32ui::RunMainWindow(hInstance, *os, nShowCmd, command.openFile,
+                                           command.details);
   HandleBuffer outBuffer(STD_OUTPUT_HANDLE);
   HandleBuffer errBuffer(STD_ERROR_HANDLE, true);
   std::ostream out(&outBuffer);

@@ -79,7 +79,7 @@ bool DisplayNamed() { return Named("DISPLAY") || Named("WAYLAND_DISPLAY"); }
 
 std::optional<int> RunWindowModule(int argc, char** argv, VeyrantNoDisplay noDisplay,
                                    AdvanceReport* advance, const std::string& openFile,
-                                   std::string& error) {
+                                   bool details, std::string& error) {
   std::vector<std::string> candidates;
   if (const std::string own = OwnFolder(); !own.empty())
     candidates.push_back(own + "/" + kWindowModuleFile);
@@ -104,7 +104,7 @@ std::optional<int> RunWindowModule(int argc, char** argv, VeyrantNoDisplay noDis
     // Never unloaded: the toolkit keeps state until the process ends.
     gAdvance = advance;
     return entry(argc, argv, noDisplay, TakeAdvanceReport,
-                 openFile.empty() ? nullptr : openFile.c_str());
+                 openFile.empty() ? nullptr : openFile.c_str(), details ? 1 : 0);
   }
   error = std::string(kWindowModuleFile) + " is in neither " + candidates.front() + " nor " +
           candidates.back();

@@ -31,13 +31,13 @@
 namespace veyrant::qt {
 
 MainWindow::MainWindow(Platform& os, DialogProvider& dialogs, MailOpener& mail,
-                       const PreparedReport& prepared)
+                       const PreparedReport& prepared, bool details)
     : os_(os),
       dialogs_(dialogs),
       mail_(mail),
       client_(new QWidget(this)),
       reportText_(new QPlainTextEdit(client_)),
-      shell_(os, *this) {
+      shell_(os, *this, details) {
   setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(Q(kMainCaption));
   setWindowIcon(VeyrantIcon());
@@ -95,6 +95,10 @@ void MainWindow::BuildMenus() {
                             : drawn->addAction(Q(MenuText(item.caption, item.accessKey)));
       action->setObjectName(Q(item.name));
       if (item.command == Command::None) continue;
+      if (item.checkable) {
+        action->setCheckable(true);
+        action->setChecked(shell_.Checked(item.command));
+      }
       if (const std::string keys = ShortcutText(item.shortcut); !keys.empty())
         action->setShortcut(QKeySequence(Q(keys)));
       const Command command = item.command;
@@ -332,6 +336,13 @@ SaveChoice MainWindow::AskSaveChanges(const std::string& question) {
 
 void MainWindow::SetCaption(const std::string& caption) {
   if (!loadingShown_) setWindowTitle(Q(caption));
+}
+
+void MainWindow::SetChecked(Command command, bool checked) {
+  for (const Menu& menu : MainMenus())
+    for (const MenuItem& item : menu.items)
+      if (item.command == command)
+        if (auto* action = findChild<QAction*>(Q(item.name))) action->setChecked(checked);
 }
 
 void MainWindow::Close() { close(); }

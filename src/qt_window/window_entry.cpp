@@ -55,7 +55,7 @@ std::optional<veyrant::ReportState> Prepared(VeyrantTakeReport takeReport) {
 
 extern "C" __attribute__((visibility("default"))) int veyrant_window_main(
     int argc, char** argv, VeyrantNoDisplay onNoDisplay, VeyrantTakeReport takeReport,
-    const char* openFile) {
+    const char* openFile, int details) {
   noDisplay = onNoDisplay;
   previousHandler = qInstallMessageHandler(HoldWhileStarting);
   QApplication app(argc, argv);
@@ -68,7 +68,8 @@ extern "C" __attribute__((visibility("default"))) int veyrant_window_main(
   const std::unique_ptr<veyrant::Platform> os = veyrant::MakeHostPlatform();
   veyrant::qt::QtDialogs dialogs;
   veyrant::qt::DesktopMailOpener mail;
-  veyrant::qt::MainWindow window(*os, dialogs, mail, [takeReport] { return Prepared(takeReport); });
+  veyrant::qt::MainWindow window(
+      *os, dialogs, mail, [takeReport] { return Prepared(takeReport); }, details != 0);
   window.ShowCentered();
   // From the running event loop: a big file's load and a message need it.
   QTimer open;

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "reading/redact.h"
 #include "reading/report_file.h"
+#include "run/sections.h"
 
 namespace veyrant {
 
@@ -32,6 +33,7 @@ const std::vector<Menu>& MainMenus() {
       {"MnuFile",
        "File",
        {{"MnuFileVeyrant", "Veyrant", Command::Report, 'V', {false, 0, 5}},
+        {"MnuFileDetails", "Details", Command::Details, 'D', {}, true},
         {"MnuFileSeparator1", "", Command::None},
         {"MnuFileOpen", "Open...", Command::Open, 'O', {true, 'O'}},
         {"MnuFileSave", "Save...", Command::Save, 'S', {true, 'S'}},
@@ -138,7 +140,10 @@ bool TextBoxBends(std::string_view text) {
   return false;
 }
 
-WindowShell::WindowShell(Platform& os, UiHost& host) : os_(os), host_(host) {}
+WindowShell::WindowShell(Platform& os, UiHost& host, bool details)
+    : os_(os), host_(host), details_(details) {}
+
+bool WindowShell::Checked(Command command) const { return command == Command::Details && details_; }
 
 std::string LoadingCaption(int percent) {
   return std::string(kLoadingCaption) + " " + std::to_string(percent) + "%";
@@ -166,6 +171,9 @@ void WindowShell::Run(Command command) {
   switch (command) {
     case Command::Report:
       if (ChangesSettled()) BuildReport();
+      break;
+    case Command::Details:
+      ToggleDetails();
       break;
     case Command::Open:
       OpenReport();
@@ -220,6 +228,17 @@ bool WindowShell::ChangesSettled() {
   return settled;
 }
 
+// A report on show is built anew to match the mark, as the report command
+// builds it. An opened file is no report: it stays, edits and all, and only
+// the next report has the details or not.
+void WindowShell::ToggleDetails() {
+  if (!report_ || ChangesSettled()) {
+    details_ = !details_;
+    if (report_) BuildReport();
+  }
+  host_.SetChecked(Command::Details, details_);
+}
+
 void WindowShell::BuildReport() {
   Busy busy(host_);
   currentFile_.clear();
@@ -228,7 +247,8 @@ void WindowShell::BuildReport() {
   report_ = true;
   asOpened_.reset();
   host_.SetText({});
-  veyrant::BuildReport(os_, state_);
+  veyrant::BuildReport(
+      os_, state_, [this](const Section& section) { return details_ || InPlainReport(section); });
   host_.SetText(state_.ReportText);
   SetEdited(false);
 }

@@ -52,9 +52,13 @@ constexpr struct {
   Command command;
   int id;
 } kCommandIds[] = {
-    {Command::Report, VEYRANT_IDM_REPORT}, {Command::Open, VEYRANT_IDM_OPEN},
-    {Command::Save, VEYRANT_IDM_SAVE},     {Command::SaveShared, VEYRANT_IDM_SAVE_SHARED},
-    {Command::Exit, VEYRANT_IDM_EXIT},     {Command::About, VEYRANT_IDM_ABOUT},
+    {Command::Report, VEYRANT_IDM_REPORT},
+    {Command::Details, VEYRANT_IDM_DETAILS},
+    {Command::Open, VEYRANT_IDM_OPEN},
+    {Command::Save, VEYRANT_IDM_SAVE},
+    {Command::SaveShared, VEYRANT_IDM_SAVE_SHARED},
+    {Command::Exit, VEYRANT_IDM_EXIT},
+    {Command::About, VEYRANT_IDM_ABOUT},
 };
 
 int CommandId(Command command) {
@@ -70,8 +74,8 @@ Command CommandOfId(int id) {
 }
 
 // The menu bar from the shell's menus; an empty caption is a separator,
-// a shortcut stands after a tab.
-HMENU MakeMenuBar() {
+// a shortcut stands after a tab, a check mark as the shell has it.
+HMENU MakeMenuBar(const WindowShell& shell) {
   HMENU bar = CreateMenu();
   for (const Menu& menu : MainMenus()) {
     HMENU popup = CreatePopupMenu();
@@ -82,8 +86,9 @@ HMENU MakeMenuBar() {
         std::string text = MenuText(item.caption, item.accessKey);
         if (const std::string keys = ShortcutText(item.shortcut); !keys.empty())
           text += "\t" + keys;
-        AppendMenuW(popup, MF_STRING, static_cast<UINT_PTR>(CommandId(item.command)),
-                    Widen(text).c_str());
+        const auto checked = item.checkable && shell.Checked(item.command) ? MF_CHECKED : 0;
+        AppendMenuW(popup, static_cast<UINT>(MF_STRING | checked),
+                    static_cast<UINT_PTR>(CommandId(item.command)), Widen(text).c_str());
       }
     }
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup),
@@ -144,7 +149,8 @@ DWORD WINAPI RunAsideWork(void* data) {
 
 class MainWindow final : public UiHost {
 public:
-  MainWindow(HINSTANCE instance, Platform& os) : instance_(instance), os_(os), shell_(os, *this) {}
+  MainWindow(HINSTANCE instance, Platform& os, bool details)
+      : instance_(instance), os_(os), shell_(os, *this, details) {}
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
   ~MainWindow() override {
@@ -181,7 +187,7 @@ public:
     const int top = work.top + (work.bottom - work.top - height) / 2;
     // WM_CREATE builds the report, so the window opens with it.
     if (CreateWindowExW(0, kMainWindowClass, Widen(kMainCaption).c_str(), style, left, top, width,
-                        height, nullptr, MakeMenuBar(), instance_, this) == nullptr)
+                        height, nullptr, MakeMenuBar(shell_), instance_, this) == nullptr)
       return 1;
     shortcuts_ = MakeShortcuts();
     ShowWindow(window_, show);
@@ -319,6 +325,11 @@ public:
   bool AskYesNo(const std::string& question) override {
     return MessageBoxW(window_, Widen(question).c_str(), Widen(kMainCaption).c_str(),
                        MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
+  }
+
+  void SetChecked(Command command, bool checked) override {
+    CheckMenuItem(GetMenu(window_), static_cast<UINT>(CommandId(command)),
+                  static_cast<UINT>(MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED)));
   }
 
   // No question asked; WM_DESTROY ends the message loop.
@@ -596,14 +607,15 @@ Dpi WindowDpi(HWND window) {
   return ScreenDpi();
 }
 
-int RunMainWindow(HINSTANCE instance, Platform& os, int show, const std::string& openFile) {
+int RunMainWindow(HINSTANCE instance, Platform& os, int show, const std::string& openFile,
+                  bool details) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
   // The names for screen readers cross to them as COM objects.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   int code = 0;
   {
-    MainWindow window(instance, os);
+    MainWindow window(instance, os, details);
     code = window.Run(show, openFile);
   }
   if (SUCCEEDED(com)) CoUninitialize();

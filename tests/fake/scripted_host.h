@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/window_shell.h"
@@ -79,6 +80,9 @@ public:
   }
   std::vector<std::string> captions;
   void SetCaption(const std::string& caption) override { captions.push_back(caption); }
+  // Each check mark the shell drew, in order.
+  std::vector<std::pair<Command, bool>> checks;
+  void SetChecked(Command command, bool checked) override { checks.emplace_back(command, checked); }
   void Close() override { ++closed; }
   void ShowAbout() override { ++aboutShown; }
 

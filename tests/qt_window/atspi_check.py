@@ -1,6 +1,6 @@
 """veyrant's window as a screen reader reads it, through AT-SPI.
 
-    atspi_check.py VEYRANT              start it, read it, check it
+    atspi_check.py VEYRANT              start it with --details, read it, check it
     atspi_check.py --activate NAME      press the menu item NAME of the running window
 
 The second form runs in a process of its own: a menu item that opens a
@@ -62,7 +62,7 @@ def activate(name):
 
 
 def main(exe):
-    window = subprocess.Popen([exe], stdout=subprocess.DEVNULL)
+    window = subprocess.Popen([exe, "--details"], stdout=subprocess.DEVNULL)
     try:
         app = wait_for(application, "veyrant on the accessibility bus")
         frame = wait_for(lambda: first(app, pyatspi.ROLE_FRAME, "Veyrant"), "main window")
@@ -73,10 +73,22 @@ def main(exe):
         check(states.contains(pyatspi.STATE_MULTI_LINE), "the text box has many lines")
         report = wait_for(lambda: text.queryText().getText(0, -1) or None, "report text")
         check(report.startswith("[General]\n"), "the report is read: %r" % report[:40])
+        check("\n[Processor]\n" in report, "started with --details: the report has the details")
 
         items = [n.name for n in walk(frame) if n.getRole() == pyatspi.ROLE_MENU_ITEM]
-        for name in ("Veyrant", "Open...", "Save...", "Save for Sharing...", "Exit", "About"):
+        for name in ("Veyrant", "Details", "Open...", "Save...", "Save for Sharing...", "Exit",
+                     "About"):
             check(name in items, "menu item %s among %r" % (name, items))
+
+        # File > Details: checked as --details started it; pressed, the mark
+        # and the details go.
+        details = first(frame, pyatspi.ROLE_MENU_ITEM, "Details")
+        checked = lambda: details.getState().contains(pyatspi.STATE_CHECKED)
+        check(checked(), "Details reads as checked")
+        subprocess.run([sys.executable, __file__, "--activate", "Details"], timeout=30, check=True)
+        wait_for(lambda: None if checked() else True, "Details unchecked")
+        wait_for(lambda: None if "[Processor]" in text.queryText().getText(0, -1) else True,
+                 "report without the details")
 
         # Help > About, pressed as a reader presses it.
         presser = subprocess.Popen([sys.executable, __file__, "--activate", "About"])

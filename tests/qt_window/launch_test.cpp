@@ -143,9 +143,10 @@ void RefuseForks() {
     ::_exit(126);
 }
 
-// The real program's window on `display`, started in a child of the test.
+// The real program's window on `display`, started in a child of the test,
+// with one argument (a file, an option) or none.
 pid_t StartWindow(const std::string& display, const fs::path& runtimeDir, bool refuseForks,
-                  const char* file = nullptr) {
+                  const char* argument = nullptr) {
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
   ::unsetenv("QT_QPA_PLATFORM");
@@ -158,7 +159,7 @@ pid_t StartWindow(const std::string& display, const fs::path& runtimeDir, bool r
   if (const char* asan = std::getenv("ASAN_OPTIONS"))
     ::setenv("ASAN_OPTIONS", (std::string(asan) + ":strict_string_checks=0").c_str(), 1);
   if (refuseForks) RefuseForks();
-  ::execl(VEYRANT_EXE, VEYRANT_EXE, file, static_cast<char*>(nullptr));
+  ::execl(VEYRANT_EXE, VEYRANT_EXE, argument, static_cast<char*>(nullptr));
   ::_exit(127);
 }
 
@@ -169,11 +170,12 @@ struct ShownWindow {
 
 // The window's text box, selected and copied with the keys, then read from
 // the clipboard.
-ShownWindow ShowWindow(const std::string& display, bool refuseForks) {
+ShownWindow ShowWindow(const std::string& display, bool refuseForks,
+                       const char* argument = nullptr) {
   const fs::path dir = fs::temp_directory_path() / ("veyrant-window-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   fs::permissions(dir, fs::perms::owner_all);  // as a runtime folder must be
-  const pid_t pid = StartWindow(display, dir, refuseForks);
+  const pid_t pid = StartWindow(display, dir, refuseForks, argument);
   const std::string x = "DISPLAY=" + display + " timeout 30 ";
   std::string window =
       Shell(x + "xdotool search --sync --onlyvisible --name '^Veyrant$' | head -n 1");
@@ -196,7 +198,8 @@ ShownWindow ShowWindow(const std::string& display, bool refuseForks) {
 
 // The window of the real program shows the whole report: its first report
 // comes from a child the program forks before the toolkit starts, and when
-// no child can be made, the window builds it itself.
+// no child can be made, the window builds it itself. veyrant --details
+// starts it with File > Details checked: either report has the details.
 // An X server of the test's own, stopped however the test ends.
 class OwnXServer {
 public:
@@ -229,21 +232,31 @@ TEST(Launch, TheWindowShowsTheWholeReport) {
                 expected.end());
     }
   }
+  const auto detailed = Sections(Veyrant("DISPLAY=" + display, "--report --details").out);
+  for (const veyrant::Section& section : veyrant::ReportSections()) {
+    if (!veyrant::InPlainReport(section)) {
+      ASSERT_NE(std::find(detailed.begin(), detailed.end(), "[" + std::string(section.name) + "]"),
+                detailed.end());
+    }
+  }
   struct Case {
     bool refuseForks;
+    const char* argument;
     const char* why;
   };
   const Case cases[] = {
-      {false, "the report the child built"},
-      {true, "no process can be forked: the report the window built itself"},
+      {false, nullptr, "the report the child built"},
+      {true, nullptr, "no process can be forked: the report the window built itself"},
+      {false, "--details", "--details: the child's report has the details"},
+      {true, "--details", "--details, no fork: the window's own has them"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    const ShownWindow shown = ShowWindow(display, c.refuseForks);
+    const ShownWindow shown = ShowWindow(display, c.refuseForks, c.argument);
     std::string first = "[General]\r\n" + veyrant::ApplicationLine();
     std::erase(first, '\r');  // the clipboard has the text box's lines with LF
     EXPECT_TRUE(shown.text.starts_with(first)) << shown.text;
-    EXPECT_EQ(Sections(shown.text), expected) << shown.text;
+    EXPECT_EQ(Sections(shown.text), c.argument != nullptr ? detailed : expected) << shown.text;
     // Its pictures come from data in the program: reading a picture file
     // loads every image format plugin, milliseconds of the start.
     ASSERT_NE(shown.mapped.find("libQt6Widgets"), std::string::npos) << "the mappings are there";

@@ -19,11 +19,13 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <vector>
 
 #include "qt_fixture.h"
 #include "qt_window/desktop.h"
 #include "qt_window/qt_text.h"
 #include "rules/application.h"
+#include "run/sections.h"
 
 namespace veyrant::qt::testing {
 namespace {
@@ -50,6 +52,9 @@ TEST_F(RealWindow, MenusAsDrawn) {
       EXPECT_EQ(item->objectName(), Q(menu.items[j].name));
       EXPECT_EQ(item->isSeparator(), menu.items[j].caption.empty()) << menu.items[j].name;
       EXPECT_EQ(item->text(), Q(MenuText(menu.items[j].caption, menu.items[j].accessKey)));
+      EXPECT_EQ(item->isCheckable(), menu.items[j].checkable) << menu.items[j].name;
+      EXPECT_EQ(item->isChecked(), form.Shell().Checked(menu.items[j].command))
+          << menu.items[j].name;
     }
   }
 }
@@ -65,8 +70,8 @@ TEST_F(RealWindow, ReportTextHasTheFocusAndCaptionsTheirAccessKeys) {
     for (QAction* item : bar->menu()->actions())
       if (!item->isSeparator()) shown << item->text();
   }
-  EXPECT_EQ(shown, (QStringList{"&File", "&Veyrant", "&Open...", "&Save...", "Save for S&haring...",
-                                "E&xit", "&Help", "&About"}));
+  EXPECT_EQ(shown, (QStringList{"&File", "&Veyrant", "&Details", "&Open...", "&Save...",
+                                "Save for S&haring...", "E&xit", "&Help", "&About"}));
 }
 
 // The keys people press: the menus' shortcuts, shown beside their items,
@@ -118,6 +123,66 @@ TEST_F(RealWindow, TheUsualKeysReachTheirCommandsAndTheTextBoxKeepsItsOwn) {
   QTest::keyClick(&box, Qt::Key_Q, Qt::ControlModifier);
   EXPECT_FALSE(form.isVisible()) << "Ctrl+Q: Exit";
   EXPECT_EQ(dialogs.saveQuestions.size(), 2u) << "the report had no edits at Ctrl+Q";
+}
+
+// The details' headers as the text box shows them, a line each.
+std::vector<QString> DetailsHeadersIn(const QString& text) {
+  std::vector<QString> found;
+  for (const Section& section : ReportSections())
+    if (!InPlainReport(section) && text.contains("\n[" + Q(section.name) + "]\n"))
+      found.push_back(Q(section.name));
+  return found;
+}
+
+// File > Details from the keyboard, Alt+F then D: its check mark, and the
+// report anew with the details' sections or without them. After Cancel at
+// the edit question the mark is the shell's, not where the key left it.
+TEST_F(RealWindow, DetailsFromTheKeyboardChecksAndBuildsTheReport) {
+  std::size_t details = 0;
+  for (const Section& section : ReportSections()) details += InPlainReport(section) ? 0U : 1U;
+  ASSERT_GT(details, 0u);
+  form.ShowCentered();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  QPlainTextEdit& box = ReportText(form);
+  auto* item = form.findChild<QAction*>(QStringLiteral("MnuFileDetails"));
+  ASSERT_NE(item, nullptr);
+  EXPECT_FALSE(item->isChecked()) << "off at start";
+  EXPECT_TRUE(DetailsHeadersIn(box.toPlainText()).empty());
+  const auto altFThenD = [&] {
+    QTest::keyClick(&box, Qt::Key_F, Qt::AltModifier);
+    QWidget* menu = QApplication::activePopupWidget();
+    ASSERT_NE(menu, nullptr) << "Alt+F opens File";
+    EXPECT_EQ(menu->objectName(), "MnuFile");
+    QTest::keyClick(menu, Qt::Key_D);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "D chose its item";
+  };
+
+  altFThenD();
+  EXPECT_TRUE(item->isChecked());
+  EXPECT_EQ(DetailsHeadersIn(box.toPlainText()).size(), details) << box.toPlainText().toStdString();
+  EXPECT_TRUE(box.toPlainText().startsWith("[General]\n"));
+  EXPECT_EQ(form.windowTitle(), "Veyrant");
+
+  box.selectAll();
+  QTest::keyClicks(&box, "note");
+  altFThenD();  // Cancel
+  EXPECT_EQ(dialogs.saveQuestions,
+            std::vector<std::string>{"Do you want to save changes to the report?"});
+  EXPECT_TRUE(item->isChecked()) << "Cancel: the mark as it was";
+  EXPECT_EQ(box.toPlainText(), "note");
+  dialogs.saveChoices = {SaveChoice::DontSave};
+  altFThenD();
+  EXPECT_FALSE(item->isChecked());
+  EXPECT_TRUE(box.toPlainText().startsWith("[General]\n"));
+  EXPECT_TRUE(DetailsHeadersIn(box.toPlainText()).empty()) << box.toPlainText().toStdString();
+  EXPECT_EQ(form.windowTitle(), "Veyrant");
+}
+
+// Started with --details: checked, and the report it builds has them.
+TEST_F(FakeWindow, StartedWithTheDetailsChecked) {
+  MainWindow window(os, dialogs, mail, {}, true);
+  EXPECT_TRUE(window.findChild<QAction*>(QStringLiteral("MnuFileDetails"))->isChecked());
+  EXPECT_FALSE(DetailsHeadersIn(ReportText(window).toPlainText()).empty());
 }
 
 // Edits are never lost unasked: typing marks the caption, and Exit, the

@@ -3,15 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <new>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "app/headless.h"
 #include "fake_platform.h"
 #include "rules/application.h"
+#include "run/sections.h"
 #include "scripted_host.h"
 #include "shell/about_box.h"
 
@@ -286,7 +291,8 @@ TEST_F(Shell, WhileAFileGoesInOnlyExitIsTaken) {
   bool loadingSeen = false;
   host.whileLoading = [&] {
     loadingSeen = window.Loading();
-    for (const Command command : {Command::Save, Command::Open, Command::Report, Command::About})
+    for (const Command command :
+         {Command::Save, Command::Open, Command::Report, Command::Details, Command::About})
       window.Run(command);
     EXPECT_EQ(host.closed, 0) << "no close while the file goes in";
     window.Run(Command::Exit);
@@ -300,6 +306,8 @@ TEST_F(Shell, WhileAFileGoesInOnlyExitIsTaken) {
   EXPECT_EQ(host.openAsked, 1) << "the Open asked for meanwhile was refused";
   EXPECT_TRUE(host.offeredNames.empty()) << "and the Save";
   EXPECT_EQ(host.aboutShown, 0);
+  EXPECT_FALSE(window.Details()) << "and Details";
+  EXPECT_TRUE(host.checks.empty());
   EXPECT_EQ(host.text, "first\r\n") << "the text box as it was";
   EXPECT_EQ(window.CurrentFile(), "/r/first.txt");
   EXPECT_TRUE(host.errors.empty());
@@ -446,6 +454,7 @@ TEST_F(Shell, EveryMenuCommandDoesItsOwnThingOnly) {
   };
   const Case cases[] = {
       {Command::Report, 2, 0, 0, 0, 0, "emptied, then the report in one piece"},
+      {Command::Details, 2, 0, 0, 0, 0, "the report anew, in one piece, with the details"},
       {Command::Open, 0, 0, 1, 0, 0, "the Open dialog (cancelled here)"},
       {Command::Save, 0, 1, 0, 0, 0, "the Save dialog (cancelled here)"},
       {Command::SaveShared, 0, 1, 0, 0, 0, "the Save dialog for the shared copy"},
@@ -466,6 +475,101 @@ TEST_F(Shell, EveryMenuCommandDoesItsOwnThingOnly) {
   }
 }
 
+// The report's sections, by their headers, in order.
+std::vector<std::string> SectionHeaders(const std::string& report) {
+  std::vector<std::string> headers;
+  std::istringstream lines(report);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.ends_with('\r')) line.pop_back();
+    if (line.size() > 2 && line.front() == '[' && line.back() == ']' &&
+        FindSection(std::string_view(line).substr(1, line.size() - 2)) != nullptr)
+      headers.push_back(line);
+  }
+  return headers;
+}
+
+// File > Details: off at start, and each time it is chosen the report on
+// show comes anew with the details' sections, or without them; the same
+// report --report --details writes, through the same run.
+TEST_F(Shell, DetailsRebuildsTheReportWithAndWithoutTheDetails) {
+  std::ostringstream plain, detailed, err;
+  ASSERT_EQ(RunHeadless(ParseCommandLine({"--report"}), os, plain, err), 0);
+  ASSERT_EQ(RunHeadless(ParseCommandLine({"--report", "--details"}), os, detailed, err), 0);
+  const auto plainHeaders = SectionHeaders(plain.str());
+  const auto detailedHeaders = SectionHeaders(detailed.str());
+  ASSERT_GT(detailedHeaders.size(), plainHeaders.size());
+  EXPECT_NE(std::find(detailedHeaders.begin(), detailedHeaders.end(), "[Processor]"),
+            detailedHeaders.end());
+
+  EXPECT_FALSE(window.Details());
+  EXPECT_FALSE(window.Checked(Command::Details));
+  window.BuildReport();
+  EXPECT_EQ(SectionHeaders(host.text), plainHeaders) << "without them at start";
+  for (const bool on : {true, false, true}) {
+    SCOPED_TRACE(on ? "on" : "off");
+    host.textsSet = 0;
+    window.Run(Command::Details);
+    EXPECT_EQ(window.Details(), on);
+    EXPECT_EQ(window.Checked(Command::Details), on);
+    EXPECT_EQ(host.checks.back(), std::make_pair(Command::Details, on));
+    EXPECT_EQ(SectionHeaders(host.text), on ? detailedHeaders : plainHeaders);
+    EXPECT_EQ(host.text, window.State().ReportText);
+    EXPECT_EQ(host.textsSet, 2) << "built as the report command builds it";
+    EXPECT_EQ(host.busyDepth, 0);
+  }
+  EXPECT_EQ(window.State().ReportText + "\r\n", detailed.str())
+      << "the command line's report, which a closing CR LF ends";
+  EXPECT_EQ(host.checks.size(), 3u);
+  EXPECT_FALSE(window.Checked(Command::Report)) << "no other item has a mark";
+
+  window.Run(Command::Report);
+  EXPECT_EQ(SectionHeaders(host.text), detailedHeaders) << "the report command keeps them";
+  EXPECT_TRUE(host.saveQuestions.empty());
+}
+
+// Started as veyrant --details: checked, and the first report has them.
+TEST(ShellDetails, StartedWithTheDetailsOn) {
+  testing::FakePlatform os;
+  testing::ScriptedHost host;
+  WindowShell window(os, host, true);
+  EXPECT_TRUE(window.Checked(Command::Details));
+  window.BuildReport();
+  EXPECT_NE(host.text.find("\r\n[Processor]\r\n"), std::string::npos);
+  EXPECT_NE(host.text.find("\r\n[Session]\r\n"), std::string::npos);
+  window.Run(Command::Details);
+  EXPECT_EQ(host.text.find("[Processor]"), std::string::npos);
+}
+
+// An opened file is no report: Details leaves it as it is, edits too, and
+// asks nothing; the next report follows the mark.
+TEST_F(Shell, DetailsKeepsAnOpenedFileAndTheNextReportFollowsIt) {
+  os.files["/r/notes.txt"] = "my notes\r\n";
+  window.BuildReport();
+  window.ReadReport("/r/notes.txt");
+  ASSERT_EQ(host.text, "my notes\r\n");
+  for (const bool edited : {false, true}) {
+    SCOPED_TRACE(edited ? "edited" : "as opened");
+    if (edited) {
+      host.text = "my notes, edited\r\n";
+      window.TextEdited();
+    }
+    const std::string shown = host.text;
+    window.Run(Command::Details);
+    EXPECT_EQ(host.text, shown);
+    EXPECT_EQ(window.CurrentFile(), "/r/notes.txt");
+    EXPECT_EQ(window.Edited(), edited);
+    EXPECT_TRUE(host.saveQuestions.empty()) << "nothing is replaced: nothing to ask";
+    EXPECT_EQ(host.checks.back().second, window.Details()) << "the mark moves";
+  }
+  EXPECT_FALSE(window.Details()) << "chosen twice: off again";
+  window.Run(Command::Details);
+  host.saveChoices = {SaveChoice::DontSave};
+  window.Run(Command::Report);
+  EXPECT_EQ(host.saveQuestions.size(), 1u) << "the report asks about the edits, as ever";
+  EXPECT_NE(host.text.find("\r\n[Processor]\r\n"), std::string::npos) << "with the details";
+  EXPECT_EQ(window.CurrentFile(), "");
+}
+
 // Edits are never lost unasked: each command that would drop them asks
 // once, Save / Don't Save / Cancel, and does what the answer says.
 TEST(ShellEdits, CommandsThatWouldDropEditsAskFirst) {
@@ -482,6 +586,14 @@ TEST(ShellEdits, CommandsThatWouldDropEditsAskFirst) {
       {Command::Report, SaveChoice::Cancel, std::nullopt, false, "Cancel keeps the edits"},
       {Command::Report, SaveChoice::Save, "/r/note", true, "Save, then the report"},
       {Command::Report, SaveChoice::Save, std::nullopt, false, "a cancelled Save cancels it"},
+      {Command::Details, std::nullopt, std::nullopt, true, "Details, no edits: no question"},
+      {Command::Details, SaveChoice::DontSave, std::nullopt, true,
+       "Details, Don't Save: the report with the details"},
+      {Command::Details, SaveChoice::Cancel, std::nullopt, false,
+       "Details, Cancel: the edits and the mark stay"},
+      {Command::Details, SaveChoice::Save, "/r/note", true, "Details, Save, then the report"},
+      {Command::Details, SaveChoice::Save, std::nullopt, false,
+       "Details, a cancelled Save cancels it"},
       {Command::Open, std::nullopt, std::nullopt, true, "no edits: the Open dialog at once"},
       {Command::Open, SaveChoice::DontSave, std::nullopt, true, "Don't Save: the Open dialog"},
       {Command::Open, SaveChoice::Cancel, std::nullopt, false, "Cancel: no Open dialog"},
@@ -509,10 +621,17 @@ TEST(ShellEdits, CommandsThatWouldDropEditsAskFirst) {
     if (c.savedAs) {
       EXPECT_EQ(os.files[*c.savedAs + ".txt"], "a note\r\n");
     }
-    const bool wentOn = c.command == Command::Report ? host.text.starts_with("[General]")
-                        : c.command == Command::Open ? host.openAsked == 1
-                                                     : host.closed == 1;
+    const bool wentOn = c.command == Command::Report    ? host.text.starts_with("[General]")
+                        : c.command == Command::Details ? window.Details()
+                        : c.command == Command::Open    ? host.openAsked == 1
+                                                        : host.closed == 1;
     EXPECT_EQ(wentOn, c.goesOn);
+    if (c.command == Command::Details) {
+      EXPECT_EQ(host.text.find("[Processor]") != std::string::npos, c.goesOn)
+          << "the report came with the details, or the text stayed";
+      EXPECT_EQ(host.checks, (std::vector<std::pair<Command, bool>>{{Command::Details, c.goesOn}}))
+          << "the mark drawn as the state is, also after Cancel";
+    }
     if (c.choice == SaveChoice::Cancel) {
       EXPECT_TRUE(window.Edited()) << "the edits as they were";
       EXPECT_EQ(host.text, "a note");
@@ -593,9 +712,13 @@ TEST_F(Shell, SaveForSharingHidesAsTheCommandLineDoes) {
 }
 
 TEST(Menus, EveryItemButTheSeparatorsHasACommand) {
+  std::vector<std::string_view> checkable;
   for (const auto& menu : MainMenus())
-    for (const auto& item : menu.items)
+    for (const auto& item : menu.items) {
       EXPECT_EQ(item.command == Command::None, item.caption.empty()) << item.name;
+      if (item.checkable) checkable.push_back(item.name);
+    }
+  EXPECT_EQ(checkable, std::vector<std::string_view>{"MnuFileDetails"}) << "the one check mark";
 }
 
 // What Open takes, the same rule on every system: Notepad's files decoded,
@@ -688,9 +811,9 @@ TEST(Menus, CaptionsInOrder) {
     captions.emplace_back(menu.caption);
     for (const auto& item : menu.items) captions.push_back("  " + std::string(item.caption));
   }
-  EXPECT_EQ(captions,
-            (std::vector<std::string>{"File", "  Veyrant", "  ", "  Open...", "  Save...",
-                                      "  Save for Sharing...", "  ", "  Exit", "Help", "  About"}));
+  EXPECT_EQ(captions, (std::vector<std::string>{"File", "  Veyrant", "  Details", "  ", "  Open...",
+                                                "  Save...", "  Save for Sharing...", "  ",
+                                                "  Exit", "Help", "  About"}));
 }
 
 TEST(Menus, ShortcutsAreTheUsualOnesAndNeverTheTextBoxs) {
@@ -715,8 +838,22 @@ TEST(Menus, OneAccessKeyPerMenuAndItemMarkedForTheToolkits) {
     for (const auto& item : menu.items)
       if (!item.caption.empty()) keys += MenuText(item.caption, item.accessKey) + " ";
   }
-  EXPECT_EQ(keys, "&File &Veyrant &Open... &Save... Save for S&haring... E&xit &Help &About ");
+  EXPECT_EQ(keys,
+            "&File &Veyrant &Details &Open... &Save... Save for S&haring... E&xit &Help &About ");
   EXPECT_EQ(MenuText("Exit", 0), "Exit") << "no key, no mark";
+  // Alt+F, then a letter: one item for each, in any letter case.
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  std::set<char> bar;
+  for (const auto& menu : MainMenus()) {
+    EXPECT_TRUE(bar.insert(lower(menu.accessKey)).second) << menu.name;
+    std::set<char> items;
+    for (const auto& item : menu.items)
+      if (!item.caption.empty()) {
+        EXPECT_TRUE(items.insert(lower(item.accessKey)).second) << item.name;
+      }
+  }
 }
 
 TEST(AboutBox, TextsAndMemoryInKilobytes) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "rules/application.h"
+#include "run/sections.h"
 #include "shell/about_box.h"
 #include "shell/window_shell.h"
 #include "win32/win32_text.h"
@@ -503,6 +504,55 @@ TEST_F(MainWindowTest, TheUsualKeysReachTheirCommands) {
   mainWindow_ = nullptr;
 }
 
+// Whether the report in the text box has every one of the details'
+// sections, or none of them; false for a mix.
+bool HasDetails(const std::wstring& report, bool all) {
+  for (const Section& section : ReportSections())
+    if (!InPlainReport(section) && (report.find(L"\r\n[" + win32::Widen(section.name) + L"]\r\n") !=
+                                    std::wstring::npos) != all)
+      return false;
+  return true;
+}
+
+// File > Details from the keyboard, Alt+F then D: the report anew with the
+// details' sections; chosen again, without them. (Wine keeps a menu from
+// other processes: its mark is read in Win32Window.TheDetailsMarkIsTheShells.)
+TEST_F(MainWindowTest, DetailsFromTheKeyboardBuildsTheReportWithThem) {
+  EXPECT_TRUE(HasDetails(TextOf(reportText_), false)) << "none at start";
+  HWND popup = nullptr;
+  for (int attempt = 0; attempt < 5 && popup == nullptr; ++attempt) {
+    PostMessageW(reportText_, WM_SYSCHAR, L'f', 1 << 29);
+    WaitUntil(
+        [&] {
+          popup = wine::FindWindowOf(process_.dwProcessId, [](HWND w) {
+            return ClassOf(w) == L"#32768" && IsWindowVisible(w) != 0;
+          });
+          return popup != nullptr;
+        },
+        5000);
+  }
+  ASSERT_NE(popup, nullptr) << "Alt+F: no menu opened";
+  PostMessageW(reportText_, WM_CHAR, L'd', 0);
+  EXPECT_TRUE(WaitUntil([&] { return HasDetails(TextOf(reportText_), true); }))
+      << Narrow(TextOf(reportText_));
+  EXPECT_TRUE(TextOf(reportText_).starts_with(L"[General]\r\n"));
+
+  Choose(VEYRANT_IDM_DETAILS);
+  EXPECT_TRUE(WaitUntil([&] { return HasDetails(TextOf(reportText_), false); }));
+  EXPECT_TRUE(TextOf(reportText_).starts_with(L"[General]\r\n"));
+}
+
+// veyrant --details: the window opens with the details in its report, and
+// Details turns them off.
+TEST_F(MainWindowTest, StartedWithDetailsItOpensWithThem) {
+  TearDown();
+  arguments_ = L" --details";
+  SetUp();
+  EXPECT_TRUE(HasDetails(TextOf(reportText_), true)) << Narrow(TextOf(reportText_));
+  Choose(VEYRANT_IDM_DETAILS);
+  EXPECT_TRUE(WaitUntil([&] { return HasDetails(TextOf(reportText_), false); }));
+}
+
 // Open offers every file; answering No to replacing the ".txt" name the
 // window made goes back to the Save dialog with that name.
 TEST_F(MainWindowTest, OpenOffersAllFilesAndNoGoesBackToTheSaveDialog) {
@@ -822,6 +872,55 @@ TEST(Win32Window, ADroppedFileOpensAfterTheEditQuestion) {
   for (int i = 0; i < 100 && TextOf(box) != L"dropped\r\n"; ++i) Sleep(50);
   EXPECT_EQ(TextOf(box), L"dropped\r\n") << "Don't Save: the file is in";
   EXPECT_EQ(TextOf(window), L"Veyrant");
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  ASSERT_EQ(WaitForSingleObject(thread, 20000), WAIT_OBJECT_0);
+  CloseHandle(thread);
+}
+
+DWORD WINAPI RunDetailedWindowHere(void* os) {
+  return static_cast<DWORD>(win32ui::RunMainWindow(GetModuleHandleW(nullptr),
+                                                   *static_cast<Platform*>(os), SW_SHOW, {}, true));
+}
+
+bool DetailsChecked(HWND window) {
+  const UINT state = GetMenuState(GetMenu(window), VEYRANT_IDM_DETAILS, MF_BYCOMMAND);
+  return state != static_cast<UINT>(-1) && (state & MF_CHECKED) != 0;
+}
+
+// The check mark of File > Details is the shell's: on from the start as
+// --details asks, kept by Cancel at the edit question, off once the report
+// comes without the details. In this process: Wine reads a menu only in
+// the process that made it.
+TEST(Win32Window, TheDetailsMarkIsTheShells) {
+  const std::unique_ptr<Platform> os = MakeHostPlatform();
+  HANDLE thread = CreateThread(nullptr, 0, RunDetailedWindowHere, os.get(), 0, nullptr);
+  const DWORD self = GetCurrentProcessId();
+  HWND window = wine::WaitForWindow(self, [](HWND w) { return TextOf(w) == L"Veyrant"; });
+  ASSERT_NE(window, nullptr);
+  HWND box = GetDlgItem(window, VEYRANT_IDC_REPORT_TEXT);
+  EXPECT_TRUE(DetailsChecked(window)) << "checked from the start";
+  EXPECT_TRUE(HasDetails(TextOf(box), true));
+  Type(box, L"note");
+  EXPECT_TRUE(WaitUntil([&] { return TextOf(window) == L"*Veyrant"; }));
+  const std::wstring edited = TextOf(box);
+  for (const int answer : {IDCANCEL, IDNO}) {
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(VEYRANT_IDM_DETAILS, 0), 0);
+    HWND question = wine::WaitForWindow(self, [](HWND w) {
+      return MessageText(w) == L"Do you want to save changes to the report?";
+    });
+    ASSERT_NE(question, nullptr) << "the question the report command asks";
+    Press(question, answer);
+    ASSERT_TRUE(WaitUntilGone(question));
+    if (answer == IDCANCEL) {
+      EXPECT_EQ(TextOf(box), edited) << "Cancel: the edits stay";
+      EXPECT_TRUE(DetailsChecked(window)) << "and so does the mark";
+    }
+  }
+  EXPECT_TRUE(WaitUntil([&] { return HasDetails(TextOf(box), false); }));
+  EXPECT_FALSE(DetailsChecked(window)) << "Don't Save: the report without them, unchecked";
+  EXPECT_EQ(TextOf(window), L"Veyrant");
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(VEYRANT_IDM_DETAILS, 0), 0);
+  EXPECT_TRUE(WaitUntil([&] { return DetailsChecked(window); }));
   PostMessageW(window, WM_CLOSE, 0, 0);
   ASSERT_EQ(WaitForSingleObject(thread, 20000), WAIT_OBJECT_0);
   CloseHandle(thread);

@@ -27,9 +27,11 @@ class MainWindow : public QMainWindow, public UiHost {
 public:
   // Shows the report before it returns, so the window is first shown with
   // the report in its text box: the one `prepared` gives, else one built now.
+  // details: File > Details checked from the start, and `prepared` built
+  // with the details.
   using PreparedReport = std::function<std::optional<ReportState>()>;
   MainWindow(Platform& os, DialogProvider& dialogs, MailOpener& mail,
-             const PreparedReport& prepared = {});
+             const PreparedReport& prepared = {}, bool details = false);
   ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -53,6 +55,7 @@ public:
   std::optional<std::string> AskOpenPath() override;
   void ShowError(const std::string& message) override;
   bool AskYesNo(const std::string& question) override;
+  void SetChecked(Command command, bool checked) override;
   void Close() override;
   void ShowAbout() override;
 

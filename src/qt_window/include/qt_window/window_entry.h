@@ -26,9 +26,10 @@ using VeyrantTakeReport = int (*)(VeyrantPreparedReport* report);
 
 // Runs the window until it closes; returns the exit code. `takeReport` may
 // be null; `openFile`, when not null, is opened into the window once it is
-// shown (veyrant FILE).
+// shown (veyrant FILE); `details` not 0: File > Details is checked from the
+// start (veyrant --details), and the prepared report has the details.
 using VeyrantWindowMain = int (*)(int argc, char** argv, VeyrantNoDisplay noDisplay,
-                                  VeyrantTakeReport takeReport, const char* openFile);
+                                  VeyrantTakeReport takeReport, const char* openFile, int details);
 }
 
 namespace veyrant {

@@ -21,6 +21,9 @@ class Platform;
 // The answers to the question before edits would be lost, as Notepad asks it.
 enum class SaveChoice { Save, DontSave, Cancel };
 
+// What the menu items do (MainMenus); None is a separator's.
+enum class Command { Report, Details, Open, Save, SaveShared, Exit, About, None };
+
 // What the shell asks of the front end. The texts that cross here have
 // their lines ended by CR LF, as a Windows text box wants them and as the Qt
 // window gives them back; Save puts an opened file's own line ends back.
@@ -54,6 +57,10 @@ public:
   virtual bool AskYesNo(const std::string& question) = 0;
   // Save, Don't Save and Cancel, Save the default; Esc is Cancel.
   virtual SaveChoice AskSaveChanges(const std::string& question) = 0;
+  // Draws a check mark item's state (MenuItem::checkable). Said after each
+  // of its commands, also one that was cancelled or changed nothing: a
+  // toolkit that moves the mark on the click itself (Qt) is put right.
+  virtual void SetChecked(Command command, bool checked) = 0;
   // Closes the main window: no question asked, every other window goes too.
   virtual void Close() = 0;
   // The About box, modal; returns when it is closed.
@@ -63,7 +70,6 @@ public:
 // The menus, in order; an empty caption is a separator. Each caption has
 // its access key (Alt+F, then O), one letter of the caption; most items a
 // shortcut key too, shown beside the caption.
-enum class Command { Report, Open, Save, SaveShared, Exit, About, None };
 struct Shortcut {
   bool ctrl = false;
   char letter = 0;   // 'S' with ctrl: Ctrl+S
@@ -75,6 +81,8 @@ struct MenuItem {
   Command command;
   char accessKey = 0;
   Shortcut shortcut = {};
+  // A check mark beside it, on or off as WindowShell::Checked says.
+  bool checkable = false;
 };
 struct Menu {
   std::string_view name;
@@ -144,14 +152,24 @@ bool TextBoxBends(std::string_view text);
 
 class WindowShell {
 public:
-  WindowShell(Platform& os, UiHost& host);
+  // details: File > Details checked from the start (veyrant --details).
+  WindowShell(Platform& os, UiHost& host, bool details = false);
 
   // What a menu item does; None does nothing. While a file goes into the
   // text box only Exit is taken (see MayClose): the others would save half
   // of it, or replace it, so they are refused, not kept for later. The
   // report and Open ask first when the text box holds edits (Save, Don't
-  // Save, Cancel); Cancel keeps everything as it was.
+  // Save, Cancel); Cancel keeps everything as it was. Details turns the
+  // details on or off: a report in the text box is built anew with them
+  // (or without), after the same question; an opened file stays, and the
+  // next report follows the new state.
   void Run(Command command);
+
+  // Whether the report the window builds has the details' sections. Never
+  // stored: each start is without them unless asked for.
+  bool Details() const { return details_; }
+  // The state of a check mark item; false for any other.
+  bool Checked(Command command) const;
 
   // The user changed the text box: from now on the window asks before the
   // edits would be lost, and the caption says so.
@@ -172,8 +190,10 @@ public:
   bool Loading() const { return loading_; }
   bool CloseAsked() const { return closeAsked_; }
 
+  // The plain report's sections, and with Details the details' too.
   void BuildReport();
-  // A report built elsewhere, shown as if just built here.
+  // A report built elsewhere, with the sections Details() says, shown as if
+  // just built here.
   void ShowReport(ReportState report);
   // True when the text box was written.
   bool SaveReportAs();
@@ -201,6 +221,7 @@ public:
   const ReportState& State() const { return state_; }
 
 private:
+  void ToggleDetails();
   // True when nothing unsaved would be lost: no edits, or the user saved
   // them or let them go.
   bool ChangesSettled();
@@ -234,6 +255,7 @@ private:
   bool edited_ = false;
   bool asking_ = false;   // the edit question, or the Save it led to, is open
   bool closing_ = false;  // the window may close: no second question
+  bool details_ = false;
 };
 
 // The caption while a file goes in: how much of it is in, in percent.

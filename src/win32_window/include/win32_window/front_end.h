@@ -12,8 +12,9 @@ namespace veyrant::win32ui {
 
 // Opens the main window with the report already in it, and then openFile
 // unless it is empty, and runs until it closes; returns the program's exit
-// code.
-int RunMainWindow(HINSTANCE instance, Platform& os, int show, const std::string& openFile = {});
+// code. details: File > Details checked from the start (--details).
+int RunMainWindow(HINSTANCE instance, Platform& os, int show, const std::string& openFile = {},
+                  bool details = false);
 
 // The About box, modal to owner: returns when it is closed.
 void ShowAboutBox(HINSTANCE instance, HWND owner, Platform& os, HICON icon);

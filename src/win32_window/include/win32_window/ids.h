@@ -13,6 +13,7 @@
 #define VEYRANT_IDM_EXIT 1004        /* MnuFileExit */
 #define VEYRANT_IDM_ABOUT 1005       /* MnuHelpAbout */
 #define VEYRANT_IDM_SAVE_SHARED 1006 /* MnuFileSaveShared */
+#define VEYRANT_IDM_DETAILS 1007     /* MnuFileDetails */
 
 /* Controls. The About box's OK button is IDOK, so Enter presses it. */
 #define VEYRANT_IDC_REPORT_TEXT 100 /* the main window's text box */
