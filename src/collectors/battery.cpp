@@ -35,7 +35,8 @@ void CollectBattery(Collector& c) {
     if (battery.chargePercent) c.AppendItemFact(kCharge, PercentText(*battery.chargePercent));
     c.AppendItemFact(kState, StateText(battery.state));
     if (battery.fullCapacity)
-      c.AppendItemFact(kFullCapacity, QuantityText(static_cast<double>(*battery.fullCapacity), unit));
+      c.AppendItemFact(kFullCapacity,
+                       QuantityText(static_cast<double>(*battery.fullCapacity), unit));
     if (battery.designCapacity)
       c.AppendItemFact(kDesignCapacity,
                        QuantityText(static_cast<double>(*battery.designCapacity), unit));

@@ -613,14 +613,19 @@ bool IsDetailsProgramValue(std::string_view section, std::string_view label,
   struct Choice {
     std::string_view section, label;
   };
-  static constexpr Choice kChoices[] = {
-      {kProcessor, kVirtualization}, {kGraphics, kDisplayServer}, {kGraphics, kResolution},
-      {kDisks, kKind},               {kBattery, kState},          {kBattery, kPowerAdapter},
-      {kMachine, kBootMode},         {kMachine, kVirtualMachine}, {kMachine, kContainer},
-      {kMachine, kWine},             {kSession, kSessionType}};
-  return std::any_of(std::begin(kChoices), std::end(kChoices), [&](const Choice& c) {
-    return section == c.section && label == c.label;
-  });
+  static constexpr Choice kChoices[] = {{kProcessor, kVirtualization},
+                                        {kGraphics, kDisplayServer},
+                                        {kGraphics, kResolution},
+                                        {kDisks, kKind},
+                                        {kBattery, kState},
+                                        {kBattery, kPowerAdapter},
+                                        {kMachine, kBootMode},
+                                        {kMachine, kVirtualMachine},
+                                        {kMachine, kContainer},
+                                        {kMachine, kWine},
+                                        {kSession, kSessionType}};
+  return std::any_of(std::begin(kChoices), std::end(kChoices),
+                     [&](const Choice& c) { return section == c.section && label == c.label; });
 }
 
 bool IsProgramValue(const ReportLine& line) {

@@ -55,9 +55,10 @@ TEST(Details, ProcessorLinesInOrderAndOnlyWhatIsTold) {
             "L2 Cache = 512 KiB, 8 instances\r\n"
             "L3 Cache = 16 MiB\r\n"
             "Virtualization = AMD-V\r\n");
-  EXPECT_EQ(Collected(Get_Processor, [](FakePlatform& os) {
-              os.answer.ReadProcessor = [] { return ProcessorFacts{}; };
-            }),
+  EXPECT_EQ(Collected(Get_Processor,
+                      [](FakePlatform& os) {
+                        os.answer.ReadProcessor = [] { return ProcessorFacts{}; };
+                      }),
             "")
       << "nothing told, no line, and no 'Model = ' with nothing";
   EXPECT_EQ(Collected(Get_Processor,
@@ -74,8 +75,8 @@ TEST(Details, GraphicsAdaptersThenOutputsThenTheServer) {
                       [](FakePlatform& os) {
                         os.answer.ReadGraphics = [] {
                           GraphicsFacts g;
-                          g.adapters = {{"0000:00:02.0", "Intel Corporation",
-                                         "Alder Lake-P GT2", "i915", std::nullopt},
+                          g.adapters = {{"0000:00:02.0", "Intel Corporation", "Alder Lake-P GT2",
+                                         "i915", std::nullopt},
                                         {"0000:01:00.0", "NVIDIA Corporation", "GA107M", "",
                                          uint64_t{4} << 30}};
                           g.outputs = {{"eDP-1", 2560, 1600, 165.0, 150},
@@ -152,17 +153,17 @@ TEST(Details, BatteriesTheirHealthAndTheAdapter) {
        "Power Adapter = Online\r\n",
        "two batteries; a design capacity of 0 gives no health"},
       {{{bare}, false},
-       "Battery BAT2:\r\n\tState = Unknown\r\n\tFull Capacity = 0 mWh\r\nPower Adapter = Offline\r\n",
+       "Battery BAT2:\r\n\tState = Unknown\r\n\tFull Capacity = 0 mWh\r\nPower Adapter = "
+       "Offline\r\n",
        "a battery that tells little"},
       {{{}, true}, "No battery\r\nPower Adapter = Online\r\n", "a desktop"},
       {{{}, std::nullopt}, "No battery\r\n", "nothing told of an adapter"},
   };
   for (const Case& test : cases) {
-    EXPECT_EQ(Collected(Get_Battery,
-                        [&](FakePlatform& os) {
-                          os.answer.ReadPower = [&] { return test.power; };
-                        }),
-              test.expected)
+    EXPECT_EQ(
+        Collected(Get_Battery,
+                  [&](FakePlatform& os) { os.answer.ReadPower = [&] { return test.power; }; }),
+        test.expected)
         << test.why;
   }
 }

@@ -36,7 +36,8 @@ TEST(Quantities, OnlyTheirOwnFormsAreRead) {
        {"", "16", "16 GB", "16  GiB", "-1 KiB", "1.5 KiB", "1.4 KiB (1537 bytes)", "2048 bytes",
         "1.5 KiB (1536 bytes", "x (1536 bytes)", "16777216 TiB", "24 100 Mb"})
     EXPECT_FALSE(SizeBytes(text)) << text;
-  for (const char* text : {"", "2596", "MHz", "2596  MHz", "2596 MHz x", "1.234 Hz", ".5 Hz", "-1 Hz"})
+  for (const char* text :
+       {"", "2596", "MHz", "2596  MHz", "2596 MHz x", "1.234 Hz", ".5 Hz", "-1 Hz"})
     EXPECT_FALSE(ParseQuantity(text)) << text;
 }
 

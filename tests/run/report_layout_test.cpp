@@ -71,8 +71,7 @@ TEST(ReportLayout, EveryHeaderOnceInOrderWithOneEmptyLineBetweenSections) {
            return session;
          };
        },
-       "with the details, whose texts forge no line either",
-       true},
+       "with the details, whose texts forge no line either", true},
   };
   for (const auto& test : cases) {
     FakePlatform os;
@@ -95,7 +94,8 @@ TEST(ReportLayout, EveryHeaderOnceInOrderWithOneEmptyLineBetweenSections) {
       }
     }
     std::vector<std::string_view> expected(std::begin(kHeaders), std::end(kHeaders));
-    if (test.details) expected.insert(expected.end(), std::begin(kDetailHeaders), std::end(kDetailHeaders));
+    if (test.details)
+      expected.insert(expected.end(), std::begin(kDetailHeaders), std::end(kDetailHeaders));
     EXPECT_EQ(headers, expected) << "every header once, in order, and no other: " << test.why;
 
     // The text ends with one empty line after the last section's lines.

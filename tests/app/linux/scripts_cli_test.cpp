@@ -57,10 +57,10 @@ TEST_F(ScriptsCli, JsonReportsMatchTheSchema) {
     Write(std::string(name) + ".saved.json",
           veyrant::ReportJson(veyrant::ParseReport(veyrant::testing::Fixture(name)), false));
   // A laptop's details, which this machine cannot show.
-  Write("details.saved.json", veyrant::ReportJson(veyrant::ParseReport(veyrant::testing::WithDetails(
-                                                      veyrant::testing::Fixture(
-                                                          veyrant::testing::kLinuxReport))),
-                                                  false));
+  Write("details.saved.json",
+        veyrant::ReportJson(veyrant::ParseReport(veyrant::testing::WithDetails(
+                                veyrant::testing::Fixture(veyrant::testing::kLinuxReport))),
+                            false));
   const std::string validate = "/usr/bin/python3 '" VEYRANT_VALIDATOR "' ";
   Result check = Shell(validate + "'" VEYRANT_SCHEMA "' " + Path("machine.json") + " " +
                        Path("redacted.json") + " " + Path("details.json") + " 2>&1");

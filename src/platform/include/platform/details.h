@@ -70,8 +70,13 @@ struct DiskFacts {
 struct BatteryFacts {
   std::string name;  // "BAT0", "Battery 1"
   std::optional<uint32_t> chargePercent;
-  enum class State : uint8_t { Unknown, Charging, Discharging, Full, NotCharging } state =
-      State::Unknown;
+  enum class State : uint8_t {
+    Unknown,
+    Charging,
+    Discharging,
+    Full,
+    NotCharging
+  } state = State::Unknown;
   // Capacities in the battery's own unit: milliwatt hours, or milliamp hours
   // where it counts charge.
   std::optional<uint64_t> fullCapacity;
