@@ -167,7 +167,10 @@ std::vector<DiskFacts> ListDisks(const std::string& root) {
   for (const std::string& name : names) {
     if (NoPhysicalDisk(name)) continue;
     const std::string folder = Canonical(block + "/" + name);
-    if (folder.empty() || folder.find("/devices/virtual/") != std::string::npos) continue;
+    // The kernel's own devices of any other name (ZFS volumes, DRBD, ublk)
+    // sit in devices/virtual/block; the head of a multipath NVMe disk, in
+    // devices/virtual/nvme-subsystem, is a disk, and its paths are hidden.
+    if (folder.empty() || folder.find("/devices/virtual/block/") != std::string::npos) continue;
     if (fs::exists(folder + "/partition") || FileText(folder + "/hidden") == "1") continue;
     const std::string device = folder + "/device";
     // SCSI type 5 is an optical drive whatever its name.
