@@ -33,10 +33,15 @@ std::string Lower(std::string text) {
 
 std::string FileText(const std::string& path) { return Trimmed(ReadFirstLine(path).value_or("")); }
 
-std::string Canonical(const std::string& path) {
+// The folder a link of sys leads to, worked out from the link's text: sys
+// links no folder on the way, and resolving each part of the path costs
+// more than all the disk's files. A folder that is no link is itself (the
+// deprecated layout of sys); nothing when neither is there.
+std::string Target(const std::string& path) {
   std::error_code error;
-  const fs::path resolved = fs::canonical(path, error);
-  return error ? std::string() : resolved.string();
+  const fs::path link = fs::read_symlink(path, error);
+  if (!error) return (fs::path(path).parent_path() / link).lexically_normal().string();
+  return fs::is_directory(path, error) ? path : std::string();
 }
 
 // Block devices that are no disk of their own: files, memory, mappings and
@@ -61,8 +66,9 @@ bool NamedVirtual(const std::string& vendor, const std::string& model) {
 
 DiskFacts::Kind KindOf(const std::string& name, const std::string& folder,
                        const std::string& device, const std::string& model) {
+  std::error_code error;
   const std::string driver =
-      fs::path(Canonical(folder + "/device/driver")).filename().string();
+      fs::read_symlink(device + "/driver", error).filename().string();
   // Paravirtual disks (virtio, Xen's block front end) and the disks a
   // hypervisor emulates say nothing true of a medium beneath.
   if (driver == "virtio_blk" || driver == "vbd" || name.starts_with("xvd") ||
@@ -89,13 +95,12 @@ std::string UsbSerial(const std::string& folder) {
 // The serial as sys tells it (virtio's own file, NVMe and MMC devices'),
 // else as udev recorded it, which is what the tools show, else the drive's
 // own serial number page.
-std::string SerialOf(const std::string& root, const std::string& folder,
-                     const std::string& numbers, DiskFacts::Kind kind) {
+std::string SerialOf(const std::string& root, const std::string& folder, DiskFacts::Kind kind) {
   for (const char* file : {"/serial", "/device/serial"}) {
     std::string serial = FileText(folder + file);
     if (!serial.empty()) return serial;
   }
-  if (!numbers.empty()) {
+  if (const std::string numbers = FileText(folder + "/dev"); !numbers.empty()) {
     const auto record = ReadSmallFile(root + "/run/udev/data/b" + numbers);
     std::string serial = Trimmed(UdevProperty(record.value_or(""), "ID_SERIAL_SHORT"));
     if (!serial.empty()) return serial;
@@ -166,15 +171,14 @@ std::vector<DiskFacts> ListDisks(const std::string& root) {
   std::vector<DiskFacts> disks;
   for (const std::string& name : names) {
     if (NoPhysicalDisk(name)) continue;
-    const std::string folder = Canonical(block + "/" + name);
+    const std::string folder = Target(block + "/" + name);
     // The kernel's own devices of any other name (ZFS volumes, DRBD, ublk)
     // sit in devices/virtual/block; the head of a multipath NVMe disk, in
     // devices/virtual/nvme-subsystem, is a disk, and its paths are hidden.
     if (folder.empty() || folder.find("/devices/virtual/block/") != std::string::npos) continue;
-    if (fs::exists(folder + "/partition") || FileText(folder + "/hidden") == "1") continue;
+    // (Partitions are folders inside their disk's, never in /sys/block.)
+    if (name.starts_with("nvme") && FileText(folder + "/hidden") == "1") continue;
     const std::string device = folder + "/device";
-    // SCSI type 5 is an optical drive whatever its name.
-    if (FileText(device + "/type") == "5") continue;
     uint64_t sectors = 0;
     const std::string size = FileText(folder + "/size");
     if (std::sscanf(size.c_str(), "%" SCNu64, &sectors) != 1 || sectors == 0) continue;
@@ -187,7 +191,7 @@ std::vector<DiskFacts> ListDisks(const std::string& root) {
     // The kernel counts in sectors of 512 bytes, whatever the disk's own.
     disk.sizeBytes = sectors * 512;
     disk.kind = KindOf(name, folder, device, disk.model);
-    disk.serial = SerialOf(root, folder, FileText(folder + "/dev"), disk.kind);
+    disk.serial = SerialOf(root, folder, disk.kind);
     disks.push_back(std::move(disk));
   }
   return disks;
