@@ -33,10 +33,10 @@ std::string Lower(std::string text) {
 
 std::string FileText(const std::string& path) { return Trimmed(ReadFirstLine(path).value_or("")); }
 
-// The folder a link of sys leads to, worked out from the link's text: sys
-// links no folder on the way, and resolving each part of the path costs
-// more than all the disk's files. A folder that is no link is itself (the
-// deprecated layout of sys); nothing when neither is there.
+// The folder a link of sys leads to, worked out from the link's text (the
+// folders on its way are no links): resolving each part of the path cost
+// more than reading all the disk's files. A folder that is no link is
+// itself (the deprecated layout of sys); nothing when neither is there.
 std::string Target(const std::string& path) {
   std::error_code error;
   const fs::path link = fs::read_symlink(path, error);
@@ -45,13 +45,15 @@ std::string Target(const std::string& path) {
 }
 
 // Block devices that are no disk of their own: files, memory, mappings and
-// arrays of other disks, disks of another machine, and optical drives,
-// which [Drives] lists.
+// arrays of other disks, disks of another machine, optical drives (which
+// [Drives] lists), and the boot areas of an eMMC chip, which the kernel
+// shows beside the chip's disk.
 bool NoPhysicalDisk(std::string_view name) {
   static constexpr std::string_view kPrefixes[] = {"loop", "ram", "zram", "dm-", "md",
                                                    "nbd",  "sr",  "rbd"};
   return std::any_of(std::begin(kPrefixes), std::end(kPrefixes),
-                     [&](std::string_view prefix) { return name.starts_with(prefix); });
+                     [&](std::string_view prefix) { return name.starts_with(prefix); }) ||
+         (name.starts_with("mmcblk") && name.find("boot") != std::string_view::npos);
 }
 
 // What a hypervisor names the disks it emulates, as vendor or model.

@@ -83,6 +83,9 @@ TEST(Disks, FixtureTrees) {
         "/dev/sdb model=Virtual Disk size=137438953472 kind=Virtual serial="}},
       {"disks-card-reader-without-medium",
        {"/dev/sda model=CT500MX500SSD1 size=500107862016 kind=SSD serial="}},
+      // The chip's boot areas are no disks of their own.
+      {"disks-emmc-laptop-with-boot-areas",
+       {"/dev/mmcblk0 model= size=62537072640 kind=SSD serial=0x5a1b2c3d"}},
       {"disks-named-past-nine-and-z",
        {"/dev/nvme2n1 model= size=1048576 kind=NVMe serial=",
         "/dev/nvme10n1 model= size=1048576 kind=NVMe serial=",
@@ -129,8 +132,11 @@ std::map<std::string, std::map<std::string, std::string>> LsblkDisks() {
       fields[line.substr(start, at - start)] = line.substr(at + 2, end - at - 2);
       at = end;
     }
-    // Compressed memory is a "disk" to lsblk; an empty drive has size 0.
-    if (fields["TYPE"] == "disk" && fields["SIZE"] != "0" && !fields["NAME"].starts_with("zram"))
+    // Compressed memory and an eMMC chip's boot areas are "disks" to lsblk;
+    // an empty drive has size 0.
+    const std::string& name = fields["NAME"];
+    if (fields["TYPE"] == "disk" && fields["SIZE"] != "0" && !name.starts_with("zram") &&
+        !(name.starts_with("mmcblk") && name.find("boot") != std::string::npos))
       disks["/dev/" + fields["NAME"]] = fields;
   }
   return disks;
