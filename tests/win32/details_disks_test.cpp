@@ -3,14 +3,13 @@
 // answers of a laptop's drivers, which Wine cannot be made to give, come to.
 #include <gtest/gtest.h>
 
-#include "win32/disks_battery.h"
-#include "win32/win32_platform.h"
-
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "win32/disks_battery.h"
+#include "win32/win32_platform.h"
 #include "win32/win32_text.h"
 #include "wine_host.h"
 
@@ -113,15 +112,15 @@ TEST_F(Win32DetailsTest, DiskNamesAndKindAsTheDriverTellsThem) {
       return offset == 0 ? std::string() : std::string(buffer.data() + offset);
     };
     // An empty text is no value; the record holds it empty, not blank.
-    EXPECT_EQ(d.model.empty(), text(descriptor.ProductIdOffset).find_first_not_of(' ') ==
-                                   std::string::npos);
-    EXPECT_EQ(d.serial.empty(), text(descriptor.SerialNumberOffset).find_first_not_of(' ') ==
-                                    std::string::npos);
+    EXPECT_EQ(d.model.empty(),
+              text(descriptor.ProductIdOffset).find_first_not_of(' ') == std::string::npos);
+    EXPECT_EQ(d.serial.empty(),
+              text(descriptor.SerialNumberOffset).find_first_not_of(' ') == std::string::npos);
     query.PropertyId = StorageDeviceSeekPenaltyProperty;
     DEVICE_SEEK_PENALTY_DESCRIPTOR penalty{};
-    const bool told = DeviceIoControl(disk.Get(), IOCTL_STORAGE_QUERY_PROPERTY, &query,
-                                      sizeof query, &penalty, sizeof penalty, &received,
-                                      nullptr) != 0;
+    const bool told =
+        DeviceIoControl(disk.Get(), IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof query, &penalty,
+                        sizeof penalty, &received, nullptr) != 0;
     // Wine's disk is on a SCSI bus and tells no seek penalty: of unknown kind.
     if (!told && descriptor.BusType == BusTypeScsi) {
       EXPECT_EQ(d.kind, Kind::Unknown);
@@ -201,9 +200,8 @@ std::string Line(const BatteryFacts& b) {
     return value ? std::to_string(*value) : std::string("-");
   };
   return b.name + " charge=" + number(b.chargePercent) +
-         " state=" + std::to_string(static_cast<int>(b.state)) + " full=" +
-         number(b.fullCapacity) + " design=" + number(b.designCapacity) +
-         (b.capacityInMilliampHours ? " mAh" : " mWh");
+         " state=" + std::to_string(static_cast<int>(b.state)) + " full=" + number(b.fullCapacity) +
+         " design=" + number(b.designCapacity) + (b.capacityInMilliampHours ? " mAh" : " mWh");
 }
 
 std::string StateNumber(State s) { return std::to_string(static_cast<int>(s)); }
@@ -267,15 +265,18 @@ TEST(Win32PowerStatus, AdapterAndAllBatteriesAsOne) {
   const Case cases[] = {
       {1, 128, 255, "adapter=1"},  // a desktop, and Wine on a host without a battery
       {255, 128, 255, "adapter=-"},
-      {0, 2, 35, "adapter=0; Battery charge=35 state=" + StateNumber(State::Discharging) +
-                     " full=- design=- mWh"},
-      {1, 8 | 1, 75, "adapter=1; Battery charge=75 state=" + StateNumber(State::Charging) +
-                         " full=- design=- mWh"},
-      {1, 1, 100, "adapter=1; Battery charge=100 state=" + StateNumber(State::Full) +
-                      " full=- design=- mWh"},
+      {0, 2, 35,
+       "adapter=0; Battery charge=35 state=" + StateNumber(State::Discharging) +
+           " full=- design=- mWh"},
+      {1, 8 | 1, 75,
+       "adapter=1; Battery charge=75 state=" + StateNumber(State::Charging) +
+           " full=- design=- mWh"},
+      {1, 1, 100,
+       "adapter=1; Battery charge=100 state=" + StateNumber(State::Full) + " full=- design=- mWh"},
       {1, 255, 255, "adapter=1"},  // the status is not known
-      {0, 4, 255, "adapter=0; Battery charge=- state=" + StateNumber(State::Discharging) +
-                      " full=- design=- mWh"},
+      {0, 4, 255,
+       "adapter=0; Battery charge=- state=" + StateNumber(State::Discharging) +
+           " full=- design=- mWh"},
   };
   for (const Case& c : cases) {
     SYSTEM_POWER_STATUS status{};

@@ -49,8 +49,7 @@ BatteryFacts BatteryOf(const std::string& folder, const std::string& name) {
   battery.state = StateOf(Word(folder + "/status"));
   // A battery counts energy (µWh) or, in many older ones, charge (µAh);
   // the capacities are in the unit it counts in.
-  const bool energy =
-      Capacity(folder + "/energy_full") || Capacity(folder + "/energy_full_design");
+  const bool energy = Capacity(folder + "/energy_full") || Capacity(folder + "/energy_full_design");
   const std::string counter = folder + (energy ? "/energy" : "/charge");
   battery.capacityInMilliampHours = !energy;
   const auto full = Capacity(counter + "_full");

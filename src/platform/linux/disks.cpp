@@ -49,8 +49,8 @@ std::string Target(const std::string& path) {
 // [Drives] lists), and the boot areas of an eMMC chip, which the kernel
 // shows beside the chip's disk.
 bool NoPhysicalDisk(std::string_view name) {
-  static constexpr std::string_view kPrefixes[] = {"loop", "ram", "zram", "dm-", "md",
-                                                   "nbd",  "sr",  "rbd"};
+  static constexpr std::string_view kPrefixes[] = {"loop", "ram", "zram", "dm-",
+                                                   "md",   "nbd", "sr",   "rbd"};
   return std::any_of(std::begin(kPrefixes), std::end(kPrefixes),
                      [&](std::string_view prefix) { return name.starts_with(prefix); }) ||
          (name.starts_with("mmcblk") && name.find("boot") != std::string_view::npos);
@@ -59,8 +59,13 @@ bool NoPhysicalDisk(std::string_view name) {
 // What a hypervisor names the disks it emulates, as vendor or model.
 bool NamedVirtual(const std::string& vendor, const std::string& model) {
   static constexpr std::string_view kNames[] = {
-      "qemu", "vmware", "vbox", "virtual disk", "virtual nvme", "elastic block store",
-      "persistentdisk"};
+      "qemu",                 // QEMU and KVM: "QEMU HARDDISK", "QEMU NVMe Ctrl"
+      "vmware",               // "VMware Virtual S", "VMware Virtual NVMe Disk"
+      "vbox",                 // VirtualBox: "VBOX HARDDISK"
+      "virtual disk",         // Hyper-V and Azure: "Msft Virtual Disk"
+      "elastic block store",  // AWS
+      "persistentdisk",       // Google Cloud
+  };
   const std::string both = Lower(vendor + " " + model);
   return std::any_of(std::begin(kNames), std::end(kNames),
                      [&](std::string_view name) { return both.find(name) != std::string::npos; });
@@ -69,8 +74,7 @@ bool NamedVirtual(const std::string& vendor, const std::string& model) {
 DiskFacts::Kind KindOf(const std::string& name, const std::string& folder,
                        const std::string& device, const std::string& model) {
   std::error_code error;
-  const std::string driver =
-      fs::read_symlink(device + "/driver", error).filename().string();
+  const std::string driver = fs::read_symlink(device + "/driver", error).filename().string();
   // Paravirtual disks (virtio, Xen's block front end) and the disks a
   // hypervisor emulates say nothing true of a medium beneath.
   if (driver == "virtio_blk" || driver == "vbd" || name.starts_with("xvd") ||
@@ -166,14 +170,14 @@ std::string SerialOfVpdPage(std::string_view page) {
 }
 
 std::vector<DiskFacts> ListDisks(const std::string& root) {
-  const std::string block = root + "/sys/block";
+  const std::string block = root + "/sys/block/";
   if (!IsFolder(block)) throw RuntimeError("/sys/block cannot be read");
   std::vector<std::string> names = FolderEntries(block);
   std::stable_sort(names.begin(), names.end(), DiskNameLess);
   std::vector<DiskFacts> disks;
   for (const std::string& name : names) {
     if (NoPhysicalDisk(name)) continue;
-    const std::string folder = Target(block + "/" + name);
+    const std::string folder = Target(block + name);
     // The kernel's own devices of any other name (ZFS volumes, DRBD, ublk)
     // sit in devices/virtual/block; the head of a multipath NVMe disk, in
     // devices/virtual/nvme-subsystem, is a disk, and its paths are hidden.

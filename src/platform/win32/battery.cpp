@@ -1,7 +1,9 @@
 // [Battery]: the batteries and the power adapter.
 #include "win32/disks_battery.h"
-// The battery class's GUID defined here, once; then the device setup calls.
+// The GUIDs of the device classes are defined in this file, not only
+// declared, for the device setup calls.
 #include <initguid.h>
+// After initguid.h.
 #include <devguid.h>
 #include <setupapi.h>
 
@@ -57,8 +59,8 @@ public:
     if (classDevs_ == nullptr || enumInterfaces_ == nullptr || interfaceDetail_ == nullptr ||
         destroyList_ == nullptr)
       return paths;
-    HDEVINFO set = classDevs_(&GUID_DEVCLASS_BATTERY, nullptr, nullptr,
-                              DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    HDEVINFO set =
+        classDevs_(&GUID_DEVCLASS_BATTERY, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     if (set == INVALID_HANDLE_VALUE) return paths;
     for (DWORD i = 0; i < kMostBatteries; ++i) {
       SP_DEVICE_INTERFACE_DATA device{};

@@ -1,12 +1,11 @@
 // [Disks]: the physical disks.
-#include "win32/disks_battery.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstring>
 #include <vector>
 
+#include "win32/disks_battery.h"
 #include "win32/win32_internal.h"
 #include "win32/win32_platform.h"
 
@@ -26,8 +25,13 @@ constexpr int kMostDisks = 256;
 
 bool NamedVirtual(std::string_view vendor, std::string_view product) {
   static constexpr std::string_view kNames[] = {
-      "qemu", "vmware", "vbox", "virtual disk", "virtual nvme", "elastic block store",
-      "persistentdisk"};
+      "qemu",                 // QEMU and KVM: "QEMU HARDDISK", "QEMU NVMe Ctrl"
+      "vmware",               // "VMware Virtual S", "VMware Virtual NVMe Disk"
+      "vbox",                 // VirtualBox: "VBOX HARDDISK"
+      "virtual disk",         // Hyper-V and Azure: "Msft Virtual Disk"
+      "elastic block store",  // AWS
+      "persistentdisk",       // Google Cloud
+  };
   std::string both = std::string(vendor) + " " + std::string(product);
   for (char& c : both) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return std::any_of(std::begin(kNames), std::end(kNames),
@@ -191,8 +195,7 @@ std::vector<DiskFacts> Win32Disks::ReadDisks() {
       facts.serial = descriptor->serial;
     }
     facts.kind = win32::DiskKind(descriptor ? descriptor->bus : BusTypeUnknown, SeekPenalty(disk),
-                                 descriptor ? descriptor->vendor : std::string(),
-                                 facts.model);
+                                 descriptor ? descriptor->vendor : std::string(), facts.model);
     CloseHandle(disk);
     disks.push_back(std::move(facts));
   }

@@ -44,14 +44,15 @@ std::string KindName(Kind kind) {
 // One disk as a line, so that a list compares and prints whole.
 std::string Line(const DiskFacts& d) {
   std::ostringstream line;
-  line << d.device << " model=" << d.model << " size="
-       << (d.sizeBytes ? std::to_string(*d.sizeBytes) : "-") << " kind=" << KindName(d.kind)
-       << " serial=" << d.serial;
+  line << d.device << " model=" << d.model
+       << " size=" << (d.sizeBytes ? std::to_string(*d.sizeBytes) : "-")
+       << " kind=" << KindName(d.kind) << " serial=" << d.serial;
   return line.str();
 }
 
 std::vector<std::string> Lines(const std::vector<DiskFacts>& disks) {
   std::vector<std::string> lines;
+  lines.reserve(disks.size());
   for (const DiskFacts& d : disks) lines.push_back(Line(d));
   return lines;
 }
@@ -111,9 +112,15 @@ TEST(Disks, SerialsOfUdevRecordsAndVpdPages) {
     const char* why;
   } cases[] = {
       {"\0\x80\0\x08  ABC123"s, "ABC123", "padded"},
-      {"\0\x80\0\x03" "ABCDEF"s, "ABC", "its length, not the file's"},
-      {"\0\x80\0\x20" "ABC"s, "ABC", "a length beyond the file"},
-      {"\0\x83\0\x03" "ABC"s, "", "another page"},
+      {"\0\x80\0\x03"
+       "ABCDEF"s,
+       "ABC", "its length, not the file's"},
+      {"\0\x80\0\x20"
+       "ABC"s,
+       "ABC", "a length beyond the file"},
+      {"\0\x83\0\x03"
+       "ABC"s,
+       "", "another page"},
       {"\0\x80"s, "", "no header"},
   };
   for (const Case& c : cases) EXPECT_EQ(lx::SerialOfVpdPage(c.page), c.expected) << c.why;
@@ -127,7 +134,8 @@ std::map<std::string, std::map<std::string, std::string>> LsblkDisks() {
   for (std::string line; std::getline(in, line);) {
     std::map<std::string, std::string> fields;
     for (std::size_t at = 0; (at = line.find("=\"", at)) != std::string::npos;) {
-      const std::size_t start = line.rfind(' ', at) == std::string::npos ? 0 : line.rfind(' ', at) + 1;
+      const std::size_t start =
+          line.rfind(' ', at) == std::string::npos ? 0 : line.rfind(' ', at) + 1;
       const std::size_t end = line.find('"', at + 2);
       fields[line.substr(start, at - start)] = line.substr(at + 2, end - at - 2);
       at = end;
@@ -157,8 +165,8 @@ TEST(Disks, ThisMachineAgreesWithLsblk) {
     // What lsblk says of the transport and the medium, where the disk is
     // not one a hypervisor makes (which says nothing true of either).
     const std::string name = disk.device.substr(5);
-    const bool virtio =
-        testing::Output("readlink -f /sys/block/" + name + "/device/driver").ends_with("/virtio_blk");
+    const bool virtio = testing::Output("readlink -f /sys/block/" + name + "/device/driver")
+                            .ends_with("/virtio_blk");
     if (virtio) {
       EXPECT_EQ(disk.kind, Kind::Virtual);
     } else if (tool["TRAN"] == "usb") {
@@ -197,8 +205,8 @@ std::string Line(const BatteryFacts& b) {
   };
   const char* unit = b.capacityInMilliampHours ? "mAh" : "mWh";
   return b.name + " charge=" + number(b.chargePercent) +
-         " state=" + std::to_string(static_cast<int>(b.state)) + " full=" +
-         number(b.fullCapacity) + unit + " design=" + number(b.designCapacity) + unit;
+         " state=" + std::to_string(static_cast<int>(b.state)) + " full=" + number(b.fullCapacity) +
+         unit + " design=" + number(b.designCapacity) + unit;
 }
 
 std::string Line(const PowerFacts& p) {
@@ -224,7 +232,8 @@ TEST(Battery, FixtureTrees) {
       // Design 0 is not told; the empty bay is no battery; one adapter of
       // two online is online.
       {"battery-without-design-capacity-two-adapters-empty-bay",
-       "adapter=online; BAT0 charge=100 state=" + state(State::Full) + " full=41000mWh design=-mWh"},
+       "adapter=online; BAT0 charge=100 state=" + state(State::Full) +
+           " full=41000mWh design=-mWh"},
       {"battery-none-on-a-server", "adapter=-"},
   };
   for (const Case& c : cases)
@@ -238,11 +247,13 @@ TEST(Battery, ThisMachineAgreesWithSys) {
   std::vector<std::string> names;
   for (const BatteryFacts& b : power.batteries) names.push_back(b.name);
   std::vector<std::string> expected;
-  std::istringstream in(Shell("cd /sys/class/power_supply 2>/dev/null && for s in *; do "
-                              "[ -e \"$s\" ] && [ \"$(cat $s/type)\" = Battery ] && [ \"$(cat $s/scope 2>/dev/null)\" "
-                              "!= Device ] && [ \"$(cat $s/present 2>/dev/null)\" != 0 ] && "
-                              "echo $s; done")
-                            .out);
+  std::istringstream in(
+      Shell(
+          "cd /sys/class/power_supply 2>/dev/null && for s in *; do "
+          "[ -e \"$s\" ] && [ \"$(cat $s/type)\" = Battery ] && [ \"$(cat $s/scope 2>/dev/null)\" "
+          "!= Device ] && [ \"$(cat $s/present 2>/dev/null)\" != 0 ] && "
+          "echo $s; done")
+          .out);
   for (std::string name; std::getline(in, name);) expected.push_back(name);
   EXPECT_EQ(names, expected);
   const std::string mains = Shell("cat /sys/class/power_supply/*/type 2>/dev/null").out;
