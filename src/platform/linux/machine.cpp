@@ -1,6 +1,8 @@
 // [Machine]: the maker, the firmware and what the machine runs in.
 #include <unistd.h>
 
+#include <charconv>
+
 #include "common/hardware_names.h"
 #include "linux/linux_platform.h"
 #include "linux/machine_readers.h"
@@ -121,10 +123,9 @@ MachineFacts ReadMachineFacts(const std::string& root,
   facts.firmwareVersion = text("bios_version");
   facts.firmwareDate = text("bios_date");
   if (const auto type = ReadFirstLine(dmi + "chassis_type")) {
-    try {
-      facts.chassis = hardware::ChassisName(static_cast<uint32_t>(std::stoul(*type)) & 0x7F);
-    } catch (const std::exception&) {  // not a number: no chassis told
-    }
+    uint32_t number = 0;
+    const auto [end, error] = std::from_chars(type->data(), type->data() + type->size(), number);
+    if (error == std::errc()) facts.chassis = hardware::ChassisName(number & 0x7F);
   }
   // A board without DMI (a Raspberry Pi) names itself in the device tree.
   if (facts.product.empty()) facts.product = hardware::FirmwareText(DeviceTreeText(root, "model"));

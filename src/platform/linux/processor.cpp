@@ -35,11 +35,48 @@ std::optional<Number> NumberOf(std::string_view text, int base = 10) {
   return n;
 }
 
-template <typename Number>
-std::optional<Number> NumberIn(const std::string& path, int base = 10) {
-  const auto line = ReadFirstLine(path);
-  return line ? NumberOf<Number>(*line, base) : std::nullopt;
-}
+// /sys/devices/system/cpu, its files read relative to it: a processor's
+// caches and topology are many small files, and each saves the walk from
+// the root.
+class CpuFolder {
+public:
+  explicit CpuFolder(std::string path)
+      : path_(std::move(path)),
+        fd_(::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  CpuFolder(const CpuFolder&) = delete;
+  CpuFolder& operator=(const CpuFolder&) = delete;
+  ~CpuFolder() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  // The first line of a file of sys: its whole text comes in one read.
+  std::optional<std::string> Line(const std::string& relative) const {
+    if (fd_ < 0) return std::nullopt;
+    const int fd = ::openat(fd_, relative.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    char text[4096];
+    ssize_t n = 0;
+    do {
+      n = ::read(fd, text, sizeof text);
+    } while (n < 0 && errno == EINTR);
+    ::close(fd);
+    if (n < 0) return std::nullopt;
+    const std::string_view read(text, static_cast<std::size_t>(n));
+    return std::string(read.substr(0, read.find('\n')));
+  }
+  template <typename Value>
+  std::optional<Value> Number(const std::string& relative, int base = 10) const {
+    const auto line = Line(relative);
+    return line ? NumberOf<Value>(*line, base) : std::nullopt;
+  }
+  std::vector<std::string> Entries(const std::string& relative) const {
+    return FolderEntries(path_ + "/" + relative);
+  }
+
+private:
+  std::string path_;
+  int fd_;
+};
 
 // The first processor's lines of cpuinfo, "name: value" each. Only the
 // first: the kernel writes each processor's anew, its clock sampled, and a
@@ -90,7 +127,7 @@ bool HasWord(std::string_view words, std::string_view word) {
 // by the list `file` of any of its members ("topology/core_cpus_list");
 // nothing when the first cannot be read. Each set is read once, from its
 // first member.
-std::optional<uint32_t> DistinctSets(const std::string& cpuFolder,
+std::optional<uint32_t> DistinctSets(const CpuFolder& cpus,
                                      const std::vector<uint32_t>& online,
                                      std::initializer_list<std::string> files) {
   std::set<uint32_t> covered;
@@ -99,7 +136,7 @@ std::optional<uint32_t> DistinctSets(const std::string& cpuFolder,
     if (covered.contains(cpu)) continue;
     std::optional<std::string> list;
     for (const std::string& file : files) {
-      list = ReadFirstLine(cpuFolder + "/cpu" + std::to_string(cpu) + "/" + file);
+      list = cpus.Line("cpu" + std::to_string(cpu) + "/" + file);
       if (list) break;
     }
     if (!list) {
@@ -125,23 +162,23 @@ std::optional<CacheFacts::Kind> CacheKindOf(std::string_view type) {
 // Each cache of the first processor, with the number of its instances: the
 // distinct sets of processors that share one, over all processors. The
 // processors are taken to number their caches alike (index2 is L2 on each).
-std::vector<CacheFacts> Caches(const std::string& cpuFolder, const std::vector<uint32_t>& online) {
+std::vector<CacheFacts> Caches(const CpuFolder& cpus, const std::vector<uint32_t>& online) {
   std::vector<CacheFacts> caches;
   if (online.empty()) return caches;
-  const std::string first = cpuFolder + "/cpu" + std::to_string(online.front()) + "/cache";
-  for (const std::string& index : FolderEntries(first)) {
+  const std::string first = "cpu" + std::to_string(online.front()) + "/cache";
+  for (const std::string& index : cpus.Entries(first)) {
     if (!index.starts_with("index")) continue;
     const std::string folder = first + "/" + index;
-    const auto level = NumberIn<uint32_t>(folder + "/level");
-    const auto kind = CacheKindOf(ReadFirstLine(folder + "/type").value_or(""));
-    const auto bytes = ParseCacheSize(ReadFirstLine(folder + "/size").value_or(""));
+    const auto level = cpus.Number<uint32_t>(folder + "/level");
+    const auto kind = CacheKindOf(cpus.Line(folder + "/type").value_or(""));
+    const auto bytes = ParseCacheSize(cpus.Line(folder + "/size").value_or(""));
     if (!level || !kind || !bytes || *bytes == 0) continue;
     CacheFacts cache;
     cache.level = *level;
     cache.kind = *kind;
     cache.bytes = *bytes;
     cache.instances =
-        DistinctSets(cpuFolder, online, {"cache/" + index + "/shared_cpu_list"}).value_or(0);
+        DistinctSets(cpus, online, {"cache/" + index + "/shared_cpu_list"}).value_or(0);
     caches.push_back(cache);
   }
   std::sort(caches.begin(), caches.end(), [](const CacheFacts& a, const CacheFacts& b) {
@@ -151,12 +188,12 @@ std::vector<CacheFacts> Caches(const std::string& cpuFolder, const std::vector<u
 }
 
 // The highest of a value in kHz over the clock policies, in MHz.
-std::optional<uint32_t> HighestPolicyMegahertz(const std::string& cpuFolder,
+std::optional<uint32_t> HighestPolicyMegahertz(const CpuFolder& cpus,
                                                const std::vector<std::string>& policies,
                                                const char* file) {
   std::optional<uint64_t> highest;
   for (const std::string& policy : policies) {
-    const auto kilohertz = NumberIn<uint64_t>(cpuFolder + "/cpufreq/" + policy + "/" + file);
+    const auto kilohertz = cpus.Number<uint64_t>("cpufreq/" + policy + "/" + file);
     if (kilohertz && *kilohertz > 0) highest = std::max(highest.value_or(0), *kilohertz);
     // A file the first policy lacks, its driver gives none.
     if (!highest) break;
@@ -168,12 +205,12 @@ std::optional<uint32_t> HighestPolicyMegahertz(const std::string& cpuFolder,
 // The cores' names, each distinct one once in the processors' order: a
 // big.LITTLE chip has two kinds. From each processor's MIDR in sys where
 // arm64 gives it, else from cpuinfo's first processor.
-std::string ArmModel(const std::string& cpuFolder, const std::vector<uint32_t>& online,
+std::string ArmModel(const CpuFolder& cpus, const std::vector<uint32_t>& online,
                      uint32_t implementer, uint32_t part) {
   std::vector<std::string_view> names;
   for (const uint32_t cpu : online) {
-    const auto midr = NumberIn<uint64_t>(
-        cpuFolder + "/cpu" + std::to_string(cpu) + "/regs/identification/midr_el1", 16);
+    const auto midr =
+        cpus.Number<uint64_t>("cpu" + std::to_string(cpu) + "/regs/identification/midr_el1", 16);
     if (!midr) break;
     const std::string_view name = ArmCoreName(static_cast<uint32_t>((*midr >> 24) & 0xFF),
                                               static_cast<uint32_t>((*midr >> 4) & 0xFFF));
@@ -303,9 +340,9 @@ std::string_view ArmCoreName(uint32_t implementer, uint32_t part) {
 }
 
 ProcessorFacts ReadProcessorFacts(const std::string& root) {
-  const std::string cpuFolder = root + "/sys/devices/system/cpu";
+  const CpuFolder cpus(root + "/sys/devices/system/cpu");
   const std::optional<std::string> block = FirstCpuInfoBlock(root + "/proc/cpuinfo");
-  std::vector<uint32_t> online = ParseCpuList(ReadFirstLine(cpuFolder + "/online").value_or(""));
+  const std::vector<uint32_t> online = ParseCpuList(cpus.Line("online").value_or(""));
   if (!block && online.empty())
     throw RuntimeError("Neither /proc/cpuinfo nor /sys/devices/system/cpu can be read");
   const Fields first = block ? FieldsOf(*block) : Fields();
@@ -315,7 +352,7 @@ ProcessorFacts ReadProcessorFacts(const std::string& root) {
   if (!implementer.empty()) {
     const uint32_t code = NumberOf<uint32_t>(implementer, 16).value_or(0);
     facts.vendor = ArmImplementerName(code);
-    facts.model = ArmModel(cpuFolder, online, code,
+    facts.model = ArmModel(cpus, online, code,
                            NumberOf<uint32_t>(Field(first, "CPU part"), 16).value_or(0));
   } else {
     facts.vendor = Field(first, "vendor_id");
@@ -326,10 +363,10 @@ ProcessorFacts ReadProcessorFacts(const std::string& root) {
 
   if (!online.empty()) {
     facts.logicalProcessors = static_cast<uint32_t>(online.size());
-    facts.packages = DistinctSets(cpuFolder, online,
+    facts.packages = DistinctSets(cpus, online,
                                   {"topology/package_cpus_list", "topology/core_siblings_list"});
     facts.cores =
-        DistinctSets(cpuFolder, online, {"topology/core_cpus_list", "topology/thread_siblings_list"});
+        DistinctSets(cpus, online, {"topology/core_cpus_list", "topology/thread_siblings_list"});
   }
   if (!facts.packages || !facts.cores || !facts.logicalProcessors) {
     // No topology in sys (an old kernel): the whole cpuinfo, once.
@@ -358,22 +395,25 @@ ProcessorFacts ReadProcessorFacts(const std::string& root) {
   // (most virtual machines) says only its current clock in cpuinfo, which is
   // no base clock: that stays untold.
   std::vector<std::string> policies;
-  for (std::string& name : FolderEntries(cpuFolder + "/cpufreq"))
+  for (std::string& name : cpus.Entries("cpufreq"))
     if (name.starts_with("policy")) policies.push_back(std::move(name));
-  facts.maximumMegahertz = HighestPolicyMegahertz(cpuFolder, policies, "cpuinfo_max_freq");
-  facts.baseMegahertz = HighestPolicyMegahertz(cpuFolder, policies, "base_frequency");
+  facts.maximumMegahertz = HighestPolicyMegahertz(cpus, policies, "cpuinfo_max_freq");
+  // The base clock is the same on each core of a kind; a hybrid chip's is
+  // quoted for its performance cores, which come first.
+  if (!policies.empty())
+    facts.baseMegahertz = HighestPolicyMegahertz(cpus, {policies.front()}, "base_frequency");
   if (!facts.baseMegahertz && !online.empty()) {
     // The firmware's nominal clock, in MHz, where it describes the
     // processor's performance levels (ACPI CPPC).
-    const auto nominal = NumberIn<uint32_t>(
-        cpuFolder + "/cpu" + std::to_string(online.front()) + "/acpi_cppc/nominal_freq");
+    const auto nominal =
+        cpus.Number<uint32_t>("cpu" + std::to_string(online.front()) + "/acpi_cppc/nominal_freq");
     if (nominal && *nominal > 0) facts.baseMegahertz = nominal;
   }
   // Intel's brand string names the rated clock.
   if (!facts.baseMegahertz && facts.vendor == "GenuineIntel")
     facts.baseMegahertz = BrandMegahertz(facts.model);
 
-  facts.caches = Caches(cpuFolder, online);
+  facts.caches = Caches(cpus, online);
 
   // x86 lists its extensions as flags (the kernel takes VMX off where the
   // firmware disabled it); other processors tell none.
