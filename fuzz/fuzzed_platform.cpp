@@ -344,7 +344,8 @@ void FuzzedPlatform::AnswerDetails() {
   answer.ReadDisks = [this] {
     MaybeRaise();
     std::vector<DiskFacts> disks(ListLength() % 16);
-    for (DiskFacts& d : disks) d = {Text(), Text(), Maybe<uint64_t>(), AnyOf<DiskFacts::Kind>(), Text()};
+    for (DiskFacts& d : disks)
+      d = {Text(), Text(), Maybe<uint64_t>(), AnyOf<DiskFacts::Kind>(), Text()};
     return disks;
   };
   answer.ReadPower = [this] {
@@ -352,8 +353,12 @@ void FuzzedPlatform::AnswerDetails() {
     PowerFacts facts;
     facts.batteries.resize(ListLength() % 4);
     for (BatteryFacts& b : facts.batteries)
-      b = {Text(), Maybe<uint32_t>(), AnyOf<BatteryFacts::State>(), Maybe<uint64_t>(),
-           Maybe<uint64_t>(), in_.ConsumeBool()};
+      b = {Text(),
+           Maybe<uint32_t>(),
+           AnyOf<BatteryFacts::State>(),
+           Maybe<uint64_t>(),
+           Maybe<uint64_t>(),
+           in_.ConsumeBool()};
     facts.adapterOnline = Maybe<bool>();
     return facts;
   };

@@ -43,7 +43,8 @@ Bytes Rsmb(uint8_t major, uint8_t minor, const std::vector<Bytes>& structures) {
   Bytes raw = {0, major, minor, 0, 0, 0, 0, 0};
   for (const Bytes& s : structures) raw.insert(raw.end(), s.begin(), s.end());
   const auto n = static_cast<uint32_t>(raw.size() - 8);
-  for (int i = 0; i < 4; ++i) raw[static_cast<std::size_t>(4 + i)] = static_cast<uint8_t>(n >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    raw[static_cast<std::size_t>(4 + i)] = static_cast<uint8_t>(n >> (8 * i));
   return raw;
 }
 
@@ -213,8 +214,8 @@ TEST(Win32Details, TheMachineIsWineOnTheHostsHypervisor) {
 }
 
 TEST(Win32Details, TheReportShowsBothSections) {
-  const wine::Run run =
-      wine::RunProgram(L"\"" + wine::VeyrantExe() + L"\" --report --details --section Processor,Machine");
+  const wine::Run run = wine::RunProgram(L"\"" + wine::VeyrantExe() +
+                                         L"\" --report --details --section Processor,Machine");
   EXPECT_EQ(run.exitCode, 0u) << run.err;
   EXPECT_EQ(run.out.find("Error Get_"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("\r\nWine = " + Win32Platform().ReadMachine().wineVersion + "\r\n"),

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <initializer_list>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,8 +19,8 @@ namespace detail {
 inline char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 inline bool SameWords(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 inline bool StartsWith(std::string_view text, std::string_view prefix) {
@@ -28,13 +28,27 @@ inline bool StartsWith(std::string_view text, std::string_view prefix) {
 }
 
 // What vendors leave in the fields they did not fill.
-inline constexpr std::array<std::string_view, 22> kPlaceholders = {
-    "To be filled by O.E.M.", "To be filled by OEM", "Default string", "Default String",
-    "System Product Name",    "System manufacturer", "System Version",  "System Serial Number",
-    "Chassis Serial Number",  "Base Board Serial Number", "Not Specified", "Not Applicable",
-    "Not Available",          "None",                "N/A",             "0123456789",
-    "OEM",                    "O.E.M.",              "No Asset Tag",    "No Asset Information",
-    "Asset-1234567890",       "Type1ProductConfigId"};
+inline constexpr std::string_view kPlaceholders[] = {"To be filled by O.E.M.",
+                                                     "To be filled by OEM",
+                                                     "Default string",
+                                                     "System Product Name",
+                                                     "System manufacturer",
+                                                     "System Version",
+                                                     "System Serial Number",
+                                                     "Chassis Serial Number",
+                                                     "Base Board Serial Number",
+                                                     "Not Specified",
+                                                     "Not Applicable",
+                                                     "Not Available",
+                                                     "None",
+                                                     "N/A",
+                                                     "0123456789",
+                                                     "OEM",
+                                                     "O.E.M.",
+                                                     "No Asset Tag",
+                                                     "No Asset Information",
+                                                     "Asset-1234567890",
+                                                     "Type1ProductConfigId"};
 
 }  // namespace detail
 
@@ -43,9 +57,8 @@ inline constexpr std::array<std::string_view, 22> kPlaceholders = {
 // identifies nothing (a vendor's placeholder, all blanks, all 0xFF, all
 // zeros).
 inline std::string FirmwareText(std::string_view raw) {
-  if (!raw.empty() && std::all_of(raw.begin(), raw.end(), [](char c) {
-        return static_cast<unsigned char>(c) == 0xFF;
-      }))
+  if (!raw.empty() && std::all_of(raw.begin(), raw.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) == 0xFF; }))
     return {};
   constexpr std::string_view kAround = std::string_view(" \t\r\n\0", 5);
   const auto start = raw.find_first_not_of(kAround);
@@ -66,8 +79,9 @@ inline std::string FirmwareUuid(std::string_view raw) {
   std::string uuid = FirmwareText(raw);
   for (char& c : uuid)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  const auto digits = static_cast<std::size_t>(std::count_if(
-      uuid.begin(), uuid.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }));
+  const auto digits = static_cast<std::size_t>(std::count_if(uuid.begin(), uuid.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+  }));
   if (digits == 0) return {};
   for (const char same : {'0', 'F'})
     if (static_cast<std::size_t>(std::count(uuid.begin(), uuid.end(), same)) == digits) return {};
@@ -85,44 +99,43 @@ inline std::string ProductName(std::string_view maker, std::string product, std:
 // The chassis types of SMBIOS (the type byte without its lock bit); empty
 // for a number it does not define.
 inline std::string_view ChassisName(uint32_t type) {
-  static constexpr std::array<std::string_view, 37> kNames = {
-      "",
-      "Other",
-      "Unknown",
-      "Desktop",
-      "Low Profile Desktop",
-      "Pizza Box",
-      "Mini Tower",
-      "Tower",
-      "Portable",
-      "Laptop",
-      "Notebook",
-      "Hand Held",
-      "Docking Station",
-      "All in One",
-      "Sub Notebook",
-      "Space-saving",
-      "Lunch Box",
-      "Main Server Chassis",
-      "Expansion Chassis",
-      "SubChassis",
-      "Bus Expansion Chassis",
-      "Peripheral Chassis",
-      "RAID Chassis",
-      "Rack Mount Chassis",
-      "Sealed-case PC",
-      "Multi-system chassis",
-      "Compact PCI",
-      "Advanced TCA",
-      "Blade",
-      "Blade Enclosure",
-      "Tablet",
-      "Convertible",
-      "Detachable",
-      "IoT Gateway",
-      "Embedded PC",
-      "Mini PC",
-      "Stick PC"};
+  static constexpr std::array<std::string_view, 37> kNames = {"",
+                                                              "Other",
+                                                              "Unknown",
+                                                              "Desktop",
+                                                              "Low Profile Desktop",
+                                                              "Pizza Box",
+                                                              "Mini Tower",
+                                                              "Tower",
+                                                              "Portable",
+                                                              "Laptop",
+                                                              "Notebook",
+                                                              "Hand Held",
+                                                              "Docking Station",
+                                                              "All in One",
+                                                              "Sub Notebook",
+                                                              "Space-saving",
+                                                              "Lunch Box",
+                                                              "Main Server Chassis",
+                                                              "Expansion Chassis",
+                                                              "SubChassis",
+                                                              "Bus Expansion Chassis",
+                                                              "Peripheral Chassis",
+                                                              "RAID Chassis",
+                                                              "Rack Mount Chassis",
+                                                              "Sealed-case PC",
+                                                              "Multi-system chassis",
+                                                              "Compact PCI",
+                                                              "Advanced TCA",
+                                                              "Blade",
+                                                              "Blade Enclosure",
+                                                              "Tablet",
+                                                              "Convertible",
+                                                              "Detachable",
+                                                              "IoT Gateway",
+                                                              "Embedded PC",
+                                                              "Mini PC",
+                                                              "Stick PC"};
   return type < kNames.size() ? kNames[type] : std::string_view();
 }
 
@@ -187,7 +200,8 @@ inline std::string_view VirtualMachineOfFirmware(std::string_view maker, std::st
                                                  std::string_view firmwareVendor) {
   for (const std::string_view text : {maker, product, firmwareVendor})
     if (const std::string_view name = HypervisorOfFirmware(text); !name.empty()) return name;
-  if (detail::StartsWith(maker, "Microsoft Corporation") && detail::SameWords(product, "Virtual Machine"))
+  if (detail::StartsWith(maker, "Microsoft Corporation") &&
+      detail::SameWords(product, "Virtual Machine"))
     return "Hyper-V";
   return {};
 }

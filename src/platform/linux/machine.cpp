@@ -64,11 +64,16 @@ std::string ContainerName(std::string_view manager) {
     std::string_view name;
   };
   static constexpr Known kKnown[] = {
-      {"docker", "Docker"},         {"podman", "Podman"},
-      {"lxc", "LXC"},               {"lxc-libvirt", "LXC"},
-      {"systemd-nspawn", "systemd-nspawn"}, {"openvz", "OpenVZ"},
-      {"wsl", "WSL"},               {"rkt", "rkt"},
-      {"proot", "proot"},           {"pouch", "Pouch"},
+      {"docker", "Docker"},
+      {"podman", "Podman"},
+      {"lxc", "LXC"},
+      {"lxc-libvirt", "LXC"},
+      {"systemd-nspawn", "systemd-nspawn"},
+      {"openvz", "OpenVZ"},
+      {"wsl", "WSL"},
+      {"rkt", "rkt"},
+      {"proot", "proot"},
+      {"pouch", "Pouch"},
   };
   for (const Known& known : kKnown)
     if (manager == known.manager) return std::string(known.name);

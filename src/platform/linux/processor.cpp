@@ -41,8 +41,7 @@ std::optional<Number> NumberOf(std::string_view text, int base = 10) {
 class CpuFolder {
 public:
   explicit CpuFolder(std::string path)
-      : path_(std::move(path)),
-        fd_(::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+      : path_(std::move(path)), fd_(::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
   CpuFolder(const CpuFolder&) = delete;
   CpuFolder& operator=(const CpuFolder&) = delete;
   ~CpuFolder() {
@@ -127,8 +126,7 @@ bool HasWord(std::string_view words, std::string_view word) {
 // by the list `file` of any of its members ("topology/core_cpus_list");
 // nothing when the first cannot be read. Each set is read once, from its
 // first member.
-std::optional<uint32_t> DistinctSets(const CpuFolder& cpus,
-                                     const std::vector<uint32_t>& online,
+std::optional<uint32_t> DistinctSets(const CpuFolder& cpus, const std::vector<uint32_t>& online,
                                      std::initializer_list<std::string> files) {
   std::set<uint32_t> covered;
   uint32_t sets = 0;
@@ -168,7 +166,8 @@ std::vector<CacheFacts> Caches(const CpuFolder& cpus, const std::vector<uint32_t
   const std::string first = "cpu" + std::to_string(online.front()) + "/cache";
   for (const std::string& index : cpus.Entries(first)) {
     if (!index.starts_with("index")) continue;
-    const std::string folder = first + "/" + index;
+    std::string folder = first + "/";
+    folder += index;
     const auto level = cpus.Number<uint32_t>(folder + "/level");
     const auto kind = CacheKindOf(cpus.Line(folder + "/type").value_or(""));
     const auto bytes = ParseCacheSize(cpus.Line(folder + "/size").value_or(""));
@@ -286,56 +285,100 @@ std::optional<uint32_t> BrandMegahertz(std::string_view model) {
 
 std::string_view ArmImplementerName(uint32_t implementer) {
   switch (implementer) {
-    case 0x41: return "ARM";
-    case 0x42: return "Broadcom";
-    case 0x43: return "Cavium";
-    case 0x46: return "Fujitsu";
-    case 0x48: return "HiSilicon";
-    case 0x4E: return "NVIDIA";
-    case 0x50: return "APM";
-    case 0x51: return "Qualcomm";
-    case 0x53: return "Samsung";
-    case 0x56: return "Marvell";
-    case 0x61: return "Apple";
-    case 0x69: return "Intel";
-    case 0x6D: return "Microsoft";
-    case 0x70: return "Phytium";
-    case 0xC0: return "Ampere";
-    default: return {};
+    case 0x41:
+      return "ARM";
+    case 0x42:
+      return "Broadcom";
+    case 0x43:
+      return "Cavium";
+    case 0x46:
+      return "Fujitsu";
+    case 0x48:
+      return "HiSilicon";
+    case 0x4E:
+      return "NVIDIA";
+    case 0x50:
+      return "APM";
+    case 0x51:
+      return "Qualcomm";
+    case 0x53:
+      return "Samsung";
+    case 0x56:
+      return "Marvell";
+    case 0x61:
+      return "Apple";
+    case 0x69:
+      return "Intel";
+    case 0x6D:
+      return "Microsoft";
+    case 0x70:
+      return "Phytium";
+    case 0xC0:
+      return "Ampere";
+    default:
+      return {};
   }
 }
 
 std::string_view ArmCoreName(uint32_t implementer, uint32_t part) {
   if (implementer != 0x41) return {};
   switch (part) {
-    case 0xB76: return "ARM1176";
-    case 0xC07: return "Cortex-A7";
-    case 0xC08: return "Cortex-A8";
-    case 0xC09: return "Cortex-A9";
-    case 0xC0F: return "Cortex-A15";
-    case 0xD03: return "Cortex-A53";
-    case 0xD04: return "Cortex-A35";
-    case 0xD05: return "Cortex-A55";
-    case 0xD07: return "Cortex-A57";
-    case 0xD08: return "Cortex-A72";
-    case 0xD09: return "Cortex-A73";
-    case 0xD0A: return "Cortex-A75";
-    case 0xD0B: return "Cortex-A76";
-    case 0xD0C: return "Neoverse-N1";
-    case 0xD0D: return "Cortex-A77";
-    case 0xD40: return "Neoverse-V1";
-    case 0xD41: return "Cortex-A78";
-    case 0xD44: return "Cortex-X1";
-    case 0xD46: return "Cortex-A510";
-    case 0xD47: return "Cortex-A710";
-    case 0xD48: return "Cortex-X2";
-    case 0xD49: return "Neoverse-N2";
-    case 0xD4B: return "Cortex-A78C";
-    case 0xD4F: return "Neoverse-V2";
-    case 0xD80: return "Cortex-A520";
-    case 0xD81: return "Cortex-A720";
-    case 0xD82: return "Cortex-X4";
-    default: return {};
+    case 0xB76:
+      return "ARM1176";
+    case 0xC07:
+      return "Cortex-A7";
+    case 0xC08:
+      return "Cortex-A8";
+    case 0xC09:
+      return "Cortex-A9";
+    case 0xC0F:
+      return "Cortex-A15";
+    case 0xD03:
+      return "Cortex-A53";
+    case 0xD04:
+      return "Cortex-A35";
+    case 0xD05:
+      return "Cortex-A55";
+    case 0xD07:
+      return "Cortex-A57";
+    case 0xD08:
+      return "Cortex-A72";
+    case 0xD09:
+      return "Cortex-A73";
+    case 0xD0A:
+      return "Cortex-A75";
+    case 0xD0B:
+      return "Cortex-A76";
+    case 0xD0C:
+      return "Neoverse-N1";
+    case 0xD0D:
+      return "Cortex-A77";
+    case 0xD40:
+      return "Neoverse-V1";
+    case 0xD41:
+      return "Cortex-A78";
+    case 0xD44:
+      return "Cortex-X1";
+    case 0xD46:
+      return "Cortex-A510";
+    case 0xD47:
+      return "Cortex-A710";
+    case 0xD48:
+      return "Cortex-X2";
+    case 0xD49:
+      return "Neoverse-N2";
+    case 0xD4B:
+      return "Cortex-A78C";
+    case 0xD4F:
+      return "Neoverse-V2";
+    case 0xD80:
+      return "Cortex-A520";
+    case 0xD81:
+      return "Cortex-A720";
+    case 0xD82:
+      return "Cortex-X4";
+    default:
+      return {};
   }
 }
 
@@ -352,8 +395,8 @@ ProcessorFacts ReadProcessorFacts(const std::string& root) {
   if (!implementer.empty()) {
     const uint32_t code = NumberOf<uint32_t>(implementer, 16).value_or(0);
     facts.vendor = ArmImplementerName(code);
-    facts.model = ArmModel(cpus, online, code,
-                           NumberOf<uint32_t>(Field(first, "CPU part"), 16).value_or(0));
+    facts.model =
+        ArmModel(cpus, online, code, NumberOf<uint32_t>(Field(first, "CPU part"), 16).value_or(0));
   } else {
     facts.vendor = Field(first, "vendor_id");
   }
@@ -363,8 +406,8 @@ ProcessorFacts ReadProcessorFacts(const std::string& root) {
 
   if (!online.empty()) {
     facts.logicalProcessors = static_cast<uint32_t>(online.size());
-    facts.packages = DistinctSets(cpus, online,
-                                  {"topology/package_cpus_list", "topology/core_siblings_list"});
+    facts.packages =
+        DistinctSets(cpus, online, {"topology/package_cpus_list", "topology/core_siblings_list"});
     facts.cores =
         DistinctSets(cpus, online, {"topology/core_cpus_list", "topology/thread_siblings_list"});
   }
@@ -387,7 +430,8 @@ ProcessorFacts ReadProcessorFacts(const std::string& root) {
       if (!package.empty() && !core.empty()) cores.emplace(package, core);
     }
     if (!facts.logicalProcessors && processors > 0) facts.logicalProcessors = processors;
-    if (!facts.packages && !packages.empty()) facts.packages = static_cast<uint32_t>(packages.size());
+    if (!facts.packages && !packages.empty())
+      facts.packages = static_cast<uint32_t>(packages.size());
     if (!facts.cores && !cores.empty()) facts.cores = static_cast<uint32_t>(cores.size());
   }
 

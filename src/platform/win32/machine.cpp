@@ -233,7 +233,8 @@ SmbiosFacts ParseSmbios(std::span<const uint8_t> raw) {
   const uint8_t minor = raw[2];
   const uint32_t length = static_cast<uint32_t>(raw[4]) | static_cast<uint32_t>(raw[5]) << 8 |
                           static_cast<uint32_t>(raw[6]) << 16 | static_cast<uint32_t>(raw[7]) << 24;
-  const std::span<const uint8_t> table = raw.subspan(8, std::min<std::size_t>(length, raw.size() - 8));
+  const std::span<const uint8_t> table =
+      raw.subspan(8, std::min<std::size_t>(length, raw.size() - 8));
   bool seenBios = false;
   bool seenSystem = false;
   bool seenChassis = false;
@@ -274,7 +275,8 @@ SmbiosFacts ParseSmbios(std::span<const uint8_t> raw) {
         facts.uuid = UuidText(uuid, major > 2 || (major == 2 && minor >= 6));
     } else if (type == 3 && !seenChassis) {
       seenChassis = true;
-      if (const auto chassis = s.Byte(0x05)) facts.chassis = hardware::ChassisName(*chassis & 0x7Fu);
+      if (const auto chassis = s.Byte(0x05))
+        facts.chassis = hardware::ChassisName(*chassis & 0x7Fu);
       facts.assetTag = s.String(0x08);
     } else if (type == 127) {
       break;

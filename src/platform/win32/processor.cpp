@@ -36,10 +36,14 @@ std::string Trimmed(std::string_view text) {
 
 std::optional<CacheFacts::Kind> CacheKindOf(PROCESSOR_CACHE_TYPE type) {
   switch (type) {
-    case CacheData: return CacheFacts::Kind::Data;
-    case CacheInstruction: return CacheFacts::Kind::Instruction;
-    case CacheUnified: return CacheFacts::Kind::Unified;
-    default: return std::nullopt;  // the trace cache holds decoded instructions
+    case CacheData:
+      return CacheFacts::Kind::Data;
+    case CacheInstruction:
+      return CacheFacts::Kind::Instruction;
+    case CacheUnified:
+      return CacheFacts::Kind::Unified;
+    default:
+      return std::nullopt;  // the trace cache holds decoded instructions
   }
 }
 
@@ -142,9 +146,8 @@ std::string Virtualization(const std::string& vendor) {
   if (cpuid::HasVmx()) return "VT-x";
   if (cpuid::HasSvm()) return "AMD-V";
   const auto hypervisor = cpuid::PresentHypervisor();
-  if (*offered != '\0' &&
-      (IsProcessorFeaturePresent(PF_VIRT_FIRMWARE_ENABLED) != 0 ||
-       (hypervisor && hypervisor->rootPartition)))
+  if (*offered != '\0' && (IsProcessorFeaturePresent(PF_VIRT_FIRMWARE_ENABLED) != 0 ||
+                           (hypervisor && hypervisor->rootPartition)))
     return offered;
   return "None";
 #else
@@ -155,10 +158,10 @@ std::string Virtualization(const std::string& vendor) {
 
 ProcessorFacts Win32Processor::ReadProcessor() {
   ProcessorFacts facts;
-  facts.model = Trimmed(win32::MachineRegistryText(kProcessorKey, L"ProcessorNameString")
-                            .value_or(cpuid::Brand()));
-  facts.vendor = win32::MachineRegistryText(kProcessorKey, L"VendorIdentifier")
-                     .value_or(cpuid::Vendor());
+  facts.model = Trimmed(
+      win32::MachineRegistryText(kProcessorKey, L"ProcessorNameString").value_or(cpuid::Brand()));
+  facts.vendor =
+      win32::MachineRegistryText(kProcessorKey, L"VendorIdentifier").value_or(cpuid::Vendor());
   // The clock Windows measured at its start: the processor's base clock.
   if (const auto megahertz = win32::MachineRegistryNumber(kProcessorKey, L"~MHz");
       megahertz && *megahertz > 0)

@@ -33,24 +33,33 @@ std::string Shown(const MachineFacts& f) {
   const std::string secure = f.secureBoot ? (*f.secureBoot ? "on" : "off") : "-";
   return "maker " + f.maker + "\nproduct " + f.product + "\nserial " + f.serialNumber + "\nuuid " +
          f.uuid + "\nasset " + f.assetTag + "\nfirmware " + f.firmwareVendor + " | " +
-         f.firmwareVersion + " | " + f.firmwareDate + "\nboot " + f.bootMode + "\nsecure " + secure +
-         "\nchassis " + f.chassis + "\nvm " + f.virtualMachine + "\ncontainer " + f.container +
-         "\n";
+         f.firmwareVersion + " | " + f.firmwareDate + "\nboot " + f.bootMode + "\nsecure " +
+         secure + "\nchassis " + f.chassis + "\nvm " + f.virtualMachine + "\ncontainer " +
+         f.container + "\n";
 }
 
 // systemd-detect-virt's names for ours.
 std::string SystemdName(const std::string& ours) {
   static const std::map<std::string, std::string> kNames = {
-      {"None", "none"},         {"KVM", "kvm"},
-      {"QEMU", "qemu"},         {"VMware", "vmware"},
-      {"Hyper-V", "microsoft"}, {"VirtualBox", "oracle"},
-      {"Xen", "xen"},           {"Parallels", "parallels"},
-      {"Bochs", "bochs"},       {"bhyve", "bhyve"},
-      {"Amazon EC2", "amazon"}, {"ACRN", "acrn"},
-      {"Other", "vm-other"},    {"Docker", "docker"},
-      {"Podman", "podman"},     {"LXC", "lxc"},
+      {"None", "none"},
+      {"KVM", "kvm"},
+      {"QEMU", "qemu"},
+      {"VMware", "vmware"},
+      {"Hyper-V", "microsoft"},
+      {"VirtualBox", "oracle"},
+      {"Xen", "xen"},
+      {"Parallels", "parallels"},
+      {"Bochs", "bochs"},
+      {"bhyve", "bhyve"},
+      {"Amazon EC2", "amazon"},
+      {"ACRN", "acrn"},
+      {"Other", "vm-other"},
+      {"Docker", "docker"},
+      {"Podman", "podman"},
+      {"LXC", "lxc"},
       {"systemd-nspawn", "systemd-nspawn"},
-      {"WSL", "wsl"},           {"OpenVZ", "openvz"},
+      {"WSL", "wsl"},
+      {"OpenVZ", "openvz"},
   };
   const auto known = kNames.find(ours);
   return known != kNames.end() ? known->second : "container-other";
@@ -69,9 +78,9 @@ TEST(MachineDetails, ThisMachineAsSystemdAndDmidecodeSeeIt) {
     const std::string* value;
     const char* keyword;
   } fields[] = {
-      {&facts.maker, "system-manufacturer"},       {&facts.serialNumber, "system-serial-number"},
-      {&facts.assetTag, "chassis-asset-tag"},      {&facts.firmwareVendor, "bios-vendor"},
-      {&facts.firmwareVersion, "bios-version"},    {&facts.firmwareDate, "bios-release-date"},
+      {&facts.maker, "system-manufacturer"},    {&facts.serialNumber, "system-serial-number"},
+      {&facts.assetTag, "chassis-asset-tag"},   {&facts.firmwareVendor, "bios-vendor"},
+      {&facts.firmwareVersion, "bios-version"}, {&facts.firmwareDate, "bios-release-date"},
   };
   const bool tables = Shell("dmidecode -s system-manufacturer >/dev/null 2>&1").status == 0;
   for (const Field& field : fields) {
@@ -172,7 +181,7 @@ TEST(MachineDetails, ContainersAsSystemdSeesThem) {
   if (geteuid() != 0) GTEST_SKIP() << "a mount namespace needs root";
   const fs::path dir = testing::TempFolder("containers");
   std::ofstream(dir / "osrelease") << "5.15.153.1-microsoft-standard-WSL2\n";
-  auto inRun = [](std::function<void()> marks) {
+  auto inRun = [](const std::function<void()>& marks) {
     return [marks] {
       testing::Check(unshare(CLONE_NEWNS), "unshare");
       testing::Check(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), "private mounts");
@@ -224,9 +233,14 @@ TEST(MachineDetails, PlaceholdersChassisAndHypervisors) {
     std::string raw;
     const char* shown;
   } texts[] = {
-      {"To Be Filled By O.E.M.", ""}, {"Default string\n", ""}, {"  Not Specified ", ""},
-      {"0123456789", ""},             {"00000000", ""},         {"   ", ""},
-      {std::string(6, '\xFF'), ""},   {"Dell Inc. ", "Dell Inc."},
+      {"To Be Filled By O.E.M.", ""},
+      {"Default string\n", ""},
+      {"  Not Specified ", ""},
+      {"0123456789", ""},
+      {"00000000", ""},
+      {"   ", ""},
+      {std::string(6, '\xFF'), ""},
+      {"Dell Inc. ", "Dell Inc."},
       {"Caf\xC3\xA9", "Caf.."},  // not ASCII: shown as dmidecode shows it
   };
   for (const Text& t : texts) EXPECT_EQ(hardware::FirmwareText(t.raw), t.shown) << t.raw;
@@ -237,9 +251,18 @@ TEST(MachineDetails, PlaceholdersChassisAndHypervisors) {
 
   // SMBIOS's table of chassis types, at its ends and the common ones.
   const std::pair<uint32_t, const char*> chassis[] = {
-      {0, ""},           {1, "Other"},   {2, "Unknown"}, {3, "Desktop"},      {9, "Laptop"},
-      {10, "Notebook"},  {17, "Main Server Chassis"},   {23, "Rack Mount Chassis"},
-      {30, "Tablet"},    {35, "Mini PC"}, {36, "Stick PC"}, {37, ""},
+      {0, ""},
+      {1, "Other"},
+      {2, "Unknown"},
+      {3, "Desktop"},
+      {9, "Laptop"},
+      {10, "Notebook"},
+      {17, "Main Server Chassis"},
+      {23, "Rack Mount Chassis"},
+      {30, "Tablet"},
+      {35, "Mini PC"},
+      {36, "Stick PC"},
+      {37, ""},
   };
   for (const auto& [type, name] : chassis) EXPECT_EQ(hardware::ChassisName(type), name) << type;
 
@@ -267,7 +290,8 @@ TEST(MachineDetails, PlaceholdersChassisAndHypervisors) {
     EXPECT_EQ(hardware::VirtualMachineOf(vm.hypervisor, vm.firmware), vm.expected) << vm.why;
   EXPECT_EQ(hardware::VirtualMachineOfFirmware("Microsoft Corporation", "Virtual Machine", ""),
             "Hyper-V");
-  EXPECT_EQ(hardware::VirtualMachineOfFirmware("Microsoft Corporation", "Surface Laptop 4", ""), "");
+  EXPECT_EQ(hardware::VirtualMachineOfFirmware("Microsoft Corporation", "Surface Laptop 4", ""),
+            "");
   EXPECT_EQ(hardware::VirtualMachineOfFirmware("innotek GmbH", "VirtualBox", ""), "VirtualBox");
 }
 

@@ -3,6 +3,7 @@
 // a desktop with two L3 caches).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -28,10 +29,10 @@ std::string Shown(const CacheFacts& c) {
 
 // The record as lines, so that a difference shows in the failure.
 std::string Shown(const ProcessorFacts& f) {
-  std::string s = "model " + f.model + "\nvendor " + f.vendor + "\npackages " +
-                  Shown(f.packages) + "\ncores " + Shown(f.cores) + "\nlogical " +
-                  Shown(f.logicalProcessors) + "\nbase " + Shown(f.baseMegahertz) + "\nmaximum " +
-                  Shown(f.maximumMegahertz) + "\n";
+  std::string s = "model " + f.model + "\nvendor " + f.vendor + "\npackages " + Shown(f.packages) +
+                  "\ncores " + Shown(f.cores) + "\nlogical " + Shown(f.logicalProcessors) +
+                  "\nbase " + Shown(f.baseMegahertz) + "\nmaximum " + Shown(f.maximumMegahertz) +
+                  "\n";
   for (const CacheFacts& c : f.caches) s += Shown(c) + "\n";
   return s + "virtualization " + f.virtualization + "\n";
 }
@@ -58,7 +59,7 @@ TEST(ProcessorDetails, ThisMachineAsLscpuSeesIt) {
   if (maximum.empty()) {
     EXPECT_EQ(facts.maximumMegahertz, std::nullopt);
   } else {
-    EXPECT_EQ(facts.maximumMegahertz, static_cast<uint32_t>(std::stod(maximum) + 0.5));
+    EXPECT_EQ(facts.maximumMegahertz, static_cast<uint32_t>(std::lround(std::stod(maximum))));
   }
   // Without a frequency driver (this virtual machine) there is no base clock
   // to tell, only cpuinfo's sampled one.
@@ -75,7 +76,9 @@ TEST(ProcessorDetails, ThisMachineAsLscpuSeesIt) {
       Shell("LC_ALL=C lscpu -C=NAME,ONE-SIZE,ALL-SIZE --bytes | tail -n +2").out);
   for (std::string name, one, all; lines >> name >> one >> all;) {
     const uint64_t bytes = std::stoull(one);
-    const char* kind = name.ends_with("d") ? "Data" : name.ends_with("i") ? "Instruction" : "Unified";
+    const char* kind = name.ends_with("d")   ? "Data"
+                       : name.ends_with("i") ? "Instruction"
+                                             : "Unified";
     expected += name.substr(0, 2) + " " + kind + " " + one + " x" +
                 std::to_string(std::stoull(all) / bytes) + "\n";
   }
