@@ -1,6 +1,7 @@
 // [Machine]: the maker, the firmware and what the machine runs in.
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 
 #include "common/hardware_names.h"
@@ -19,20 +20,6 @@ constexpr const char* kSecureBootVariable =
     "/sys/firmware/efi/efivars/SecureBoot-8be4dfc1-bdb2-11d1-a4e3-bc3a4b5da839";
 
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
-
-bool ContainsWord(std::string_view text, std::string_view word) {
-  for (std::size_t at = 0; at + word.size() <= text.size(); ++at) {
-    bool same = true;
-    for (std::size_t i = 0; i < word.size() && same; ++i) {
-      const auto lower = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-      };
-      same = lower(text[at + i]) == lower(word[i]);
-    }
-    if (same) return true;
-  }
-  return false;
-}
 
 // A property of the device tree: text ended by a NUL, several of them for
 // a list.
@@ -84,8 +71,13 @@ std::string ContainerOf(const std::string& root) {
   // In the order systemd asks: the specific marks before the files that an
   // image may carry by mistake.
   if (IsFolder(root + "/proc/vz") && !IsFolder(root + "/proc/bc")) return "OpenVZ";
-  const std::string release = ReadFirstLine(root + "/proc/sys/kernel/osrelease").value_or("");
-  if (ContainsWord(release, "microsoft") || release.find("WSL") != std::string::npos) return "WSL";
+  // WSL's kernels are Microsoft's ("5.15.153.1-microsoft-standard-WSL2").
+  std::string release = ReadFirstLine(root + "/proc/sys/kernel/osrelease").value_or("");
+  const bool wsl = release.find("WSL") != std::string::npos;
+  std::transform(release.begin(), release.end(), release.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  if (wsl || release.find("microsoft") != std::string::npos) return "WSL";
   for (const char* file : {"/run/host/container-manager", "/run/systemd/container"}) {
     const std::string manager = ReadFirstLine(root + file).value_or("");
     if (!manager.empty()) return ContainerName(manager);
