@@ -15,6 +15,7 @@ build=(cmake ninja-build g++ pkg-config
 # independent tools they check the report against.
 test=(libgtest-dev libbenchmark-dev cups cups-client xvfb x11-utils
       locales util-linux iproute2 mount e2fsprogs dosfstools ntfs-3g pci.ids
+      dmidecode systemd  # the firmware's tables and systemd-detect-virt, for [Machine]
       acl  # setfacl and getfacl for the tests of files with ACLs
       fuse3 libfuse3-dev  # a network file system of the tests' own that never answers
       btrfs-progs squashfs-tools erofs-utils xorriso  # the volumes of desktops today
