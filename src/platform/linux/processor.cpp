@@ -435,9 +435,7 @@ ProcessorFacts ReadProcessorFacts(const std::string& root) {
     if (!facts.cores && !cores.empty()) facts.cores = static_cast<uint32_t>(cores.size());
   }
 
-  // The clocks as the frequency driver tells them. A processor without one
-  // (most virtual machines) says only its current clock in cpuinfo, which is
-  // no base clock: that stays untold.
+  // The clocks as the frequency driver tells them.
   std::vector<std::string> policies;
   for (std::string& name : cpus.Entries("cpufreq"))
     if (name.starts_with("policy")) policies.push_back(std::move(name));
@@ -456,6 +454,17 @@ ProcessorFacts ReadProcessorFacts(const std::string& root) {
   // Intel's brand string names the rated clock.
   if (!facts.baseMegahertz && facts.vendor == "GenuineIntel")
     facts.baseMegahertz = BrandMegahertz(facts.model);
+  // Without a frequency driver nothing scales the clock: cpuinfo's is then
+  // the one the kernel measured at start, as Windows' ~MHz is (what a
+  // virtual machine is given).
+  if (!facts.baseMegahertz && policies.empty()) {
+    double megahertz = 0;
+    const std::string_view measured = Field(first, "cpu MHz");
+    if (std::from_chars(measured.data(), measured.data() + measured.size(), megahertz).ec ==
+            std::errc{} &&
+        megahertz >= 1 && megahertz < 100000)
+      facts.baseMegahertz = static_cast<uint32_t>(megahertz + 0.5);
+  }
 
   facts.caches = Caches(cpus, online);
 

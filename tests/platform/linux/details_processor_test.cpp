@@ -61,13 +61,17 @@ TEST(ProcessorDetails, ThisMachineAsLscpuSeesIt) {
   } else {
     EXPECT_EQ(facts.maximumMegahertz, static_cast<uint32_t>(std::lround(std::stod(maximum))));
   }
-  // Without a frequency driver (this virtual machine) there is no base clock
-  // to tell, only cpuinfo's sampled one.
+  // Without a frequency driver (this virtual machine) nothing scales the
+  // clock, and the base clock is the one the kernel measured, as lscpu's
+  // "CPU MHz" or cpuinfo's first "cpu MHz".
   if (Shell("ls -d /sys/devices/system/cpu/cpufreq/policy* /sys/devices/system/cpu/cpu0/acpi_cppc "
             "2>/dev/null")
           .out.empty() &&
       facts.vendor != "GenuineIntel") {
-    EXPECT_EQ(facts.baseMegahertz, std::nullopt);
+    const std::string measured =
+        Shell("awk -F': ' '/^cpu MHz/ {print $2; exit}' /proc/cpuinfo").out;
+    ASSERT_FALSE(measured.empty());
+    EXPECT_EQ(facts.baseMegahertz, static_cast<uint32_t>(std::lround(std::stod(measured))));
   }
 
   // lscpu -C: each cache's size, and all its instances' together.
@@ -117,7 +121,7 @@ TEST(ProcessorDetails, MachinesOfFixtureTrees) {
       {"details-vm-without-dmi",
        // No frequency driver: cpuinfo's "cpu MHz" is no base clock. The
        // hypervisor hides AMD-V.
-       "model AMD EPYC\nvendor AuthenticAMD\npackages 1\ncores 2\nlogical 2\nbase -\n"
+       "model AMD EPYC\nvendor AuthenticAMD\npackages 1\ncores 2\nlogical 2\nbase 2596\n"
        "maximum -\nL1 Data 49152 x2\nL1 Instruction 32768 x2\nL2 Unified 1048576 x2\n"
        "L3 Unified 33554432 x1\nvirtualization None\n"},
   };
