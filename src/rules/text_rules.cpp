@@ -1,6 +1,7 @@
 #include "rules/text_rules.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -33,6 +34,14 @@ namespace {
 // Digits of a whole, non-negative double of any size.
 std::string WholeDigits(double whole) {
   if (whole == 0) return {};
+  // Below 2^64 the whole number is exact in 64 bits and its digits are
+  // those %.0f prints, without printf's long arithmetic.
+  constexpr double kExactBelow = 18446744073709551616.0;
+  if (whole > 0 && whole < kExactBelow) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(whole)).ptr;
+    return {digits, end};
+  }
   char buffer[400];
   std::snprintf(buffer, sizeof buffer, "%.0f", whole);
   return buffer;

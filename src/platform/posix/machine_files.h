@@ -31,5 +31,7 @@ std::optional<UserEntry> EffectiveUser();
 // Its name, or the user id's number when the user database has no entry (a
 // container's user, a deleted account): more use than an empty name.
 std::string EffectiveUserName();
+// The same of an entry already looked up (EffectiveUser's answer).
+std::string UserNameOf(const std::optional<UserEntry>& user);
 
 }  // namespace veyrant::posix
