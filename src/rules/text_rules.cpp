@@ -63,15 +63,19 @@ Int RoundHalfEven(double value) {
 std::string FormatPattern(double value, std::string_view pattern) {
   const std::string digits = WholeDigits(std::round(std::fabs(value)));
 
-  std::string out;  // built from the right, reversed at the end
+  // Laid from the right into a buffer: each place of the pattern gives a
+  // character at most, each digit beyond them one and a separator.
+  const std::size_t most = pattern.size() + 2 * digits.size();
+  std::string text(most, ' ');
+  std::size_t at = most;
   std::size_t next = digits.size();
   for (auto place = pattern.rbegin(); place != pattern.rend(); ++place) {
     if (*place != '0' && *place != '#') {
-      out += *place;
+      text[--at] = *place;
     } else if (next > 0) {
-      out += digits[--next];
+      text[--at] = digits[--next];
     } else if (*place == '0') {
-      out += '0';
+      text[--at] = '0';
     }
   }
   // Digits the pattern has no places for go on in the groups of its leftmost
@@ -85,12 +89,12 @@ std::string FormatPattern(double value, std::string_view pattern) {
   const char separator = group == 0 ? '\0' : pattern[firstLiteral];
   for (std::size_t inGroup = group; next > 0; ++inGroup) {
     if (group != 0 && inGroup == group) {
-      out += separator;
+      text[--at] = separator;
       inGroup = 0;
     }
-    out += digits[--next];
+    text[--at] = digits[--next];
   }
-  std::string text(out.rbegin(), out.rend());
+  text.erase(0, at);
   if (value < 0 && !digits.empty()) text.insert(text.find_first_not_of(' '), 1, '-');
   return text;
 }

@@ -50,6 +50,9 @@ std::string Unescape(std::string_view field) {
 }  // namespace
 
 bool IsNetworkFileSystem(std::string_view type) {
+  // Most mounts are local: their first letter starts no name below.
+  if (type.empty() || std::string_view("abcdfglnsv9").find(type.front()) == std::string_view::npos)
+    return false;
   static constexpr std::string_view kTypes[] = {"nfs",
                                                 "nfs4",
                                                 "cifs",
@@ -248,7 +251,11 @@ std::string VolumeOf(const std::string& root, const MountEntry& m) {
   if (m.fsType == "btrfs")
     if (const auto uuid = BtrfsUuid(root, m.source)) return "btrfs:" + *uuid;
   // The mount table's number is the volume's, the same for every subvolume.
-  return "dev:" + std::to_string(m.major) + ":" + std::to_string(m.minor);
+  std::string volume = "dev:";
+  volume += std::to_string(m.major);
+  volume += ':';
+  volume += std::to_string(m.minor);
+  return volume;
 }
 
 bool IsTreeRoot(const MountEntry& m) {
