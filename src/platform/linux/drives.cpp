@@ -1,10 +1,13 @@
 // [Drives]: the mounted file systems a user calls drives, their type from
 // the device, their id through libblkid and their sizes from statvfs.
 #include <blkid/blkid.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -119,6 +122,20 @@ std::optional<std::string> OptionValue(std::string_view options, std::string_vie
 }
 
 std::string Canonical(const std::string& path) {
+  // The kernel follows the whole path in one walk and names the place it
+  // reached; fs::canonical reads each component's link in turn, every one
+  // along the whole path again.
+  const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+  if (fd < 0) return {};
+  char reached[PATH_MAX];
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t length = ::readlink(self.c_str(), reached, sizeof reached);
+  ::close(fd);
+  const std::string_view named(reached, length > 0 ? static_cast<std::size_t>(length) : 0);
+  if (!named.empty() && named.size() < sizeof reached && named.front() == '/' &&
+      !named.ends_with(" (deleted)"))
+    return std::string(named);
+  // Without proc, as fs::canonical finds it.
   std::error_code error;
   const fs::path resolved = fs::canonical(path, error);
   return error ? std::string() : resolved.string();
@@ -158,16 +175,39 @@ std::string DiskFolderOf(const std::string& root, const MountEntry& m) {
   return folder;
 }
 
-int32_t TypeOfDisk(const std::string& folder) {
-  const std::string name = fs::path(folder).filename().string();
-  const std::string scsiType = ReadFirstLine(folder + "/device/type").value_or("");
+// The type of the disk `name`, its folder of sys open as `folder`: its
+// files are read from there, not each along the whole path through the
+// links of sys again.
+int32_t TypeOfDiskAt(int folder, std::string_view name) {
+  const std::string scsiType = ReadFirstLineAt(folder, "device/type").value_or("");
   if (name.starts_with("sr") || scsiType == "5") return kDriveCdRom;
   if (name.starts_with("zram") || name.starts_with("ram")) return kDriveRamDisk;
   // Card readers do not set the removable flag for their cards.
-  if (ReadFirstLine(folder + "/removable").value_or("") == "1" ||
+  if (ReadFirstLineAt(folder, "removable").value_or("") == "1" ||
       (name.starts_with("mmcblk") && scsiType == "SD"))
     return kDriveRemovable;
   return kDriveFixed;
+}
+
+// A folder opened for openat only; -1 when it cannot be.
+class OpenFolder {
+public:
+  OpenFolder(int at, const char* path)
+      : fd_(::openat(at, path, O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+  ~OpenFolder() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenFolder(const OpenFolder&) = delete;
+  OpenFolder& operator=(const OpenFolder&) = delete;
+  int Fd() const { return fd_; }
+
+private:
+  int fd_;
+};
+
+int32_t TypeOfDisk(const std::string& folder) {
+  const OpenFolder open(AT_FDCWD, folder.c_str());
+  return TypeOfDiskAt(open.Fd(), fs::path(folder).filename().string());
 }
 
 // The volume serial libblkid's id stands for, in 32 bits.
@@ -479,9 +519,11 @@ void AddDrivesWithoutMedium(const std::string& root, std::vector<DriveEntry>& dr
   std::set<std::string> disks;
   for (const DriveEntry& drive : drives)
     if (!drive.diskFolder.empty()) disks.insert(drive.diskFolder);
-  for (const std::string& name : FolderEntries(root + "/sys/block")) {
-    const std::string link = (root + "/sys/block/").append(name);
-    const int32_t type = TypeOfDisk(link);
+  const std::string block = root + "/sys/block";
+  const OpenFolder blockFolder(AT_FDCWD, block.c_str());
+  for (const std::string& name : FolderEntries(block)) {
+    const std::string link = (block + "/").append(name);
+    const int32_t type = TypeOfDiskAt(OpenFolder(blockFolder.Fd(), name.c_str()).Fd(), name);
     if (type != kDriveCdRom && type != kDriveRemovable) continue;
     const std::string folder = Canonical(link);
     if (folder.empty() || disks.contains(folder)) continue;

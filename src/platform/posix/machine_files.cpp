@@ -33,7 +33,11 @@ std::optional<std::string> ReadSmallFile(const std::string& path) {
 }
 
 std::optional<std::string> ReadFirstLine(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  return ReadFirstLineAt(AT_FDCWD, path.c_str());
+}
+
+std::optional<std::string> ReadFirstLineAt(int folder, const char* path) {
+  const int fd = ::openat(folder, path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return std::nullopt;
   // Read only until the line has ended: the attributes of sys come whole in
   // the first read, and a second read would only find the end.
