@@ -39,7 +39,8 @@ std::string WholeDigits(double whole) {
   constexpr double kExactBelow = 18446744073709551616.0;
   if (whole > 0 && whole < kExactBelow) {
     char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(whole)).ptr;
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(whole)).ptr;
     return {digits, end};
   }
   char buffer[400];

@@ -1,6 +1,6 @@
 // [Directories]: the system's own folders and the user's XDG folders.
-#include <link.h>
 #include <gnu/libc-version.h>
+#include <link.h>
 #include <pwd.h>
 #include <unistd.h>
 

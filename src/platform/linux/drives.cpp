@@ -427,7 +427,8 @@ struct OnParent {
 
 struct OnParentHash {
   std::size_t operator()(const OnParent& key) const {
-    return std::hash<std::string_view>{}(key.point) ^ (std::size_t{key.parent} * 0x9e3779b97f4a7c15u);
+    return std::hash<std::string_view>{}(key.point) ^
+           (std::size_t{key.parent} * 0x9e3779b97f4a7c15u);
   }
 };
 

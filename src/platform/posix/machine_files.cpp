@@ -103,8 +103,7 @@ std::optional<UserEntry> EffectiveUser() {
   const auto scratch = std::make_unique_for_overwrite<char[]>(kScratch);
   passwd entry{};
   passwd* found = nullptr;
-  if (getpwuid_r(geteuid(), &entry, scratch.get(), kScratch, &found) != 0 ||
-      found == nullptr)
+  if (getpwuid_r(geteuid(), &entry, scratch.get(), kScratch, &found) != 0 || found == nullptr)
     return std::nullopt;
   return UserEntry{found->pw_name, found->pw_dir};
 }

@@ -24,8 +24,7 @@ struct FolderEnvironment {
   mutable std::optional<std::optional<std::string>> userDirs{};
 };
 // `user` is asked only when HOME is not set.
-FolderEnvironment FolderEnvironmentOfProcess(
-    const std::function<std::optional<UserEntry>()>& user);
+FolderEnvironment FolderEnvironmentOfProcess(const std::function<std::optional<UserEntry>()>& user);
 FolderEnvironment FolderEnvironmentOfProcess();
 
 // One XDG_<key>_DIR of a user-dirs.dirs text, read the way GLib reads it.
