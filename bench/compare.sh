@@ -2,7 +2,8 @@
 # Times `veyrant --report` against a floor and against the other
 # system-information tools, all started by the benchmark's own runner
 # (bench/runner.cpp) and interleaved round by round, the first program
-# rotated each round, with the same treatment for every program:
+# rotated each round and every other round run backwards, with the same
+# treatment for every program:
 #   C locale, no display, no CUPS server;
 #   German locale and an X display with one other client, as desktops have;
 #   an X display with no other client (the server starts over after each
