@@ -2,18 +2,22 @@
 # Times `veyrant --report` against a floor and against the other
 # system-information tools, all started by the benchmark's own runner
 # (bench/runner.cpp) and interleaved round by round, the first program
-# rotated each round, with the same treatment for every program:
+# rotated each round and every other round run backwards, with the same
+# treatment for every program:
 #   C locale, no display, no CUPS server;
 #   German locale and an X display with one other client, as desktops have;
 #   an X display with no other client (the server starts over after each
 #     last client), each run after a pause and, apart, back to back;
 #   a CUPS server of the tests' own with three queues;
 # then the scaling series (CUPS queues, mounted tmpfs, environment size),
-# each with veyrant and the floor interleaved; and each program's peak
-# memory, its whole process tree followed. The floor (bench/floor.cpp)
-# prints one line after loading what veyrant loads in that environment
-# beyond what both link. Prints Markdown tables (bench/tables.py);
-# asserts nothing.
+# each with veyrant, the floor and the reading floor interleaved; and each
+# program's peak memory, its whole process tree followed. The floor
+# (bench/floor.cpp) prints one line after loading what veyrant loads in that
+# environment beyond what both link; the reading floor of the series also
+# reads the mount table, statvfs's each mount and writes the environment
+# out. In the C locale and in German with a display, veyrant --report
+# --details runs beside the plain report. Prints Markdown tables
+# (bench/tables.py); asserts nothing.
 #
 # Usage: bench/compare.sh [OPTIONS] [path/to/veyrant]
 #   --quick          fewer rounds and no peers, to try it
@@ -177,6 +181,10 @@ tools() {
   extra=$(floor_libraries "$label" "$@")
   {
     printf 'veyrant\t%s\t--report\n' "$veyrant"
+    # What the details cost beside the plain report, where people read them.
+    case $label in
+      c | de_x) printf 'veyrant --details\t%s\t--report\t--details\n' "$veyrant" ;;
+    esac
     printf 'floor\t%s' "$floor"
     for lib in $extra; do printf '\t%s' "$lib"; done
     printf '\n'
@@ -217,18 +225,24 @@ memory cups3 "${cups3_env[@]}"
 
 # The series: every count of a series in one block, veyrant and the floor
 # at each, so that the counts are interleaved as the programs are.
-# series_lines N FIELDS ENV...: veyrant's and the floor's lines at count N,
-# FIELDS (tab-separated) setting the count's environment or namespace, ENV
-# running a command in it (for the floor's libraries).
+# series_lines N FIELDS ENV...: the lines of veyrant, the floor and the
+# reading floor at count N, FIELDS (tab-separated) setting the count's
+# environment or namespace, ENV running a command in it (for the floor's
+# libraries). The reading floor (floor --reads) also reads the mount table,
+# statvfs's each mount and writes the environment out: what any program
+# printing a series' mounts or strings must do.
 series_lines() {
   local n=$1 fields=$2
   shift 2
   local extra
   extra=$(floor_libraries "$series_name-$n" "$@")
   printf 'veyrant %s\t%s\t%s\t--report\n' "$n" "$fields" "$veyrant"
-  printf 'floor %s\t%s\t%s' "$n" "$fields" "$floor"
-  for lib in $extra; do printf '\t%s' "$lib"; done
-  printf '\n'
+  for kind in floor "reading floor"; do
+    printf '%s %s\t%s\t%s' "$kind" "$n" "$fields" "$floor"
+    [ "$kind" = floor ] || printf '\t--reads'
+    for lib in $extra; do printf '\t%s' "$lib"; done
+    printf '\n'
+  done
 }
 # series_run TITLE ITEM COUNTS: the block of $series_name from $scratch/series.tools.
 series_run() {

@@ -5,11 +5,11 @@
 //
 //   runner time --label L --rounds N [--warmup N] [--pause-ms N] --tools FILE --out FILE
 //     N rounds, each running every tool once, the first tool rotated each
-//     round. A run's time is from just before the spawn until the program
-//     has exited (what a caller waits for), on the monotonic clock. The
-//     runner adopts what a run leaves behind (PR_SET_CHILD_SUBREAPER) and
-//     reaps it before the next run starts; the time the last of them ended
-//     is kept too.
+//     round and every other round in the opposite order. A run's time is
+//     from just before the spawn until the program has exited (what a
+//     caller waits for), on the monotonic clock. The runner adopts what a
+//     run leaves behind (PR_SET_CHILD_SUBREAPER) and reaps it before the
+//     next run starts; the time the last of them ended is kept too.
 //   runner memory --label L --runs N --tools FILE --out FILE
 //     Follows each run's whole process tree with ptrace (not timed) and
 //     writes the tree's peak resident memory as two bounds: the largest
@@ -629,8 +629,13 @@ int TimeBlock(const Options& options) {
   const size_t count = tools.size();
   for (int round = -options.warmup; round < options.rounds; ++round) {
     const auto first = static_cast<size_t>(round + options.warmup) % count;
+    // Every other round runs backwards, so that each program follows each
+    // of its neighbours as often as it goes before it: a program run right
+    // after another that touched the same pages (veyrant with --details
+    // after veyrant) starts warmer.
+    const bool backwards = (round + options.warmup) % 2 == 1;
     for (size_t k = 0; k < count; ++k) {
-      Tool& tool = tools[(first + k) % count];
+      Tool& tool = tools[backwards ? (first + count - k) % count : (first + k) % count];
       if (options.pauseMs > 0) nanosleep(&pause, nullptr);
       const Run run = TimeOne(tool, devnull);
       if (round < 0) continue;

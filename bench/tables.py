@@ -16,7 +16,9 @@ import textwrap
 from collections import defaultdict
 
 RESAMPLES = 1000
-TARGETS = {"floor": 2.0, "peer": 10.0, "cups peer": 6.0, "step": 2.0}
+TARGETS = {"floor": 2.0, "peer": 10.0, "cups peer": 6.0, "step": 2.0, "details ms": 2.0}
+DETAILS = "veyrant --details"
+READING = "reading floor"
 
 
 def say(text):
@@ -112,6 +114,17 @@ def paired(block, top, bottom, rng):
     return median(ratios), interval(samples)
 
 
+def paired_difference(block, top, bottom, rng):
+    """The median of each round's difference top - bottom in ms, and its 95% interval."""
+    rounds = [r for r in block.rounds if top in block.by_round[r] and bottom in block.by_round[r]]
+    if not rounds:
+        return None
+    differences = [block.by_round[r][top] - block.by_round[r][bottom] for r in rounds]
+    n = len(differences)
+    samples = [median(differences[rng.randrange(n)] for _ in range(n)) for _ in range(RESAMPLES)]
+    return median(differences), interval(samples)
+
+
 def ratio_text(result, digits=1):
     if result is None:
         return "–"
@@ -124,7 +137,7 @@ def ms(value):
 
 
 def peers_of(block):
-    return [tool for tool in block.tools if tool not in ("veyrant", "floor")]
+    return [tool for tool in block.tools if not tool.startswith(("veyrant", "floor"))]
 
 
 def fastest_peer(block):
@@ -222,6 +235,30 @@ def print_environments(data, rng, targets):
         print()
 
 
+def print_details(data, rng, targets):
+    envs = [(label, title) for label, title in data["env"]
+            if DETAILS in Block(data["runs"][label]).tools]
+    if not envs:
+        return
+    print("## The details")
+    print()
+    say("veyrant --report --details beside veyrant --report in the same rounds: the medians, and"
+        " the paired difference and ratio (each round's, then their median) with their 95%"
+        " intervals.")
+    print()
+    print("| environment | veyrant ms | with --details ms | difference ms | ratio |")
+    print("| --- | ---: | ---: | ---: | ---: |")
+    for label, title in envs:
+        block = Block(data["runs"][label])
+        difference = paired_difference(block, DETAILS, "veyrant", rng)
+        ratio = paired(block, DETAILS, "veyrant", rng)
+        print(f"| {title} | {ms(block.median('veyrant'))} | {ms(block.median(DETAILS))} |"
+              f" {ratio_text(difference, 2)} | {ratio_text(ratio, 2)} |")
+        targets.append((f"{title}: the details at most {TARGETS['details ms']:.0f} ms more",
+                        difference[0] <= TARGETS["details ms"], f"{difference[0]:.2f} ms more"))
+    print()
+
+
 def fit(points):
     """Least-squares slope through (x, y)."""
     n = len(points)
@@ -245,24 +282,39 @@ def print_series(data, rng, targets):
         return
     print("## Scaling series")
     print()
-    say("C locale, no display; every count of a series in one block, veyrant and the floor"
-          " at each count, all interleaved. The cost per item is the least-squares slope through"
-          " the medians, with its 95% interval; veyrant's own is that of each round's difference"
-          " from the floor at the same count.")
+    say("C locale, no display; every count of a series in one block, veyrant, the floor and the"
+        " reading floor at each count, all interleaved. The reading floor is the floor that also"
+        " reads /proc/self/mountinfo once, calls statvfs on each mount in it and writes each"
+        " mount and each environment string out in one write: the system calls that any program"
+        " printing the mounts or the environment has to make. The cost per item is the"
+        " least-squares slope through the medians, with its 95% interval; veyrant's own is that"
+        " of each round's difference from the floor at the same count, and beyond the reading"
+        " floor that from the reading floor.")
     print()
-    print("| series | count | veyrant ms | floor ms | veyrant x floor |")
-    print("| --- | ---: | ---: | ---: | ---: |")
+    print("| series | count | veyrant ms | floor ms | reading floor ms | veyrant x floor |"
+          " veyrant x reading floor |")
+    print("| --- | ---: | ---: | ---: | ---: | ---: | ---: |")
     summaries = []
     for name, (title, item, counts) in data["series"].items():
         block = Block(data["runs"][name])
+        reading = all(f"{READING} {count}" in block.tools for count in counts)
         worst = 0.0
+        worst_reading = 0.0
         for count in counts:
             to_floor = paired(block, f"veyrant {count}", f"floor {count}", rng)
             worst = max(worst, to_floor[0])
+            to_reading = None
+            reading_ms = "–"
+            if reading:
+                to_reading = paired(block, f"veyrant {count}", f"{READING} {count}", rng)
+                worst_reading = max(worst_reading, to_reading[0])
+                reading_ms = ms(block.median(f"{READING} {count}"))
             print(f"| {title} | {count:,} | {ms(block.median(f'veyrant {count}'))} |"
-                  f" {ms(block.median(f'floor {count}'))} | {ratio_text(to_floor, 2)} |")
+                  f" {ms(block.median(f'floor {count}'))} | {reading_ms} |"
+                  f" {ratio_text(to_floor, 2)} | {ratio_text(to_reading, 2)} |")
+        who_all = ("veyrant", "floor", READING) if reading else ("veyrant", "floor")
         complete = [r for r in block.rounds if all(
-            f"{who} {count}" in block.by_round[r] for who in ("veyrant", "floor") for count in counts)]
+            f"{who} {count}" in block.by_round[r] for who in who_all for count in counts)]
 
         def medians(rounds, key):
             values = []
@@ -270,12 +322,16 @@ def print_series(data, rng, targets):
                 times = [block.by_round[r] for r in rounds]
                 if key == "own":
                     values.append(median(t[f"veyrant {count}"] - t[f"floor {count}"] for t in times))
+                elif key == "beyond reading":
+                    values.append(median(t[f"veyrant {count}"] - t[f"{READING} {count}"]
+                                         for t in times))
                 else:
                     values.append(median(t[f"{key} {count}"] for t in times))
             return values
 
         figures = {}
-        for key in ("veyrant", "floor", "own"):
+        keys = ("veyrant", "floor", "own") + ((READING, "beyond reading") if reading else ())
+        for key in keys:
             slope, steps, _ = series_figures(counts, medians(complete, key))
             boot = []
             for _ in range(RESAMPLES):
@@ -286,8 +342,12 @@ def print_series(data, rng, targets):
                                       for i, step in enumerate(steps)],
                             "excess": interval([b[2] for b in boot])}
         summaries.append((title, item, figures))
-        targets.append((f"{title}: at most {TARGETS['floor']:.0f} times the floor at every count",
-                        worst <= TARGETS["floor"], f"{worst:.2f} times at the most"))
+        if reading:
+            targets.append((f"{title}: at most {TARGETS['floor']:.0f} times the reading floor at"
+                            " every count", worst_reading <= TARGETS["floor"],
+                            f"{worst_reading:.2f} times at the most"))
+        targets.append((f"{title}: at most {TARGETS['floor']:.0f} times the plain floor at every"
+                        " count", worst <= TARGETS["floor"], f"{worst:.2f} times at the most"))
         summaries[-1] += (f"{title}: {len(complete)} rounds; {load_text(data, name)}.",)
     print()
     for summary in summaries:
@@ -298,9 +358,10 @@ def print_series(data, rng, targets):
         value, (low, high) = figure
         return f"{value * 1000:.2f} ({low * 1000:.2f}–{high * 1000:.2f})"
 
-    print("| series | veyrant, µs per item | floor, µs per item | veyrant's own, µs per item |"
+    print("| series | veyrant, µs per item | floor, µs per item | reading floor, µs per item |"
+          " veyrant's own, µs per item | beyond the reading floor, µs per item |"
           " veyrant, µs per item at each step | linear |")
-    print("| --- | ---: | ---: | ---: | ---: | --- |")
+    print("| --- | ---: | ---: | ---: | ---: | ---: | ---: | --- |")
     for title, item, figures, _ in summaries:
         mine = figures["veyrant"]
         # Linear unless the last step costs, per item, more than twice what the
@@ -310,8 +371,11 @@ def print_series(data, rng, targets):
         # carries the fixed costs' noise.
         linear = mine["excess"][0] <= 0
         steps = ", ".join(per_item(step) for step in mine["steps"])
+        reading_cells = [per_item(figures[key]["slope"]) if key in figures else "–"
+                         for key in (READING, "beyond reading")]
         print(f"| {title} ({item}) | {per_item(mine['slope'])} |"
-              f" {per_item(figures['floor']['slope'])} | {per_item(figures['own']['slope'])} |"
+              f" {per_item(figures['floor']['slope'])} | {reading_cells[0]} |"
+              f" {per_item(figures['own']['slope'])} | {reading_cells[1]} |"
               f" {steps} | {'yes' if linear else 'no'} |")
         last, before = mine["steps"][-1][0], mine["steps"][-2][0]
         targets.append((f"{title}: linear", linear,
@@ -355,6 +419,7 @@ def main():
               f" {min(ones):.2f} to {max(ones):.2f} at the starts and ends of the blocks.")
         print()
     print_environments(data, rng, targets)
+    print_details(data, rng, targets)
     print_series(data, rng, targets)
     print_wine(data, rng)
     if targets:

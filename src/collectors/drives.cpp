@@ -55,26 +55,26 @@ void CollectDriveInfo(Collector& c) {
   int64_t usedTotal = 0;
   int64_t freeTotal = 0;
   std::set<std::string> counted;
+  const std::string serialLabel = "\t" + labels::Assigned(labels::kFileSerialNumber);
   for (const auto& drive : c.os.Drives()) {
     const int32_t driveType = drive->DriveType();
     const std::string_view type = DriveTypeText(driveType);
     const bool ready = drive->IsReady();
-    blocks += Line("Drive ", drive->DriveLetter() + ":");
-    blocks += Line("\t", type);
+    AppendLine(blocks, "Drive ", drive->DriveLetter() + ":");
+    AppendLine(blocks, "\t", type);
     if (!ready) {
-      blocks += Line("\tDrive is not ready", "");
+      AppendLine(blocks, "\tDrive is not ready", "");
       continue;
     }
-    blocks += Line("\tFile System Type = ", drive->FileSystem());
-    blocks += Line("\t" + labels::Assigned(labels::kFileSerialNumber),
-                   PlainDecimal(drive->SerialNumber()));
+    AppendLine(blocks, "\tFile System Type = ", drive->FileSystem());
+    AppendLine(blocks, serialLabel, PlainDecimal(drive->SerialNumber()));
     // Each asked once, so the three lines of a busy disk agree.
     const double total = drive->TotalSize();
     const double free = drive->FreeSpace();
     const double used = Megabytes(total - free);
-    blocks += Line("\tTotal Space = ", SizeText(Megabytes(total)));
-    blocks += Line("\tUsed Space = ", SizeText(used));
-    blocks += Line("\tFree Space = ", SizeText(Megabytes(free)));
+    AppendLine(blocks, "\tTotal Space = ", SizeText(Megabytes(total)));
+    AppendLine(blocks, "\tUsed Space = ", SizeText(used));
+    AppendLine(blocks, "\tFree Space = ", SizeText(Megabytes(free)));
     // A volume that several drives show (subvolumes of one btrfs, two
     // letters of one volume) holds its space once.
     if (driveType == kDriveFixed && Counted(counted, drive->VolumeIdentity())) {

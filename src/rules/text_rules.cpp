@@ -1,6 +1,7 @@
 #include "rules/text_rules.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -33,6 +34,15 @@ namespace {
 // Digits of a whole, non-negative double of any size.
 std::string WholeDigits(double whole) {
   if (whole == 0) return {};
+  // Below 2^64 the whole number is exact in 64 bits and its digits are
+  // those %.0f prints, without printf's long arithmetic.
+  constexpr double kExactBelow = 18446744073709551616.0;
+  if (whole > 0 && whole < kExactBelow) {
+    char digits[24];
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(whole)).ptr;
+    return {digits, end};
+  }
   char buffer[400];
   std::snprintf(buffer, sizeof buffer, "%.0f", whole);
   return buffer;
@@ -54,15 +64,19 @@ Int RoundHalfEven(double value) {
 std::string FormatPattern(double value, std::string_view pattern) {
   const std::string digits = WholeDigits(std::round(std::fabs(value)));
 
-  std::string out;  // built from the right, reversed at the end
+  // Laid from the right into a buffer: each place of the pattern gives a
+  // character at most, each digit beyond them one and a separator.
+  const std::size_t most = pattern.size() + 2 * digits.size();
+  std::string text(most, ' ');
+  std::size_t at = most;
   std::size_t next = digits.size();
   for (auto place = pattern.rbegin(); place != pattern.rend(); ++place) {
     if (*place != '0' && *place != '#') {
-      out += *place;
+      text[--at] = *place;
     } else if (next > 0) {
-      out += digits[--next];
+      text[--at] = digits[--next];
     } else if (*place == '0') {
-      out += '0';
+      text[--at] = '0';
     }
   }
   // Digits the pattern has no places for go on in the groups of its leftmost
@@ -76,12 +90,12 @@ std::string FormatPattern(double value, std::string_view pattern) {
   const char separator = group == 0 ? '\0' : pattern[firstLiteral];
   for (std::size_t inGroup = group; next > 0; ++inGroup) {
     if (group != 0 && inGroup == group) {
-      out += separator;
+      text[--at] = separator;
       inGroup = 0;
     }
-    out += digits[--next];
+    text[--at] = digits[--next];
   }
-  std::string text(out.rbegin(), out.rend());
+  text.erase(0, at);
   if (value < 0 && !digits.empty()) text.insert(text.find_first_not_of(' '), 1, '-');
   return text;
 }

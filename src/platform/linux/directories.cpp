@@ -1,10 +1,11 @@
 // [Directories]: the system's own folders and the user's XDG folders.
-#include <dlfcn.h>
 #include <gnu/libc-version.h>
+#include <link.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -42,14 +43,42 @@ std::string TempDirectory(const char* tmpdir) {
   return path;
 }
 
+namespace {
+
+// The file of the loaded object that holds an address. The loader's list
+// of objects and their segments, where dladdr would also search the
+// object's symbol table for the nearest symbol, which is not needed here.
+struct ObjectSearch {
+  std::uintptr_t address = 0;
+  std::string file;
+  bool found = false;
+};
+
+int HoldsAddress(dl_phdr_info* info, std::size_t /*size*/, void* data) {
+  auto* search = static_cast<ObjectSearch*>(data);
+  for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+    if (segment.p_type != PT_LOAD) continue;
+    const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+    if (search->address >= start && search->address - start < segment.p_memsz) {
+      search->found = info->dlpi_name != nullptr;
+      if (search->found) search->file = info->dlpi_name;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
 std::string SystemLibraryDirectory() {
-  Dl_info info{};
   const auto symbol = &::gnu_get_libc_version;
-  void* address = nullptr;
-  std::memcpy(&address, &symbol, sizeof address);
-  if (::dladdr(address, &info) == 0 || info.dli_fname == nullptr) return {};
+  ObjectSearch search;
+  std::memcpy(&search.address, &symbol, sizeof search.address);
+  ::dl_iterate_phdr(HoldsAddress, &search);
+  if (!search.found || search.file.empty()) return {};
   char resolved[PATH_MAX];
-  std::string path = ::realpath(info.dli_fname, resolved) != nullptr ? resolved : info.dli_fname;
+  std::string path = ::realpath(search.file.c_str(), resolved) != nullptr ? resolved : search.file;
   const auto slash = path.rfind('/');
   if (slash == std::string::npos) return {};
   path.resize(slash == 0 ? 1 : slash);

@@ -1,10 +1,13 @@
 // [Drives]: the mounted file systems a user calls drives, their type from
 // the device, their id through libblkid and their sizes from statvfs.
 #include <blkid/blkid.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -30,6 +33,7 @@ namespace fs = std::filesystem;
 
 // mountinfo writes blanks, tabs, line ends and backslashes as \ooo.
 std::string Unescape(std::string_view field) {
+  if (field.find('\\') == std::string_view::npos) return std::string(field);
   std::string out;
   for (std::size_t i = 0; i < field.size(); ++i) {
     if (field[i] == '\\' && i + 3 < field.size()) {
@@ -49,6 +53,9 @@ std::string Unescape(std::string_view field) {
 }  // namespace
 
 bool IsNetworkFileSystem(std::string_view type) {
+  // Most mounts are local: their first letter starts no name below.
+  if (type.empty() || std::string_view("abcdfglnsv9").find(type.front()) == std::string_view::npos)
+    return false;
   static constexpr std::string_view kTypes[] = {"nfs",
                                                 "nfs4",
                                                 "cifs",
@@ -115,6 +122,20 @@ std::optional<std::string> OptionValue(std::string_view options, std::string_vie
 }
 
 std::string Canonical(const std::string& path) {
+  // The kernel follows the whole path in one walk and names the place it
+  // reached; fs::canonical reads each component's link in turn, every one
+  // along the whole path again.
+  const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+  if (fd < 0) return {};
+  char reached[PATH_MAX];
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t length = ::readlink(self.c_str(), reached, sizeof reached);
+  ::close(fd);
+  const std::string_view named(reached, length > 0 ? static_cast<std::size_t>(length) : 0);
+  if (!named.empty() && named.size() < sizeof reached && named.front() == '/' &&
+      !named.ends_with(" (deleted)"))
+    return std::string(named);
+  // Without proc, as fs::canonical finds it.
   std::error_code error;
   const fs::path resolved = fs::canonical(path, error);
   return error ? std::string() : resolved.string();
@@ -154,16 +175,39 @@ std::string DiskFolderOf(const std::string& root, const MountEntry& m) {
   return folder;
 }
 
-int32_t TypeOfDisk(const std::string& folder) {
-  const std::string name = fs::path(folder).filename().string();
-  const std::string scsiType = ReadFirstLine(folder + "/device/type").value_or("");
+// The type of the disk `name`, its folder of sys open as `folder`: its
+// files are read from there, not each along the whole path through the
+// links of sys again.
+int32_t TypeOfDiskAt(int folder, std::string_view name) {
+  const std::string scsiType = ReadFirstLineAt(folder, "device/type").value_or("");
   if (name.starts_with("sr") || scsiType == "5") return kDriveCdRom;
   if (name.starts_with("zram") || name.starts_with("ram")) return kDriveRamDisk;
   // Card readers do not set the removable flag for their cards.
-  if (ReadFirstLine(folder + "/removable").value_or("") == "1" ||
+  if (ReadFirstLineAt(folder, "removable").value_or("") == "1" ||
       (name.starts_with("mmcblk") && scsiType == "SD"))
     return kDriveRemovable;
   return kDriveFixed;
+}
+
+// A folder opened for openat only; -1 when it cannot be.
+class OpenFolder {
+public:
+  OpenFolder(int at, const char* path)
+      : fd_(::openat(at, path, O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+  ~OpenFolder() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenFolder(const OpenFolder&) = delete;
+  OpenFolder& operator=(const OpenFolder&) = delete;
+  int Fd() const { return fd_; }
+
+private:
+  int fd_;
+};
+
+int32_t TypeOfDisk(const std::string& folder) {
+  const OpenFolder open(AT_FDCWD, folder.c_str());
+  return TypeOfDiskAt(open.Fd(), fs::path(folder).filename().string());
 }
 
 // The volume serial libblkid's id stands for, in 32 bits.
@@ -247,7 +291,11 @@ std::string VolumeOf(const std::string& root, const MountEntry& m) {
   if (m.fsType == "btrfs")
     if (const auto uuid = BtrfsUuid(root, m.source)) return "btrfs:" + *uuid;
   // The mount table's number is the volume's, the same for every subvolume.
-  return "dev:" + std::to_string(m.major) + ":" + std::to_string(m.minor);
+  std::string volume = "dev:";
+  volume += std::to_string(m.major);
+  volume += ':';
+  volume += std::to_string(m.minor);
+  return volume;
 }
 
 bool IsTreeRoot(const MountEntry& m) {
@@ -255,30 +303,65 @@ bool IsTreeRoot(const MountEntry& m) {
   return m.fsType == "btrfs" && OptionValue(m.superOptions, "subvol") == m.root;
 }
 
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The words of a line between blanks, tabs and line ends, as Words splits
+// them, into a list kept from line to line.
+void SplitWords(std::string_view line, std::vector<std::string_view>& words) {
+  words.clear();
+  const char* at = line.data();
+  const char* const end = at + line.size();
+  while (at != end) {
+    while (at != end && IsBlank(*at)) ++at;
+    const char* const start = at;
+    while (at != end && !IsBlank(*at)) ++at;
+    if (at != start) words.emplace_back(start, static_cast<std::size_t>(at - start));
+  }
+}
+
+// strtoul's number of a field, cast as the table's fields are; plain
+// digits, the mount table's own form, without the copy strtoul needs.
+uint32_t FieldNumber(std::string_view field) {
+  constexpr std::size_t kPlainDigits = 9;  // below 2^32 whatever they are
+  if (!field.empty() && field.size() <= kPlainDigits &&
+      std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    uint32_t value = 0;
+    for (const char c : field) value = value * 10 + static_cast<uint32_t>(c - '0');
+    return value;
+  }
+  return static_cast<uint32_t>(std::strtoul(std::string(field).c_str(), nullptr, 10));
+}
+
+}  // namespace
+
 std::vector<MountEntry> ParseMountInfo(std::string_view text) {
   std::vector<MountEntry> mounts;
-  for (const std::string_view line : Lines(text)) {
-    const auto fields = Words(line);
+  mounts.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  std::vector<std::string_view> fields;
+  while (!text.empty()) {
+    const auto lineEnd = text.find('\n');
+    const std::string_view line = text.substr(0, lineEnd);
+    text = lineEnd == std::string_view::npos ? std::string_view() : text.substr(lineEnd + 1);
+    SplitWords(line, fields);
     // id, parent, major:minor, root, mount point, options, optional fields,
     // "-", type, source, super options
     const auto dash = std::find(fields.begin(), fields.end(), std::string_view("-"));
     if (fields.size() < 6 || dash == fields.end() || fields.end() - dash < 3) continue;
-    MountEntry m;
-    m.id = static_cast<uint32_t>(std::strtoul(std::string(fields[0]).c_str(), nullptr, 10));
-    m.parent = static_cast<uint32_t>(std::strtoul(std::string(fields[1]).c_str(), nullptr, 10));
     const std::string_view numbers = fields[2];
     const auto colon = numbers.find(':');
     if (colon == std::string_view::npos) continue;
-    m.major = static_cast<uint32_t>(
-        std::strtoul(std::string(numbers.substr(0, colon)).c_str(), nullptr, 10));
-    m.minor = static_cast<uint32_t>(
-        std::strtoul(std::string(numbers.substr(colon + 1)).c_str(), nullptr, 10));
+    MountEntry& m = mounts.emplace_back();
+    m.id = FieldNumber(fields[0]);
+    m.parent = FieldNumber(fields[1]);
+    m.major = FieldNumber(numbers.substr(0, colon));
+    m.minor = FieldNumber(numbers.substr(colon + 1));
     m.root = Unescape(fields[3]);
     m.mountPoint = Unescape(fields[4]);
     m.fsType = Unescape(dash[1]);
     m.source = Unescape(dash[2]);
     if (fields.end() - dash > 3) m.superOptions = Unescape(dash[3]);
-    mounts.push_back(std::move(m));
   }
   return mounts;
 }
@@ -335,12 +418,19 @@ std::optional<DriveEntry> DriveOfMount(const std::string& root, const MountEntry
   return drive;
 }
 
-std::string OnParent(uint32_t parent, std::string_view point) {
-  std::string key = std::to_string(parent);
-  key += '\0';
-  key += point;
-  return key;
-}
+// A mount point on the mount it sits on, a key of the tree's walk.
+struct OnParent {
+  uint32_t parent;
+  std::string_view point;
+  bool operator==(const OnParent&) const = default;
+};
+
+struct OnParentHash {
+  std::size_t operator()(const OnParent& key) const {
+    return std::hash<std::string_view>{}(key.point) ^
+           (std::size_t{key.parent} * 0x9e3779b97f4a7c15u);
+  }
+};
 
 // Which mounts a path from the root reaches, by the mount tree: none whose
 // parent it does not reach, none another mount sits on, and none below a
@@ -349,33 +439,35 @@ std::string OnParent(uint32_t parent, std::string_view point) {
 // measure as the tmpfs). The process's own root counts as reached.
 std::vector<bool> ReachedInTree(const std::vector<MountEntry>& mounts) {
   std::unordered_map<uint32_t, std::size_t> byId;
-  std::unordered_set<std::string> onParent;
+  std::unordered_set<OnParent, OnParentHash> onParent;
+  byId.reserve(mounts.size());
+  onParent.reserve(mounts.size());
   for (std::size_t i = 0; i < mounts.size(); ++i) {
     byId.emplace(mounts[i].id, i);
-    onParent.insert(OnParent(mounts[i].parent, mounts[i].mountPoint));
+    onParent.insert({mounts[i].parent, mounts[i].mountPoint});
   }
   enum class Reach : uint8_t { kUnknown, kAsking, kReached, kHidden };
   std::vector<Reach> reach(mounts.size(), Reach::kUnknown);
-  const std::function<bool(std::size_t)> reached = [&](std::size_t i) {
+  const auto reached = [&](const auto& self, std::size_t i) -> bool {
     if (reach[i] == Reach::kAsking) return true;  // a loop only a broken table has
     if (reach[i] != Reach::kUnknown) return reach[i] == Reach::kReached;
     reach[i] = Reach::kAsking;
     const MountEntry& m = mounts[i];
-    bool ok = !onParent.contains(OnParent(m.id, m.mountPoint));
+    bool ok = !onParent.contains({m.id, m.mountPoint});
     for (std::string_view above = m.mountPoint; ok;) {
       const auto slash = above.rfind('/');
       if (slash == 0 || slash == std::string_view::npos) break;  // the root hides nothing
       above = above.substr(0, slash);
-      ok = !onParent.contains(OnParent(m.parent, above));
+      ok = !onParent.contains({m.parent, above});
     }
     if (ok)
       if (const auto parent = byId.find(m.parent); parent != byId.end() && parent->second != i)
-        ok = reached(parent->second);
+        ok = self(self, parent->second);
     reach[i] = ok ? Reach::kReached : Reach::kHidden;
     return ok;
   };
   std::vector<bool> result(mounts.size());
-  for (std::size_t i = 0; i < mounts.size(); ++i) result[i] = reached(i);
+  for (std::size_t i = 0; i < mounts.size(); ++i) result[i] = reached(reached, i);
   return result;
 }
 
@@ -384,9 +476,11 @@ std::vector<bool> ReachedInTree(const std::vector<MountEntry>& mounts) {
 std::vector<Candidate> VisibleDrives(const std::string& root,
                                      const std::vector<MountEntry>& mounts) {
   std::unordered_map<std::string_view, std::size_t> lastOnPoint;
+  lastOnPoint.reserve(mounts.size());
   for (std::size_t i = 0; i < mounts.size(); ++i) lastOnPoint[mounts[i].mountPoint] = i;
   const std::vector<bool> reached = ReachedInTree(mounts);
   std::vector<Candidate> candidates;
+  candidates.reserve(mounts.size());
   for (std::size_t i = 0; i < mounts.size(); ++i) {
     const MountEntry& m = mounts[i];
     if (lastOnPoint[m.mountPoint] != i || !reached[i]) continue;
@@ -400,16 +494,21 @@ std::vector<Candidate> VisibleDrives(const std::string& root,
 // is first mounted. A folder bound elsewhere shows nothing new, unless no
 // tree of its volume is mounted here (a container's volume).
 std::vector<DriveEntry> OncePerTree(std::vector<Candidate>& candidates) {
-  std::set<std::string> volumesWithTree;
+  // The keys view the candidates' strings, which are moved out only after.
+  std::unordered_set<std::string_view> volumesWithTree;
   for (const Candidate& c : candidates)
     if (c.treeRoot) volumesWithTree.insert(c.drive.volume);
-  std::vector<DriveEntry> drives;
-  std::set<std::pair<std::string, std::string>> trees;
+  std::set<std::pair<std::string_view, std::string_view>> trees;
+  std::vector<Candidate*> kept;
+  kept.reserve(candidates.size());
   for (Candidate& c : candidates) {
     if (!c.treeRoot && volumesWithTree.contains(c.drive.volume)) continue;
     if (!trees.insert({c.drive.volume, c.mount->root}).second) continue;
-    drives.push_back(std::move(c.drive));
+    kept.push_back(&c);
   }
+  std::vector<DriveEntry> drives;
+  drives.reserve(kept.size());
+  for (Candidate* c : kept) drives.push_back(std::move(c->drive));
   return drives;
 }
 
@@ -421,9 +520,11 @@ void AddDrivesWithoutMedium(const std::string& root, std::vector<DriveEntry>& dr
   std::set<std::string> disks;
   for (const DriveEntry& drive : drives)
     if (!drive.diskFolder.empty()) disks.insert(drive.diskFolder);
-  for (const std::string& name : FolderEntries(root + "/sys/block")) {
-    const std::string link = (root + "/sys/block/").append(name);
-    const int32_t type = TypeOfDisk(link);
+  const std::string block = root + "/sys/block";
+  const OpenFolder blockFolder(AT_FDCWD, block.c_str());
+  for (const std::string& name : FolderEntries(block)) {
+    const std::string link = (block + "/").append(name);
+    const int32_t type = TypeOfDiskAt(OpenFolder(blockFolder.Fd(), name.c_str()).Fd(), name);
     if (type != kDriveCdRom && type != kDriveRemovable) continue;
     const std::string folder = Canonical(link);
     if (folder.empty() || disks.contains(folder)) continue;

@@ -51,7 +51,7 @@ int32_t LinuxGeneral::GetComputerNameA(std::span<char> buffer, uint32_t& size) {
 
 int32_t LinuxGeneral::GetUserNameA(std::span<char> buffer, uint32_t& size) {
   // The effective user, as Windows names the user the process runs as.
-  const std::string ansi = ToAnsi(lx::EffectiveUserName());
+  const std::string ansi = ToAnsi(lx::UserNameOf(Sources()->User()));
   if (!CopyToBuffer(ansi, buffer)) return 0;
   size = static_cast<uint32_t>(ansi.size() + 1);
   return 1;

@@ -33,11 +33,11 @@ std::optional<Ipv4> ParseIpv4(const char* text) {
 }
 
 // The login name the session was opened with, else the user the process
-// runs as.
-std::string LoginName() {
+// runs as (looked up once for the run).
+std::string LoginName(ReportSources& sources) {
   char name[256] = {};
   if (getlogin_r(name, sizeof name) == 0 && name[0] != '\0') return name;
-  return EffectiveUserName();
+  return UserNameOf(sources.User());
 }
 
 }  // namespace
@@ -121,7 +121,7 @@ std::unique_ptr<NetworkTopic> lx::MakeNetwork(LinuxPlatform& os) {
 }
 
 int32_t LinuxNetwork::WNetGetUserA(const char* /*name*/, std::span<char> buffer, uint32_t& length) {
-  const std::string login = lx::LoginName();
+  const std::string login = lx::LoginName(*Sources());
   if (!CopyToBuffer(login, buffer)) {
     length = static_cast<uint32_t>(login.size() + 1);
     return kErrorMoreData;

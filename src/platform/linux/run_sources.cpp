@@ -196,8 +196,13 @@ const std::vector<MountEntry>& ReportSources::Mounts() {
 }
 
 const posix::FolderEnvironment& ReportSources::Folders() {
-  if (!folders_) folders_ = posix::FolderEnvironmentOfProcess();
+  if (!folders_) folders_ = posix::FolderEnvironmentOfProcess([this] { return User(); });
   return *folders_;
+}
+
+const std::optional<posix::UserEntry>& ReportSources::User() {
+  if (!user_) user_ = posix::EffectiveUser();
+  return *user_;
 }
 
 const std::vector<PortRecord>& ReportSources::LocalPorts() {

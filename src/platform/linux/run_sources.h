@@ -39,6 +39,9 @@ public:
   const std::vector<MountEntry>& Mounts();
   // HOME and the XDG folders of the environment, for every shell folder.
   const posix::FolderEnvironment& Folders();
+  // The user the process runs as, looked up once for the user's name, the
+  // network's user name and the home without HOME.
+  const std::optional<posix::UserEntry>& User();
   // The local printer and serial ports, read once for both spooler calls.
   const std::vector<PortRecord>& LocalPorts();
   // The network interfaces, for the network's presence and the host's address.
@@ -76,6 +79,7 @@ private:
   std::optional<std::string> mountInfo_;
   std::optional<std::vector<MountEntry>> mounts_;
   std::optional<posix::FolderEnvironment> folders_;
+  std::optional<std::optional<posix::UserEntry>> user_;
   std::optional<std::vector<PortRecord>> localPorts_;
   std::optional<std::vector<InterfaceAddress>> interfaces_;
 

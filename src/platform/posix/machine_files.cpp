@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
 namespace veyrant::posix {
 
@@ -32,10 +33,30 @@ std::optional<std::string> ReadSmallFile(const std::string& path) {
 }
 
 std::optional<std::string> ReadFirstLine(const std::string& path) {
-  auto text = ReadSmallFile(path);
-  if (!text) return std::nullopt;
-  const auto end = text->find('\n');
-  if (end != std::string::npos) text->resize(end);
+  return ReadFirstLineAt(AT_FDCWD, path.c_str());
+}
+
+std::optional<std::string> ReadFirstLineAt(int folder, const char* path) {
+  const int fd = ::openat(folder, path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  // Read only until the line has ended: the attributes of sys come whole in
+  // the first read, and a second read would only find the end.
+  std::string text;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    const std::string_view piece(chunk, static_cast<std::size_t>(n));
+    const auto end = piece.find('\n');
+    text.append(piece.substr(0, end));
+    if (end != std::string_view::npos) break;
+  }
+  ::close(fd);
   return text;
 }
 
@@ -76,17 +97,20 @@ std::vector<std::string_view> Words(std::string_view text) {
 }
 
 std::optional<UserEntry> EffectiveUser() {
-  std::vector<char> scratch(16384);
+  // Scratch for the entry's strings, not cleared first: the C library
+  // writes what it returns.
+  constexpr std::size_t kScratch = 16384;
+  const auto scratch = std::make_unique_for_overwrite<char[]>(kScratch);
   passwd entry{};
   passwd* found = nullptr;
-  if (getpwuid_r(geteuid(), &entry, scratch.data(), scratch.size(), &found) != 0 ||
-      found == nullptr)
+  if (getpwuid_r(geteuid(), &entry, scratch.get(), kScratch, &found) != 0 || found == nullptr)
     return std::nullopt;
   return UserEntry{found->pw_name, found->pw_dir};
 }
 
-std::string EffectiveUserName() {
-  const auto user = EffectiveUser();
+std::string EffectiveUserName() { return UserNameOf(EffectiveUser()); }
+
+std::string UserNameOf(const std::optional<UserEntry>& user) {
   return user ? user->name : std::to_string(geteuid());
 }
 

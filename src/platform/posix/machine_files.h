@@ -13,6 +13,8 @@ namespace veyrant::posix {
 std::optional<std::string> ReadSmallFile(const std::string& path);
 // The first line of a file without its line end; nothing when unreadable.
 std::optional<std::string> ReadFirstLine(const std::string& path);
+// The same of a path relative to an open folder (openat's `folder`).
+std::optional<std::string> ReadFirstLineAt(int folder, const char* path);
 // The names in a folder, sorted; empty when it cannot be listed.
 std::vector<std::string> FolderEntries(const std::string& path);
 bool IsFolder(const std::string& path);
@@ -31,5 +33,7 @@ std::optional<UserEntry> EffectiveUser();
 // Its name, or the user id's number when the user database has no entry (a
 // container's user, a deleted account): more use than an empty name.
 std::string EffectiveUserName();
+// The same of an entry already looked up (EffectiveUser's answer).
+std::string UserNameOf(const std::optional<UserEntry>& user);
 
 }  // namespace veyrant::posix

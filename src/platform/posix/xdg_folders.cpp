@@ -14,10 +14,10 @@ std::string EnvOr(const char* name, const std::string& fallback) {
   return value != nullptr && value[0] == '/' ? std::string(value) : fallback;
 }
 
-std::string HomeOfProcess() {
+std::string HomeOfProcess(const std::function<std::optional<UserEntry>()>& user) {
   if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') return home;
-  const auto user = EffectiveUser();
-  return user ? user->home : std::string();
+  const auto entry = user();
+  return entry ? entry->home : std::string();
 }
 
 std::optional<std::string> Existing(const FolderEnvironment& env, std::string path) {
@@ -26,7 +26,8 @@ std::optional<std::string> Existing(const FolderEnvironment& env, std::string pa
 }
 
 std::optional<std::string> UserDir(const FolderEnvironment& env, std::string_view key) {
-  const auto text = ReadSmallFile(env.root + env.configHome + "/user-dirs.dirs");
+  if (!env.userDirs) env.userDirs = ReadSmallFile(env.root + env.configHome + "/user-dirs.dirs");
+  const auto& text = *env.userDirs;
   auto dir = text ? UserDirFromText(*text, key, env.home) : std::nullopt;
   // Without an entry only the desktop has a place of its own, as in GLib.
   if (!dir && key == "DESKTOP") dir = env.home + "/Desktop";
@@ -88,9 +89,12 @@ std::optional<std::string> FontsFolder(const FolderEnvironment& env) {
 
 }  // namespace
 
-FolderEnvironment FolderEnvironmentOfProcess() {
+FolderEnvironment FolderEnvironmentOfProcess() { return FolderEnvironmentOfProcess(EffectiveUser); }
+
+FolderEnvironment FolderEnvironmentOfProcess(
+    const std::function<std::optional<UserEntry>()>& user) {
   FolderEnvironment env;
-  env.home = HomeOfProcess();
+  env.home = HomeOfProcess(user);
   env.configHome = EnvOr("XDG_CONFIG_HOME", env.home + "/.config");
   env.dataHome = EnvOr("XDG_DATA_HOME", env.home + "/.local/share");
   const char* dataDirs = std::getenv("XDG_DATA_DIRS");

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "posix/machine_files.h"
 
 namespace veyrant::posix {
 
@@ -16,7 +19,12 @@ struct FolderEnvironment {
   std::string configHome;  // XDG_CONFIG_HOME or its default
   std::string dataHome;    // XDG_DATA_HOME or its default
   std::string dataDirs;    // XDG_DATA_DIRS or its default
+  // user-dirs.dirs as read the first time a folder asks (nothing when it
+  // cannot be read), so the folders it names read it once.
+  mutable std::optional<std::optional<std::string>> userDirs{};
 };
+// `user` is asked only when HOME is not set.
+FolderEnvironment FolderEnvironmentOfProcess(const std::function<std::optional<UserEntry>()>& user);
 FolderEnvironment FolderEnvironmentOfProcess();
 
 // One XDG_<key>_DIR of a user-dirs.dirs text, read the way GLib reads it.
