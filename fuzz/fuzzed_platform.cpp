@@ -310,7 +310,9 @@ Enum FuzzedPlatform::AnyOf() {
 void FuzzedPlatform::AnswerDetails() {
   answer.ReadProcessor = [this] {
     MaybeRaise();
-    ProcessorFacts facts{.model = Text(), .vendor = Text()};
+    ProcessorFacts facts;
+    facts.model = Text();
+    facts.vendor = Text();
     facts.packages = Maybe<uint32_t>();
     facts.cores = Maybe<uint32_t>();
     facts.logicalProcessors = Maybe<uint32_t>();

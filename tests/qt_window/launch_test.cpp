@@ -223,10 +223,12 @@ TEST(Launch, TheWindowShowsTheWholeReport) {
   ASSERT_FALSE(x.Display().empty());
   const std::string& display = x.Display();
   const auto expected = Sections(Veyrant("DISPLAY=" + display, "--report").out);
-  for (const veyrant::Section& section : veyrant::ReportSections())
-    if (veyrant::InPlainReport(section))
+  for (const veyrant::Section& section : veyrant::ReportSections()) {
+    if (veyrant::InPlainReport(section)) {
       ASSERT_NE(std::find(expected.begin(), expected.end(), "[" + std::string(section.name) + "]"),
-              expected.end());
+                expected.end());
+    }
+  }
   struct Case {
     bool refuseForks;
     const char* why;

@@ -85,10 +85,12 @@ TEST(NoNetwork, ReportCompletesWithEveryHeader) {
     ASSERT_TRUE(r.finished) << test.why << ": no report within 20 s";
     EXPECT_EQ(r.status, 0) << test.why << ": " << r.err;
     const std::string lines = "\r\n" + r.out;
-    for (const Section& section : ReportSections())
-      if (InPlainReport(section))
+    for (const Section& section : ReportSections()) {
+      if (InPlainReport(section)) {
         EXPECT_NE(lines.find("\r\n" + labels::Header(section.name) + "\r\n"), std::string::npos)
-          << section.name << ": " << test.why;
+            << section.name << ": " << test.why;
+      }
+    }
   }
   std::filesystem::remove_all(dir);
 }
