@@ -45,6 +45,8 @@ struct Xcb {
   VEYRANT_BOUND(resourcesReply, randr, xcb_randr_get_screen_resources_current_reply);
   VEYRANT_BOUND(outputs, randr, xcb_randr_get_screen_resources_current_outputs);
   VEYRANT_BOUND(outputCount, randr, xcb_randr_get_screen_resources_current_outputs_length);
+  VEYRANT_BOUND(crtcs, randr, xcb_randr_get_screen_resources_current_crtcs);
+  VEYRANT_BOUND(crtcCount, randr, xcb_randr_get_screen_resources_current_crtcs_length);
   VEYRANT_BOUND(modes, randr, xcb_randr_get_screen_resources_current_modes);
   VEYRANT_BOUND(modeCount, randr, xcb_randr_get_screen_resources_current_modes_length);
   VEYRANT_BOUND(primary, randr, xcb_randr_get_output_primary);
@@ -159,17 +161,14 @@ xcb_window_t PropertyWindow(const Xcb& x, const xcb_get_property_reply_t* reply)
 }
 
 // The window manager's name and the resource manager's Xft.dpi, for the
-// details. Each step sends what the replies before it allow, beside
-// XRandR's requests, so they add no round trip to those of the mode.
+// details. Made, it sends its first requests; each step then takes the
+// replies of the one before and sends what they allow, beside XRandR's
+// requests of the same round trip, so they add none.
 class DesktopQuery {
 public:
   DesktopQuery(const Xcb& x, xcb_connection_t* c, xcb_window_t root, xcb_window_t firstRoot)
-      : x_(x), c_(c), root_(root) {
-    for (std::size_t i = 0; i < std::size(kAtoms); ++i)
-      atomsAsked_[i] = x.internAtom(c, 0, static_cast<uint16_t>(std::strlen(kAtoms[i])), kAtoms[i]);
-    // The database xrdb loads lies on the first screen's root.
-    resourcesAsked_ = x.getProperty(c, 0, firstRoot, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0,
-                                    kPropertyLongs);
+      : x_(x), c_(c), root_(root), firstRoot_(firstRoot) {
+    Step();
   }
 
   // Takes the replies of the step before and sends the next requests.
@@ -177,12 +176,20 @@ public:
     switch (step_++) {
       case 0:
         for (std::size_t i = 0; i < std::size(kAtoms); ++i)
+          atomsAsked_[i] =
+              x_.internAtom(c_, 0, static_cast<uint16_t>(std::strlen(kAtoms[i])), kAtoms[i]);
+        // The database xrdb loads lies on the first screen's root.
+        resourcesAsked_ = x_.getProperty(c_, 0, firstRoot_, XCB_ATOM_RESOURCE_MANAGER,
+                                         XCB_ATOM_STRING, 0, kPropertyLongs);
+        break;
+      case 1:
+        for (std::size_t i = 0; i < std::size(kAtoms); ++i)
           if (const auto atom = Wait(x_.internAtomReply, c_, atomsAsked_[i]))
             atoms_[i] = atom->atom;
         if (atoms_[kCheck] != 0)
           checkAsked_ = x_.getProperty(c_, 0, root_, atoms_[kCheck], XCB_ATOM_WINDOW, 0, 1);
         break;
-      case 1:
+      case 2:
         if (atoms_[kCheck] == 0) break;
         // EWMH: the check window names the manager, and names itself too,
         // so one a manager left behind when it went does not count.
@@ -195,7 +202,7 @@ public:
           window_ = 0;
         }
         break;
-      case 2:
+      case 3:
         if (window_ == 0) break;
         if (const auto self = Wait(x_.getPropertyReply, c_, selfAsked_);
             PropertyWindow(x_, self.get()) == window_)
@@ -210,7 +217,7 @@ public:
 
   // The steps left, and the answers into `facts`.
   void Finish(DisplayFacts& facts) {
-    while (step_ < 3) Step();
+    while (step_ < 4) Step();
     facts.windowManager = name_;
     const auto resources = Wait(x_.getPropertyReply, c_, resourcesAsked_);
     if (const auto scale = XftScalePercent(PropertyText(x_, resources.get())))
@@ -227,6 +234,7 @@ private:
   const Xcb& x_;
   xcb_connection_t* c_;
   xcb_window_t root_;
+  xcb_window_t firstRoot_;
   int step_ = 0;
   xcb_intern_atom_cookie_t atomsAsked_[std::size(kAtoms)] = {};
   xcb_atom_t atoms_[std::size(kAtoms)] = {};
@@ -242,34 +250,6 @@ struct ConnectedOutput {
   std::string name;
   xcb_randr_crtc_t crtc = 0;  // 0 when the output is not lit
 };
-
-// The connected outputs in the server's order, and the CRTC of the mode:
-// the primary output's, else the first lit output's; 0 when none is lit.
-// The outputs are asked about together.
-xcb_randr_crtc_t ConnectedOutputs(const Xcb& x, xcb_connection_t* c,
-                                  const xcb_randr_get_screen_resources_current_reply_t& resources,
-                                  xcb_randr_output_t primary,
-                                  std::vector<ConnectedOutput>& connected) {
-  const xcb_randr_output_t* outputs = x.outputs(&resources);
-  const int count = x.outputCount(&resources);
-  std::vector<xcb_randr_get_output_info_cookie_t> asked;
-  asked.reserve(static_cast<std::size_t>(std::max(count, 0)));
-  for (int i = 0; i < count; ++i)
-    asked.push_back(x.outputInfo(c, outputs[i], resources.config_timestamp));
-  xcb_randr_crtc_t first = 0;
-  xcb_randr_crtc_t chosen = 0;
-  for (int i = 0; i < count; ++i) {
-    const auto info = Wait(x.outputInfoReply, c, asked[static_cast<std::size_t>(i)]);
-    if (!info || info->connection != XCB_RANDR_CONNECTION_CONNECTED) continue;
-    const std::string_view name(reinterpret_cast<const char*>(x.outputName(info.get())),
-                                static_cast<std::size_t>(x.outputNameLength(info.get())));
-    connected.push_back({std::string(name.substr(0, name.find('\0'))), info->crtc});
-    if (info->crtc == 0) continue;
-    if (first == 0) first = info->crtc;
-    if (outputs[i] == primary && chosen == 0) chosen = info->crtc;
-  }
-  return chosen != 0 ? chosen : first;
-}
 
 // The refresh rate of a mode line, as X counts it: a double-scanned mode
 // draws each line twice, an interlaced one a field of half the lines.
@@ -302,36 +282,57 @@ void ReadRandr(const Xcb& x, xcb_connection_t* c, const xcb_screen_t& screen, De
   const auto resources = Wait(x.resourcesReply, c, resourcesAsked);
   const auto primary = Wait(x.primaryReply, c, primaryAsked);
   const auto providers = Wait(x.providersReply, c, providersAsked);
-  desktop.Step();
   auto atLeast = [&](uint32_t minor) {
     return version && (version->major_version > 1 ||
                        (version->major_version == 1 && version->minor_version >= minor));
   };
   if (!atLeast(3) || !resources) return;
-  std::vector<ConnectedOutput> connected;
-  const xcb_randr_crtc_t crtc =
-      ConnectedOutputs(x, c, *resources, primary ? primary->output : 0, connected);
-  desktop.Step();
-  // The CRTCs' sizes and modes and the first provider's name, again together.
-  const bool named = atLeast(4) && providers && x.providerCount(providers.get()) > 0;
-  std::vector<xcb_randr_crtc_t> crtcs;
-  if (crtc != 0) crtcs.push_back(crtc);
-  for (const ConnectedOutput& output : connected)
-    if (output.crtc != 0 && std::find(crtcs.begin(), crtcs.end(), output.crtc) == crtcs.end())
-      crtcs.push_back(output.crtc);
+  // Every output, every CRTC and the first provider, again in one round
+  // trip: which CRTC lights which output is known only from the outputs'
+  // replies.
+  const xcb_timestamp_t stamp = resources->config_timestamp;
+  const xcb_randr_output_t* outputs = x.outputs(resources.get());
+  const auto outputCount = static_cast<std::size_t>(std::max(x.outputCount(resources.get()), 0));
+  const xcb_randr_crtc_t* crtcs = x.crtcs(resources.get());
+  const auto crtcCount = static_cast<std::size_t>(std::max(x.crtcCount(resources.get()), 0));
+  std::vector<xcb_randr_get_output_info_cookie_t> outputsAsked;
+  outputsAsked.reserve(outputCount);
+  for (std::size_t i = 0; i < outputCount; ++i)
+    outputsAsked.push_back(x.outputInfo(c, outputs[i], stamp));
   std::vector<xcb_randr_get_crtc_info_cookie_t> crtcsAsked;
-  crtcsAsked.reserve(crtcs.size());
-  for (const xcb_randr_crtc_t each : crtcs)
-    crtcsAsked.push_back(x.crtcInfo(c, each, resources->config_timestamp));
+  crtcsAsked.reserve(crtcCount);
+  for (std::size_t i = 0; i < crtcCount; ++i) crtcsAsked.push_back(x.crtcInfo(c, crtcs[i], stamp));
+  const bool named = atLeast(4) && providers && x.providerCount(providers.get()) > 0;
   xcb_randr_get_provider_info_cookie_t providerAsked{};
-  if (named)
-    providerAsked =
-        x.providerInfo(c, x.providerList(providers.get())[0], resources->config_timestamp);
+  if (named) providerAsked = x.providerInfo(c, x.providerList(providers.get())[0], stamp);
+  desktop.Step();
+
+  // The primary output's CRTC, else the first lit output's; 0 when none is lit.
+  std::vector<ConnectedOutput> connected;
+  xcb_randr_crtc_t first = 0;
+  xcb_randr_crtc_t chosen = 0;
+  const xcb_randr_output_t primaryOutput = primary ? primary->output : 0;
+  for (std::size_t i = 0; i < outputCount; ++i) {
+    const auto info = Wait(x.outputInfoReply, c, outputsAsked[i]);
+    if (!info || info->connection != XCB_RANDR_CONNECTION_CONNECTED) continue;
+    const std::string_view name(reinterpret_cast<const char*>(x.outputName(info.get())),
+                                static_cast<std::size_t>(x.outputNameLength(info.get())));
+    connected.push_back({std::string(name.substr(0, name.find('\0'))), info->crtc});
+    if (info->crtc == 0) continue;
+    if (first == 0) first = info->crtc;
+    if (outputs[i] == primaryOutput && chosen == 0) chosen = info->crtc;
+  }
+  const xcb_randr_crtc_t crtc = chosen != 0 ? chosen : first;
   std::vector<Reply<xcb_randr_get_crtc_info_reply_t>> crtcInfos;
-  crtcInfos.reserve(crtcs.size());
+  crtcInfos.reserve(crtcCount);
   for (const auto& asked : crtcsAsked) crtcInfos.push_back(Wait(x.crtcInfoReply, c, asked));
+  auto infoOf = [&](xcb_randr_crtc_t id) -> const xcb_randr_get_crtc_info_reply_t* {
+    for (std::size_t i = 0; i < crtcCount; ++i)
+      if (crtcs[i] == id) return crtcInfos[i].get();
+    return nullptr;
+  };
   if (crtc != 0) {
-    if (const auto& info = crtcInfos.front(); info && info->width > 0 && info->height > 0) {
+    if (const auto* info = infoOf(crtc); info != nullptr && info->width > 0 && info->height > 0) {
       mode.width = info->width;
       mode.height = info->height;
     }
@@ -350,10 +351,8 @@ void ReadRandr(const Xcb& x, xcb_connection_t* c, const xcb_screen_t& screen, De
   for (const ConnectedOutput& output : connected) {
     DisplayOutputFacts& shown = facts.outputs.emplace_back();
     shown.name = output.name;
-    const auto at = std::find(crtcs.begin(), crtcs.end(), output.crtc);
-    if (output.crtc == 0 || at == crtcs.end()) continue;
-    const auto& info = crtcInfos[static_cast<std::size_t>(at - crtcs.begin())];
-    if (!info || info->mode == 0) continue;  // connected, switched off
+    const auto* info = output.crtc != 0 ? infoOf(output.crtc) : nullptr;
+    if (info == nullptr || info->mode == 0) continue;  // connected, switched off
     shown.width = info->width;
     shown.height = info->height;
     for (int i = 0; i < modeCount; ++i)
