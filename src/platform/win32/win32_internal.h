@@ -49,7 +49,7 @@ std::string Utf8Of(const wchar_t* wide, std::size_t n = std::wstring_view::npos)
 [[noreturn]] void FailOnFile(const char* what, const std::string& path, DWORD error);
 
 // The machine as a 64-bit program sees it, also from a 32-bit one under
-// WOW64 (machine.cpp).
+// WOW64 (wow64.cpp).
 // GetNativeSystemInfo where present, else GetSystemInfo.
 void MachineSystemInfo(SYSTEM_INFO& record);
 // Under WOW64 the machine's own folder for CSIDL_PROGRAM_FILES and
