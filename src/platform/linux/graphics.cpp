@@ -188,12 +188,14 @@ GraphicsFacts LinuxGraphics::ReadGraphics() {
     shown.model = std::move(names.device);
   }
   const auto sources = Sources();
+  // A display that did not answer in time is no server that answered: the
+  // adapters stand all the same.
   const auto& display = sources->Display();
-  if (!display) throw RuntimeError("The display did not answer");
-  facts.outputs = display->outputs;
-  facts.displayServer = display->compositorAnswered ? "Wayland"
-                        : display->xAnswered        ? "X11"
-                                                    : "None";
+  if (display) facts.outputs = display->outputs;
+  facts.displayServer = !display                      ? "None"
+                        : display->compositorAnswered ? "Wayland"
+                        : display->xAnswered          ? "X11"
+                                                      : "None";
   return facts;
 }
 

@@ -175,9 +175,11 @@ public:
   void Step() {
     switch (step_++) {
       case 0:
+        // Only atoms that exist: one no manager made means no manager to
+        // name, and asking makes none.
         for (std::size_t i = 0; i < std::size(kAtoms); ++i)
           atomsAsked_[i] =
-              x_.internAtom(c_, 0, static_cast<uint16_t>(std::strlen(kAtoms[i])), kAtoms[i]);
+              x_.internAtom(c_, 1, static_cast<uint16_t>(std::strlen(kAtoms[i])), kAtoms[i]);
         // The database xrdb loads lies on the first screen's root.
         resourcesAsked_ = x_.getProperty(c_, 0, firstRoot_, XCB_ATOM_RESOURCE_MANAGER,
                                          XCB_ATOM_STRING, 0, kPropertyLongs);

@@ -539,8 +539,8 @@ TEST(GraphicsWithoutDisplay, NoServerAndTheSessionsOwnWord) {
   EXPECT_EQ(session.shell, "") << "Windows only";
 }
 
-// A compositor that never answers: the outputs cannot be read, the
-// session's own words still can.
+// A compositor that never answers: no server answered and no output is
+// known; the adapters and the session's own words still are.
 TEST(GraphicsWithoutDisplay, ACompositorThatNeverAnswers) {
   const fs::path dir = testing::TempFolder("silent-compositor-details");
   const std::string socketPath = (dir / "wayland-silent").string();
@@ -563,7 +563,11 @@ TEST(GraphicsWithoutDisplay, ACompositorThatNeverAnswers) {
   fs::remove_all(dir);
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(testing::Section(run.out, "[Graphics]"), "Error Get_Graphics\r\n");
+  const std::string graphics = testing::Section(run.out, "[Graphics]");
+  EXPECT_TRUE(graphics.ends_with("\r\nDisplay Server = None\r\n") ||
+              graphics == "Display Server = None\r\n")
+      << graphics;
+  EXPECT_EQ(graphics.find("Output "), std::string::npos) << graphics;
   EXPECT_EQ(testing::Section(run.out, "[Session]"),
             "Desktop = KDE\r\nWindow Manager = KWin\r\nSession Type = Wayland\r\n");
 }
