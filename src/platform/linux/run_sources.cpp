@@ -2,7 +2,7 @@
 
 #include <sys/statvfs.h>
 
-#include <charconv>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -153,14 +153,11 @@ std::string EncodeDisplay(const DisplayFacts& facts) {
     PutField(out, o.name);
     PutField(out, std::to_string(o.width));
     PutField(out, std::to_string(o.height));
-    // The rate in full, whatever the locale's decimal sign.
-    std::optional<std::string> rate;
-    if (o.refreshHertz) {
-      char text[40];
-      const auto written = std::to_chars(text, text + sizeof text, *o.refreshHertz);
-      rate.emplace(text, written.ptr);
-    }
-    PutOptional(out, rate);
+    // The rate's bits: the same number on the other side, whatever the
+    // locale's decimal sign.
+    PutOptional(out, o.refreshHertz
+                         ? std::optional(std::to_string(std::bit_cast<uint64_t>(*o.refreshHertz)))
+                         : std::nullopt);
     PutOptional(out,
                 o.scalePercent ? std::optional(std::to_string(*o.scalePercent)) : std::nullopt);
   }
@@ -199,12 +196,7 @@ std::optional<DisplayFacts> DecodeDisplay(std::string_view wire) {
     o.name = std::move(*name);
     o.width = *width;
     o.height = *height;
-    if (rate) {
-      double hertz = 0;
-      if (std::from_chars(rate->data(), rate->data() + rate->size(), hertz).ec != std::errc())
-        return std::nullopt;
-      o.refreshHertz = hertz;
-    }
+    if (rate) o.refreshHertz = std::bit_cast<double>(std::strtoull(rate->c_str(), nullptr, 10));
     if (scale) o.scalePercent = static_cast<uint32_t>(std::strtoul(scale->c_str(), nullptr, 10));
   }
   return facts;

@@ -129,6 +129,16 @@ struct XdgOutputListener {
   void (*description)(void*, wl_proxy*, const char*);
 };
 
+// wl_output's own name and description (version 4) come first.
+void OnXdgName(void* data, wl_proxy* /*output*/, const char* name) {
+  auto* seen = static_cast<Seen*>(data);
+  if (seen->output.name.empty()) seen->output.name = TextOf(name);
+}
+void OnXdgDescription(void* data, wl_proxy* /*output*/, const char* description) {
+  auto* seen = static_cast<Seen*>(data);
+  if (seen->output.description.empty()) seen->output.description = TextOf(description);
+}
+
 const XdgOutputListener kXdgOutputListener = {
     [](void* data, wl_proxy*, int32_t x, int32_t y) {
       auto* seen = static_cast<Seen*>(data);
@@ -141,16 +151,7 @@ const XdgOutputListener kXdgOutputListener = {
       seen->output.logicalWidth = width;
       seen->output.logicalHeight = height;
     },
-    [](void*, wl_proxy*) {},
-    // wl_output's own name and description (version 4) come first.
-    [](void* data, wl_proxy*, const char* name) {
-      auto* seen = static_cast<Seen*>(data);
-      if (seen->output.name.empty()) seen->output.name = TextOf(name);
-    },
-    [](void* data, wl_proxy*, const char* description) {
-      auto* seen = static_cast<Seen*>(data);
-      if (seen->output.description.empty()) seen->output.description = TextOf(description);
-    }};
+    [](void*, wl_proxy*) {}, OnXdgName, OnXdgDescription};
 
 wl_proxy* Bind(wl_proxy* registry, uint32_t name, const wl_interface* interface, uint32_t version) {
   const Wayland& wl = WaylandLibrary();

@@ -489,7 +489,7 @@ std::string MarkAudit(const std::string& display, const fs::path& log) {
 
 TEST_F(GraphicsOnX, TheDetailsAskTheScreensOneConnection) {
   const fs::path log = *dir_ / "xvfb.log";
-  auto run = [&](std::vector<std::string> argv) {
+  auto run = [&](const std::vector<std::string>& argv) {
     return testing::RunProgram(argv, [&] {
       setenv("DISPLAY", display_->c_str(), 1);
       unsetenv("CUPS_SERVER");
