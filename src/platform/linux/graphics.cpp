@@ -166,9 +166,13 @@ std::unique_ptr<GraphicsTopic> lx::MakeGraphics(LinuxPlatform& os) {
 GraphicsFacts LinuxGraphics::ReadGraphics() {
   GraphicsFacts facts;
   const std::vector<lx::AdapterRecord> adapters = lx::GraphicsAdapters("");
+  // pci.ids where [Screen] read it already, so both name the adapter alike;
+  // else udev's database, and pci.ids only for what it lacks.
+  const bool fileRead = lx::PciNamesAtHand();
   std::vector<lx::PciId> ids;
-  for (const lx::AdapterRecord& adapter : adapters)
-    if (adapter.pci) ids.push_back(*adapter.pci);
+  if (!fileRead)
+    for (const lx::AdapterRecord& adapter : adapters)
+      if (adapter.pci) ids.push_back(*adapter.pci);
   const std::vector<lx::PciNames> known = lx::HwdbPciNames(ids);
   std::size_t next = 0;
   for (const lx::AdapterRecord& adapter : adapters) {
@@ -177,8 +181,7 @@ GraphicsFacts LinuxGraphics::ReadGraphics() {
     shown.driver = adapter.driver;
     shown.videoMemoryBytes = adapter.videoMemoryBytes;
     if (!adapter.pci) continue;
-    lx::PciNames names = known[next++];
-    // pci.ids only for what the database lacks, as reading it is slow.
+    lx::PciNames names = fileRead ? lx::PciNames{} : known[next++];
     if (names.vendor.empty() || names.device.empty()) {
       const lx::PciNames file = lx::LibpciNames(*adapter.pci);
       if (names.vendor.empty()) names.vendor = file.vendor;

@@ -51,6 +51,9 @@ std::vector<PciNames> HwdbPciNames(const std::vector<PciId>& ids);
 // The same from pci.ids through libpci, which reads the whole file first
 // (about 4 ms), once for the process.
 PciNames LibpciNames(PciId id);
+// True once this process has read pci.ids ([Screen] names its adapter so):
+// its names then cost nothing.
+bool PciNamesAtHand();
 
 // ---- [Session] ----
 

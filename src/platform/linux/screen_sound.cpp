@@ -61,6 +61,12 @@ pci_access* PciAccess() {
   return access;
 }
 
+// Whether this process has read pci.ids already (its first lookup does).
+bool& PciListRead() {
+  static bool read = false;
+  return read;
+}
+
 std::optional<uint16_t> HexFile(const std::string& path) {
   const auto text = ReadFirstLine(path);
   if (!text) return std::nullopt;
@@ -123,6 +129,7 @@ std::optional<std::string> PciDeviceName(PciId id) {
   const char* found =
       PciLibrary().lookupName(access, name, sizeof name, PCI_LOOKUP_VENDOR | PCI_LOOKUP_DEVICE,
                               static_cast<int>(id.vendor), static_cast<int>(id.device));
+  PciListRead() = true;
   std::optional<std::string> result;
   if (found != nullptr) result = found;
   return result;
@@ -143,8 +150,11 @@ PciNames LibpciNames(PciId id) {
           pci.lookupName(access, name, sizeof name, PCI_LOOKUP_DEVICE | PCI_LOOKUP_NO_NUMBERS,
                          static_cast<int>(id.vendor), static_cast<int>(id.device)))
     names.device = device;
+  PciListRead() = true;
   return names;
 }
+
+bool PciNamesAtHand() { return PciListRead(); }
 
 }  // namespace lx
 
