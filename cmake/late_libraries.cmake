@@ -13,6 +13,7 @@ set(VEYRANT_LATE_LIBRARIES
   WAYLAND libwayland-client.so.0         libwayland-client0
   ALSA   libasound.so.2                  libasound2
   PCI    libpci.so.3                     libpci3
+  UDEV   libudev.so.1                    libudev1
   ICU    libicuuc.so.${late_icu_major}   libicu${late_icu_major})
 
 # The compile definitions and the package list, from the one list above.

@@ -9,13 +9,15 @@ set -euo pipefail
 # What building and running Veyrant on Linux needs.
 build=(cmake ninja-build g++ pkg-config
        qt6-base-dev libcups2-dev libblkid-dev libicu-dev libasound2-dev
-       libxcb1-dev libxcb-randr0-dev libpci-dev libwayland-dev)
+       libxcb1-dev libxcb-randr0-dev libpci-dev libudev-dev libwayland-dev)
 # What the tests add: GoogleTest and Google Benchmark, the real services
 # they talk to (a CUPS server with its sample drivers, Xvfb), and the
 # independent tools they check the report against.
 test=(libgtest-dev libbenchmark-dev cups cups-client xvfb x11-utils
       locales util-linux iproute2 mount e2fsprogs dosfstools ntfs-3g pci.ids
       dmidecode systemd  # the firmware's tables and systemd-detect-virt, for [Machine]
+      pciutils udev  # lspci's names, and udev's hardware database of them
+      openbox  # a window manager that names itself, for [Session]
       acl  # setfacl and getfacl for the tests of files with ACLs
       fuse3 libfuse3-dev  # a network file system of the tests' own that never answers
       btrfs-progs squashfs-tools erofs-utils xorriso  # the volumes of desktops today

@@ -2,6 +2,7 @@
 
 #include <sys/statvfs.h>
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -144,6 +145,22 @@ std::string EncodeDisplay(const DisplayFacts& facts) {
     PutField(out, std::to_string(facts.mode->depth));
   }
   PutOptional(out, facts.provider);
+  PutField(out, facts.xAnswered ? "1" : "0");
+  PutField(out, facts.compositorAnswered ? "1" : "0");
+  PutField(out, facts.windowManager);
+  PutField(out, std::to_string(facts.outputs.size()));
+  for (const DisplayOutputFacts& o : facts.outputs) {
+    PutField(out, o.name);
+    PutField(out, std::to_string(o.width));
+    PutField(out, std::to_string(o.height));
+    // The rate's bits: the same number on the other side, whatever the
+    // locale's decimal sign.
+    PutOptional(out, o.refreshHertz
+                         ? std::optional(std::to_string(std::bit_cast<uint64_t>(*o.refreshHertz)))
+                         : std::nullopt);
+    PutOptional(out,
+                o.scalePercent ? std::optional(std::to_string(*o.scalePercent)) : std::nullopt);
+  }
   return out;
 }
 
@@ -159,6 +176,29 @@ std::optional<DisplayFacts> DecodeDisplay(std::string_view wire) {
     facts.mode = ScreenMode{*width, *height, *depth};
   }
   if (!TakeOptional(wire, facts.provider)) return std::nullopt;
+  const auto xAnswered = TakeField(wire);
+  const auto compositorAnswered = TakeField(wire);
+  auto windowManager = TakeField(wire);
+  const auto count = TakeNumber(wire);
+  if (!xAnswered || !compositorAnswered || !windowManager || !count) return std::nullopt;
+  facts.xAnswered = *xAnswered == "1";
+  facts.compositorAnswered = *compositorAnswered == "1";
+  facts.windowManager = std::move(*windowManager);
+  for (uint32_t i = 0; i < *count; ++i) {
+    auto name = TakeField(wire);
+    const auto width = TakeNumber(wire);
+    const auto height = TakeNumber(wire);
+    std::optional<std::string> rate;
+    std::optional<std::string> scale;
+    if (!name || !width || !height || !TakeOptional(wire, rate) || !TakeOptional(wire, scale))
+      return std::nullopt;
+    DisplayOutputFacts& o = facts.outputs.emplace_back();
+    o.name = std::move(*name);
+    o.width = *width;
+    o.height = *height;
+    if (rate) o.refreshHertz = std::bit_cast<double>(std::strtoull(rate->c_str(), nullptr, 10));
+    if (scale) o.scalePercent = static_cast<uint32_t>(std::strtoul(scale->c_str(), nullptr, 10));
+  }
   return facts;
 }
 
@@ -296,9 +336,17 @@ void ReportSources::StartDisplay() {
         // In a Wayland session the compositor knows the screens; an X server
         // beside it (Xwayland) may show them scaled.
         if (wayland) {
-          if (auto mode = posix::CompositorScreenMode()) {
-            if (!facts) facts.emplace();
-            facts->mode = mode;
+          if (const auto outputs = posix::CompositorOutputs()) {
+            if (auto mode = posix::ScreenModeOf(*outputs)) {
+              if (!facts) facts.emplace();
+              facts->mode = mode;
+            }
+            if (facts) {
+              facts->compositorAnswered = true;
+              facts->outputs.clear();
+              for (const posix::WaylandOutput& output : *outputs)
+                facts->outputs.push_back(posix::OutputFactsOf(output));
+            }
           }
         }
         // An X display on another host out of reach gives no answer.

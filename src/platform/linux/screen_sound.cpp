@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "linux/graphics_readers.h"
 #include "linux/linux_platform.h"
 #include "linux/readers.h"
 #include "linux/run_sources.h"
@@ -30,7 +31,6 @@ struct Pci {
   DynamicLibrary lib{VEYRANT_SONAME_PCI};
   VEYRANT_BOUND(alloc, lib, pci_alloc);
   VEYRANT_BOUND(lookupName, lib, pci_lookup_name);
-  VEYRANT_BOUND(cleanup, lib, pci_cleanup);
   bool ok = lib.Complete();
 };
 
@@ -44,6 +44,29 @@ const Pci& PciLibrary() {
 __attribute__((noreturn)) void PciError(char* /*format*/, ...) { std::abort(); }
 void PciQuiet(char* /*format*/, ...) {}
 
+// One access for the process: libpci reads the whole of pci.ids at its
+// first lookup, which [Screen] and [Graphics] then share. Never freed, as
+// the library is never closed.
+pci_access* PciAccess() {
+  static pci_access* const access = []() -> pci_access* {
+    const Pci& pci = PciLibrary();
+    if (!pci.ok) return nullptr;
+    pci_access* made = pci.alloc();
+    if (made == nullptr) return nullptr;
+    made->error = PciError;
+    made->warning = PciQuiet;
+    made->debug = PciQuiet;
+    return made;
+  }();
+  return access;
+}
+
+// Whether this process has read pci.ids already (its first lookup does).
+bool& PciListRead() {
+  static bool read = false;
+  return read;
+}
+
 std::optional<uint16_t> HexFile(const std::string& path) {
   const auto text = ReadFirstLine(path);
   if (!text) return std::nullopt;
@@ -55,52 +78,83 @@ std::optional<uint16_t> HexFile(const std::string& path) {
 
 }  // namespace
 
-std::optional<DrmAdapter> FirstDrmPciDevice(const std::string& root) {
+std::vector<DrmCard> DrmCards(const std::string& root) {
   const std::string drm = root + "/sys/class/drm";
-  std::vector<std::string> cards;
+  std::vector<std::string> names;
   for (const std::string& name : FolderEntries(drm)) {
     if (name.size() > 4 && name.starts_with("card") &&
         std::all_of(name.begin() + 4, name.end(),
                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
-      cards.push_back(name);
+      names.push_back(name);
   }
-  std::sort(cards.begin(), cards.end(), [](const std::string& a, const std::string& b) {
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     return a.size() != b.size() ? a.size() < b.size() : a < b;
   });
-  for (const std::string& card : cards) {
-    // A virtio or platform device sits below the PCI device it belongs to.
+  std::vector<DrmCard> cards;
+  for (const std::string& name : names) {
+    DrmCard& card = cards.emplace_back();
+    card.card = name;
     std::error_code error;
-    fs::path device = fs::canonical((drm + "/").append(card).append("/device"), error);
+    fs::path device = fs::canonical((drm + "/").append(name).append("/device"), error);
+    if (error) continue;
+    std::error_code unbound;  // a card without a driver still has its device
+    card.driver = fs::read_symlink(device / "driver", unbound).filename().string();
+    // A virtio or platform device sits below the PCI device it belongs to.
     for (int up = 0; !error && up < 3 && !device.empty(); ++up, device = device.parent_path()) {
       const fs::path bus = fs::read_symlink(device / "subsystem", error);
       if (error) break;
       if (bus.filename() != "pci") continue;
+      card.pciAddress = device.filename().string();
+      card.pciFolder = device.string();
+      card.belowPci = up > 0;
       const auto vendor = HexFile((device / "vendor").string());
       const auto id = HexFile((device / "device").string());
-      if (vendor && id) return DrmAdapter{card, {*vendor, *id}};
+      if (vendor && id) card.pci = PciId{*vendor, *id};
       break;
     }
   }
+  return cards;
+}
+
+std::optional<DrmAdapter> FirstDrmPciDevice(const std::string& root) {
+  for (const DrmCard& card : DrmCards(root))
+    if (card.pci) return DrmAdapter{card.card, *card.pci};
   return std::nullopt;
 }
 
 std::optional<std::string> PciDeviceName(PciId id) {
-  const Pci& pci = PciLibrary();
-  if (!pci.ok) return std::nullopt;
-  pci_access* access = pci.alloc();
+  pci_access* access = PciAccess();
   if (access == nullptr) return std::nullopt;
-  access->error = PciError;
-  access->warning = PciQuiet;
-  access->debug = PciQuiet;
   char name[256];
   const char* found =
-      pci.lookupName(access, name, sizeof name, PCI_LOOKUP_VENDOR | PCI_LOOKUP_DEVICE,
-                     static_cast<int>(id.vendor), static_cast<int>(id.device));
+      PciLibrary().lookupName(access, name, sizeof name, PCI_LOOKUP_VENDOR | PCI_LOOKUP_DEVICE,
+                              static_cast<int>(id.vendor), static_cast<int>(id.device));
+  PciListRead() = true;
   std::optional<std::string> result;
   if (found != nullptr) result = found;
-  pci.cleanup(access);
   return result;
 }
+
+PciNames LibpciNames(PciId id) {
+  PciNames names;
+  pci_access* access = PciAccess();
+  if (access == nullptr) return names;
+  // Without numbers: a name the file lacks is no name, not "Device 1916".
+  char name[256];
+  const Pci& pci = PciLibrary();
+  if (const char* vendor =
+          pci.lookupName(access, name, sizeof name, PCI_LOOKUP_VENDOR | PCI_LOOKUP_NO_NUMBERS,
+                         static_cast<int>(id.vendor)))
+    names.vendor = vendor;
+  if (const char* device =
+          pci.lookupName(access, name, sizeof name, PCI_LOOKUP_DEVICE | PCI_LOOKUP_NO_NUMBERS,
+                         static_cast<int>(id.vendor), static_cast<int>(id.device)))
+    names.device = device;
+  PciListRead() = true;
+  return names;
+}
+
+bool PciNamesAtHand() { return PciListRead(); }
 
 }  // namespace lx
 

@@ -82,29 +82,43 @@ struct Session {
   wl_proxy* manager = nullptr;
 };
 
+std::string TextOf(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
+
 void OnGeometry(void* data, wl_output* /*output*/, int32_t x, int32_t y, int32_t /*mmWidth*/,
-                int32_t /*mmHeight*/, int32_t /*subpixel*/, const char* /*make*/,
-                const char* /*model*/, int32_t transform) {
+                int32_t /*mmHeight*/, int32_t /*subpixel*/, const char* make, const char* model,
+                int32_t transform) {
   auto* seen = static_cast<Seen*>(data);
   if (!seen->placed) {
     seen->output.x = x;
     seen->output.y = y;
   }
   seen->output.transform = transform;
+  std::string both = TextOf(make);
+  if (const std::string second = TextOf(model); !second.empty())
+    both += both.empty() ? second : " " + second;
+  seen->output.makeAndModel = std::move(both);
 }
 void OnMode(void* data, wl_output* /*output*/, uint32_t flags, int32_t width, int32_t height,
-            int32_t /*refresh*/) {
+            int32_t refresh) {
   if ((flags & WL_OUTPUT_MODE_CURRENT) == 0) return;
   auto* seen = static_cast<Seen*>(data);
   seen->output.modeWidth = width;
   seen->output.modeHeight = height;
+  seen->output.refreshMillihertz = refresh;
 }
 void OnOutputDone(void* /*data*/, wl_output* /*output*/) {}
-void OnScale(void* /*data*/, wl_output* /*output*/, int32_t /*factor*/) {}
-void OnOutputName(void* /*data*/, wl_output* /*output*/, const char* /*name*/) {}
+void OnScale(void* data, wl_output* /*output*/, int32_t factor) {
+  static_cast<Seen*>(data)->output.scale = factor;
+}
+void OnOutputName(void* data, wl_output* /*output*/, const char* name) {
+  static_cast<Seen*>(data)->output.name = TextOf(name);
+}
+void OnOutputDescription(void* data, wl_output* /*output*/, const char* description) {
+  static_cast<Seen*>(data)->output.description = TextOf(description);
+}
 
 const wl_output_listener kOutputListener = {OnGeometry, OnMode,       OnOutputDone,
-                                            OnScale,    OnOutputName, OnOutputName};
+                                            OnScale,    OnOutputName, OnOutputDescription};
 
 // zxdg_output_v1's events, in the order of its description.
 struct XdgOutputListener {
@@ -114,6 +128,16 @@ struct XdgOutputListener {
   void (*name)(void*, wl_proxy*, const char*);
   void (*description)(void*, wl_proxy*, const char*);
 };
+
+// wl_output's own name and description (version 4) come first.
+void OnXdgName(void* data, wl_proxy* /*output*/, const char* name) {
+  auto* seen = static_cast<Seen*>(data);
+  if (seen->output.name.empty()) seen->output.name = TextOf(name);
+}
+void OnXdgDescription(void* data, wl_proxy* /*output*/, const char* description) {
+  auto* seen = static_cast<Seen*>(data);
+  if (seen->output.description.empty()) seen->output.description = TextOf(description);
+}
 
 const XdgOutputListener kXdgOutputListener = {
     [](void* data, wl_proxy*, int32_t x, int32_t y) {
@@ -127,8 +151,7 @@ const XdgOutputListener kXdgOutputListener = {
       seen->output.logicalWidth = width;
       seen->output.logicalHeight = height;
     },
-    [](void*, wl_proxy*) {}, [](void*, wl_proxy*, const char*) {},
-    [](void*, wl_proxy*, const char*) {}};
+    [](void*, wl_proxy*) {}, OnXdgName, OnXdgDescription};
 
 wl_proxy* Bind(wl_proxy* registry, uint32_t name, const wl_interface* interface, uint32_t version) {
   const Wayland& wl = WaylandLibrary();
@@ -142,17 +165,19 @@ void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* inte
   const Wayland& wl = WaylandLibrary();
   auto* proxy = reinterpret_cast<wl_proxy*>(registry);
   if (std::strcmp(interface, "wl_output") == 0) {
-    // Version 2 has the geometry, the modes and the scale; later events
-    // (names) are not needed.
+    // Version 2 has the geometry, the modes and the scale, version 4 the
+    // output's name and description.
     auto seen = std::make_unique<Seen>();
-    seen->proxy = Bind(proxy, name, wl.outputInterface, std::min(version, 2u));
+    seen->proxy = Bind(proxy, name, wl.outputInterface, std::min(version, 4u));
     if (seen->proxy == nullptr) return;
     wl.addListener(seen->proxy,
                    reinterpret_cast<void (**)()>(const_cast<wl_output_listener*>(&kOutputListener)),
                    seen.get());
     session->outputs.push_back(std::move(seen));
   } else if (std::strcmp(interface, "zxdg_output_manager_v1") == 0 && session->manager == nullptr) {
-    session->manager = Bind(proxy, name, &XdgOutput().manager, 1);
+    // Version 2 adds the output's name, which a wl_output below version 4
+    // does not tell.
+    session->manager = Bind(proxy, name, &XdgOutput().manager, std::min(version, 2u));
   }
 }
 void OnGlobalRemove(void* /*data*/, wl_registry* /*registry*/, uint32_t /*name*/) {}
@@ -204,9 +229,25 @@ bool WaylandSessionNamed() { return Named("WAYLAND_DISPLAY") || Named("WAYLAND_S
 std::optional<ScreenMode> CompositorScreenMode() {
   const auto outputs = CompositorOutputs();
   if (!outputs) return std::nullopt;
-  const auto size = PrimaryOutputSize(*outputs);
+  return ScreenModeOf(*outputs);
+}
+
+std::optional<ScreenMode> ScreenModeOf(const std::vector<WaylandOutput>& outputs) {
+  const auto size = PrimaryOutputSize(outputs);
   if (!size) return std::nullopt;
   return ScreenMode{size->width, size->height, kWaylandBitsPerPixel};
+}
+
+DisplayOutputFacts OutputFactsOf(const WaylandOutput& o) {
+  DisplayOutputFacts facts;
+  facts.name = !o.name.empty() ? o.name : !o.description.empty() ? o.description : o.makeAndModel;
+  if (const auto size = PrimaryOutputSize({o})) {
+    facts.width = size->width;
+    facts.height = size->height;
+  }
+  if (o.refreshMillihertz > 0) facts.refreshHertz = o.refreshMillihertz / 1000.0;
+  if (o.scale > 0) facts.scalePercent = static_cast<uint32_t>(o.scale) * 100;
+  return facts;
 }
 
 std::optional<OutputSize> PrimaryOutputSize(const std::vector<WaylandOutput>& outputs) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "posix/x11_display.h"
@@ -19,6 +20,13 @@ struct WaylandOutput {
   int32_t transform = 0;     // WL_OUTPUT_TRANSFORM_*
   int32_t logicalWidth = 0;  // xdg-output's size on the desktop, 0 when not told
   int32_t logicalHeight = 0;
+  // For the details: the current mode's refresh in millihertz and the
+  // output's scale (0 when not told), and what names it.
+  int32_t refreshMillihertz = 0;
+  int32_t scale = 0;
+  std::string name;  // wl_output's (version 4), else xdg-output's
+  std::string description;
+  std::string makeAndModel;  // of wl_output's geometry
 };
 
 struct OutputSize {
@@ -41,6 +49,12 @@ bool WaylandSessionNamed();
 // The mode of the compositor's primary output; nothing when no compositor
 // is named or reached, or it tells no size.
 std::optional<ScreenMode> CompositorScreenMode();
+// The same of outputs read already.
+std::optional<ScreenMode> ScreenModeOf(const std::vector<WaylandOutput>& outputs);
+
+// An output as the details show it: its name (else its description, else
+// its make and model), its mode as it stands, refresh and scale.
+DisplayOutputFacts OutputFactsOf(const WaylandOutput& output);
 
 // The outputs of the compositor WAYLAND_DISPLAY (or WAYLAND_SOCKET) names,
 // in the order it announced them; nothing when no session names one or it
