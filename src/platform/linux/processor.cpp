@@ -463,7 +463,7 @@ ProcessorFacts ReadProcessorFacts(const std::string& root) {
     if (std::from_chars(measured.data(), measured.data() + measured.size(), megahertz).ec ==
             std::errc{} &&
         megahertz >= 1 && megahertz < 100000)
-      facts.baseMegahertz = static_cast<uint32_t>(megahertz + 0.5);
+      facts.baseMegahertz = static_cast<uint32_t>(std::lround(megahertz));
   }
 
   facts.caches = Caches(cpus, online);
