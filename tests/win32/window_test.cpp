@@ -901,6 +901,8 @@ TEST(Win32Window, TheDetailsMarkIsTheShells) {
   EXPECT_TRUE(DetailsChecked(window)) << "checked from the start";
   EXPECT_TRUE(HasDetails(TextOf(box), true));
   Type(box, L"note");
+  // The caption changes at the first letter: the edit is whole once all four are in.
+  EXPECT_TRUE(WaitUntil([&] { return TextOf(box).starts_with(L"note"); }));
   EXPECT_TRUE(WaitUntil([&] { return TextOf(window) == L"*Veyrant"; }));
   const std::wstring edited = TextOf(box);
   for (const int answer : {IDCANCEL, IDNO}) {
