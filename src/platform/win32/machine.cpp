@@ -13,6 +13,7 @@
 #include "common/cpuid.h"
 #include "common/hardware_names.h"
 #include "win32/hardware.h"
+#include "win32/registry_values.h"
 #include "win32/win32_internal.h"
 #include "win32/win32_platform.h"
 
@@ -21,29 +22,6 @@ namespace veyrant {
 namespace win32 {
 
 namespace {
-
-// A value of a key under HKEY_LOCAL_MACHINE, as stored; nothing when
-// missing.
-std::optional<std::vector<BYTE>> MachineRegistryValue(const wchar_t* keyName, const wchar_t* name,
-                                                      DWORD& type) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-    return std::nullopt;
-  std::vector<BYTE> value(256);
-  LONG read = ERROR_MORE_DATA;
-  for (int tries = 0; tries < 4 && read == ERROR_MORE_DATA; ++tries) {
-    DWORD bytes = static_cast<DWORD>(value.size());
-    read = RegQueryValueExW(key, name, nullptr, &type, value.data(), &bytes);
-    if (read == ERROR_SUCCESS) {
-      value.resize(bytes);
-    } else if (read == ERROR_MORE_DATA) {
-      value.resize(bytes + 2);
-    }
-  }
-  RegCloseKey(key);
-  if (read != ERROR_SUCCESS) return std::nullopt;
-  return value;
-}
 
 // The SMBIOS strings of a structure, its formatted part's string numbers
 // counting from 1.
@@ -88,22 +66,17 @@ std::string UuidText(std::span<const uint8_t> u, bool littleEndianFields) {
 }  // namespace
 
 std::optional<std::string> MachineRegistryText(const wchar_t* key, const wchar_t* name) {
-  DWORD type = 0;
-  const auto value = MachineRegistryValue(key, name, type);
-  if (!value || (type != REG_SZ && type != REG_EXPAND_SZ)) return std::nullopt;
-  std::wstring text(value->size() / sizeof(wchar_t), L'\0');
-  std::memcpy(text.data(), value->data(), text.size() * sizeof(wchar_t));
-  // The stored text need not end in a NUL, or may end in several.
-  text.resize(wcsnlen(text.c_str(), text.size()));
-  return Utf8Of(text.c_str(), text.size());
+  const auto text = RegistryText(HKEY_LOCAL_MACHINE, key, name);
+  if (!text) return std::nullopt;
+  return Utf8Of(text->c_str(), text->size());
 }
 
 std::optional<DWORD> MachineRegistryNumber(const wchar_t* key, const wchar_t* name) {
-  DWORD type = 0;
-  const auto value = MachineRegistryValue(key, name, type);
-  if (!value || type != REG_DWORD || value->size() != sizeof(DWORD)) return std::nullopt;
+  const auto value = ReadRegistryValue(HKEY_LOCAL_MACHINE, key, name);
+  if (!value || value->type != REG_DWORD || value->bytes.size() != sizeof(DWORD))
+    return std::nullopt;
   DWORD number = 0;
-  std::memcpy(&number, value->data(), sizeof number);
+  std::memcpy(&number, value->bytes.data(), sizeof number);
   return number;
 }
 

@@ -1,6 +1,6 @@
-// Values of the registry as the details read them: a text or a number of one
-// key, in the view the caller names (KEY_WOW64_64KEY: the machine's own,
-// also from a 32-bit program under WOW64).
+// Values of the registry: a text or a number of one key, in the view the
+// caller names (KEY_WOW64_64KEY: the machine's own, also from a 32-bit
+// program under WOW64). Every reader of the registry reads through these.
 #pragma once
 
 #include <windows.h>
@@ -42,15 +42,22 @@ inline std::optional<RegistryBytes> ReadRegistryValue(HKEY root, const wchar_t* 
   return value;
 }
 
-// A REG_SZ or REG_EXPAND_SZ value as stored (not expanded), up to its first
-// NUL; nothing when empty.
+// A value's bytes as text up to its first NUL: the stored text need not end
+// in one, or may end in several.
+inline std::wstring StoredText(const RegistryBytes& value) {
+  std::wstring text(value.bytes.size() / sizeof(wchar_t), L'\0');
+  std::memcpy(text.data(), value.bytes.data(), text.size() * sizeof(wchar_t));
+  text.resize(wcsnlen(text.c_str(), text.size()));
+  return text;
+}
+
+// A REG_SZ or REG_EXPAND_SZ value as stored (not expanded); nothing when
+// empty.
 inline std::optional<std::wstring> RegistryText(HKEY root, const wchar_t* key, const wchar_t* name,
                                                 REGSAM view = 0) {
   const auto value = ReadRegistryValue(root, key, name, view);
   if (!value || (value->type != REG_SZ && value->type != REG_EXPAND_SZ)) return std::nullopt;
-  std::wstring text(value->bytes.size() / sizeof(wchar_t), L'\0');
-  std::memcpy(text.data(), value->bytes.data(), text.size() * sizeof(wchar_t));
-  text.resize(wcsnlen(text.c_str(), text.size()));
+  std::wstring text = StoredText(*value);
   if (text.empty()) return std::nullopt;
   return text;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "win32/registry_values.h"
 #include "win32/win32_internal.h"
 
 namespace veyrant::win32 {
@@ -33,21 +34,12 @@ bool UnderWow64() {
 // A value of the 64-bit registry view, where the machine's own program
 // folders are written (the 32-bit view names the "(x86)" ones).
 std::optional<std::wstring> NativeCurrentVersionText(const wchar_t* name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0,
-                    KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  std::vector<wchar_t> value(MAX_PATH + 1);
-  DWORD type = 0;
-  DWORD bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
-  const LONG read =
-      RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &bytes);
-  RegCloseKey(key);
-  if (read != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return std::nullopt;
-  // The stored text need not end in a NUL.
-  std::wstring text(value.data(), wcsnlen(value.data(), bytes / sizeof(wchar_t)));
-  if (type == REG_EXPAND_SZ) {
+  const auto value = ReadRegistryValue(HKEY_LOCAL_MACHINE,
+                                       L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", name,
+                                       KEY_WOW64_64KEY);
+  if (!value || (value->type != REG_SZ && value->type != REG_EXPAND_SZ)) return std::nullopt;
+  std::wstring text = StoredText(*value);
+  if (value->type == REG_EXPAND_SZ) {
     std::vector<wchar_t> expanded(MAX_PATH + 1);
     const DWORD n = ExpandEnvironmentStringsW(text.c_str(), expanded.data(),
                                               static_cast<DWORD>(expanded.size()));
