@@ -34,9 +34,8 @@ bool UnderWow64() {
 // A value of the 64-bit registry view, where the machine's own program
 // folders are written (the 32-bit view names the "(x86)" ones).
 std::optional<std::wstring> NativeCurrentVersionText(const wchar_t* name) {
-  const auto value = ReadRegistryValue(HKEY_LOCAL_MACHINE,
-                                       L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", name,
-                                       KEY_WOW64_64KEY);
+  const auto value = ReadRegistryValue(
+      HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", name, KEY_WOW64_64KEY);
   if (!value || (value->type != REG_SZ && value->type != REG_EXPAND_SZ)) return std::nullopt;
   std::wstring text = StoredText(*value);
   if (value->type == REG_EXPAND_SZ) {
