@@ -221,4 +221,20 @@ inline std::string VirtualMachineOf(const std::optional<cpuid::Hypervisor>& hype
   return std::string(firmwareName);
 }
 
+// Whether a disk's vendor or model names a hypervisor's emulated disk.
+inline bool NamedVirtualDisk(std::string_view vendor, std::string_view model) {
+  static constexpr std::string_view kNames[] = {
+      "qemu",                 // QEMU and KVM: "QEMU HARDDISK", "QEMU NVMe Ctrl"
+      "vmware",               // "VMware Virtual S", "VMware Virtual NVMe Disk"
+      "vbox",                 // VirtualBox: "VBOX HARDDISK"
+      "virtual disk",         // Hyper-V and Azure: "Msft Virtual Disk"
+      "elastic block store",  // AWS
+      "persistentdisk",       // Google Cloud
+  };
+  std::string both = std::string(vendor) + " " + std::string(model);
+  for (char& c : both) c = detail::Lower(c);
+  return std::any_of(std::begin(kNames), std::end(kNames),
+                     [&](std::string_view name) { return both.find(name) != std::string::npos; });
+}
+
 }  // namespace veyrant::hardware

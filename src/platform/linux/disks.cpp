@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/hardware_names.h"
 #include "linux/disks_readers.h"
 #include "linux/linux_platform.h"
 
@@ -24,11 +25,6 @@ std::string Trimmed(std::string_view text) {
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   return std::string(text);
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
 }
 
 std::string FileText(const std::string& path) { return Trimmed(ReadFirstLine(path).value_or("")); }
@@ -56,21 +52,6 @@ bool NoPhysicalDisk(std::string_view name) {
          (name.starts_with("mmcblk") && name.find("boot") != std::string_view::npos);
 }
 
-// What a hypervisor names the disks it emulates, as vendor or model.
-bool NamedVirtual(const std::string& vendor, const std::string& model) {
-  static constexpr std::string_view kNames[] = {
-      "qemu",                 // QEMU and KVM: "QEMU HARDDISK", "QEMU NVMe Ctrl"
-      "vmware",               // "VMware Virtual S", "VMware Virtual NVMe Disk"
-      "vbox",                 // VirtualBox: "VBOX HARDDISK"
-      "virtual disk",         // Hyper-V and Azure: "Msft Virtual Disk"
-      "elastic block store",  // AWS
-      "persistentdisk",       // Google Cloud
-  };
-  const std::string both = Lower(vendor + " " + model);
-  return std::any_of(std::begin(kNames), std::end(kNames),
-                     [&](std::string_view name) { return both.find(name) != std::string::npos; });
-}
-
 DiskFacts::Kind KindOf(const std::string& name, const std::string& folder,
                        const std::string& device, const std::string& model) {
   std::error_code error;
@@ -78,7 +59,7 @@ DiskFacts::Kind KindOf(const std::string& name, const std::string& folder,
   // Paravirtual disks (virtio, Xen's block front end) and the disks a
   // hypervisor emulates say nothing true of a medium beneath.
   if (driver == "virtio_blk" || driver == "vbd" || name.starts_with("xvd") ||
-      NamedVirtual(FileText(device + "/vendor"), model))
+      hardware::NamedVirtualDisk(FileText(device + "/vendor"), model))
     return DiskFacts::Kind::Virtual;
   // The transport is in the device's path: an NVMe disk in a USB case is a
   // USB disk to its user.

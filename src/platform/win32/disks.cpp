@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/hardware_names.h"
 #include "win32/disks_battery.h"
 #include "win32/win32_internal.h"
 #include "win32/win32_platform.h"
@@ -22,21 +23,6 @@ constexpr auto kBusNvme = static_cast<STORAGE_BUS_TYPE>(0x11);
 // there are no more.
 constexpr int kMissingInARow = 4;
 constexpr int kMostDisks = 256;
-
-bool NamedVirtual(std::string_view vendor, std::string_view product) {
-  static constexpr std::string_view kNames[] = {
-      "qemu",                 // QEMU and KVM: "QEMU HARDDISK", "QEMU NVMe Ctrl"
-      "vmware",               // "VMware Virtual S", "VMware Virtual NVMe Disk"
-      "vbox",                 // VirtualBox: "VBOX HARDDISK"
-      "virtual disk",         // Hyper-V and Azure: "Msft Virtual Disk"
-      "elastic block store",  // AWS
-      "persistentdisk",       // Google Cloud
-  };
-  std::string both = std::string(vendor) + " " + std::string(product);
-  for (char& c : both) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return std::any_of(std::begin(kNames), std::end(kNames),
-                     [&](std::string_view name) { return both.find(name) != std::string::npos; });
-}
 
 // A text of a storage descriptor, at its offset (0: none), without the
 // blanks drivers pad it with.
@@ -149,7 +135,8 @@ public:
 DiskFacts::Kind win32::DiskKind(STORAGE_BUS_TYPE bus, std::optional<bool> seekPenalty,
                                 std::string_view vendor, std::string_view product) {
   // A disk a hypervisor makes says nothing true of a medium beneath.
-  if (bus == kBusVirtual || bus == kBusFileBackedVirtual || NamedVirtual(vendor, product))
+  if (bus == kBusVirtual || bus == kBusFileBackedVirtual ||
+      hardware::NamedVirtualDisk(vendor, product))
     return DiskFacts::Kind::Virtual;
   if (bus == BusTypeUsb) return DiskFacts::Kind::Usb;
   if (bus == kBusNvme) return DiskFacts::Kind::Nvme;
