@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::array<std::string_view, 5> kUnits = {"bytes", "KiB", "MiB", "GiB", "TiB"};
 constexpr std::string_view kBytesTail = " bytes)";
+constexpr double kLargestMeasure = 1e15;
 
 std::string Decimal(uint64_t value) { return std::to_string(value); }
 
@@ -94,6 +95,9 @@ std::optional<CacheSize> ParseCacheText(std::string_view text) {
 }
 
 std::string QuantityText(double value, std::string_view unit) {
+  // A measure below zero, endless or beyond any machine's is none (and its
+  // hundredths must fit 64 bits).
+  if (!(value >= 0 && value < kLargestMeasure)) return {};
   const double hundredths = std::round(value * 100.0);
   const auto whole = static_cast<uint64_t>(hundredths / 100.0);
   const auto rest = static_cast<uint64_t>(hundredths) % 100;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace veyrant {
@@ -61,6 +62,9 @@ TEST(Quantities, MeasuresWithUpToTwoDecimals) {
   EXPECT_EQ(QuantityText(59.9, "Hz"), "59.9 Hz");
   EXPECT_EQ(QuantityText(59.999, "Hz"), "60 Hz");
   EXPECT_EQ(QuantityText(0, "mWh"), "0 mWh");
+  for (const double none : {-1.0, std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN(), 1e15, 1e300})
+    EXPECT_EQ(QuantityText(none, "Hz"), "") << none;
   const auto read = ParseQuantity("59.94 Hz");
   ASSERT_TRUE(read);
   EXPECT_DOUBLE_EQ(read->number, 59.94);

@@ -26,7 +26,8 @@ struct CacheSize {
 std::optional<CacheSize> ParseCacheText(std::string_view text);
 
 // A measure and its unit: "2596 MHz", "59.94 Hz", "45200 mWh". Up to two
-// decimals, none for a whole number.
+// decimals, none for a whole number. Empty, so no line, for a measure below
+// zero, not finite, or of 10^15 and more.
 std::string QuantityText(double value, std::string_view unit);
 
 struct Quantity {
