@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <set>
@@ -48,20 +47,10 @@ public:
     if (fd_ >= 0) ::close(fd_);
   }
 
-  // The first line of a file of sys: its whole text comes in one read.
+  // The first line of a file of sys.
   std::optional<std::string> Line(const std::string& relative) const {
     if (fd_ < 0) return std::nullopt;
-    const int fd = ::openat(fd_, relative.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return std::nullopt;
-    char text[4096];
-    ssize_t n = 0;
-    do {
-      n = ::read(fd, text, sizeof text);
-    } while (n < 0 && errno == EINTR);
-    ::close(fd);
-    if (n < 0) return std::nullopt;
-    const std::string_view read(text, static_cast<std::size_t>(n));
-    return std::string(read.substr(0, read.find('\n')));
+    return ReadFirstLineAt(fd_, relative.c_str());
   }
   template <typename Value>
   std::optional<Value> Number(const std::string& relative, int base = 10) const {
@@ -81,22 +70,10 @@ private:
 // first: the kernel writes each processor's anew, its clock sampled, and a
 // large machine's whole file takes milliseconds.
 std::optional<std::string> FirstCpuInfoBlock(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
-  std::string text;
-  char chunk[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    text.append(chunk, static_cast<std::size_t>(n));
-    if (const auto end = text.find("\n\n"); end != std::string::npos) {
-      text.resize(end + 1);
-      break;
-    }
-  }
-  ::close(fd);
-  return text;
+  auto block = ReadFileUntil(AT_FDCWD, path.c_str(), "\n\n");
+  // Its last line keeps its end.
+  if (block && !block->empty() && block->back() != '\n') block->push_back('\n');
+  return block;
 }
 
 using Fields = std::vector<std::pair<std::string_view, std::string_view>>;

@@ -13,8 +13,8 @@
 
 namespace veyrant::posix {
 
-std::optional<std::string> ReadSmallFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+std::optional<std::string> ReadFileUntil(int folder, const char* path, std::string_view stop) {
+  const int fd = ::openat(folder, path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return std::nullopt;
   std::string text;
   char chunk[8192];
@@ -26,38 +26,31 @@ std::optional<std::string> ReadSmallFile(const std::string& path) {
       return std::nullopt;
     }
     if (n == 0) break;
+    // A stop may begin in the chunk before.
+    const std::size_t from = text.size() < stop.size() ? 0 : text.size() - stop.size() + 1;
     text.append(chunk, static_cast<std::size_t>(n));
+    if (stop.empty()) continue;
+    if (const std::size_t end = text.find(stop, from); end != std::string::npos) {
+      text.resize(end);
+      break;
+    }
   }
   ::close(fd);
   return text;
+}
+
+std::optional<std::string> ReadSmallFile(const std::string& path) {
+  return ReadFileUntil(AT_FDCWD, path.c_str(), {});
 }
 
 std::optional<std::string> ReadFirstLine(const std::string& path) {
   return ReadFirstLineAt(AT_FDCWD, path.c_str());
 }
 
+// The attributes of sys come whole in the first read, and a second read
+// would only find the end.
 std::optional<std::string> ReadFirstLineAt(int folder, const char* path) {
-  const int fd = ::openat(folder, path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
-  // Read only until the line has ended: the attributes of sys come whole in
-  // the first read, and a second read would only find the end.
-  std::string text;
-  char chunk[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    const std::string_view piece(chunk, static_cast<std::size_t>(n));
-    const auto end = piece.find('\n');
-    text.append(piece.substr(0, end));
-    if (end != std::string_view::npos) break;
-  }
-  ::close(fd);
-  return text;
+  return ReadFileUntil(folder, path, "\n");
 }
 
 std::vector<std::string> FolderEntries(const std::string& path) {

@@ -15,6 +15,10 @@ std::optional<std::string> ReadSmallFile(const std::string& path);
 std::optional<std::string> ReadFirstLine(const std::string& path);
 // The same of a path relative to an open folder (openat's `folder`).
 std::optional<std::string> ReadFirstLineAt(int folder, const char* path);
+// A file up to the first `stop` (without it), read no further than that:
+// proc writes some files anew on each read. An empty stop reads it whole.
+// Nothing when it cannot be read.
+std::optional<std::string> ReadFileUntil(int folder, const char* path, std::string_view stop);
 // The names in a folder, sorted; empty when it cannot be listed.
 std::vector<std::string> FolderEntries(const std::string& path);
 bool IsFolder(const std::string& path);
